@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Each command takes the arguments after its name and returns the process exit status:
+// 0 success, 1 failed outcome, 2 bad arguments.
+using CommandArgs = std::vector<std::string>;

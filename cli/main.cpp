@@ -1,0 +1,46 @@
+#include "cli/commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    int (*run)(const CommandArgs&);
+    std::string_view usage;
+};
+
+int VersionCommand(const CommandArgs&) {
+    std::printf("corvanel-cli %s\n", CORVANEL_VERSION);
+    return 0;
+}
+
+constexpr Command kCommands[] = {
+    {"version", VersionCommand, "version            print the program's version"},
+};
+
+int Usage(FILE* out) {
+    std::fputs("usage: corvanel-cli COMMAND [ARGS]\n", out);
+    for (const Command& command : kCommands)
+        std::fprintf(out, "  %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage(stderr);
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        Usage(stdout);
+        return 0;
+    }
+    for (const Command& command : kCommands) {
+        if (command.name == argv[1])
+            return command.run(CommandArgs(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "corvanel-cli: unknown command '%s'\n", argv[1]);
+    return Usage(stderr);
+}

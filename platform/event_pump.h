@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+// Everything runs on one thread; a link that waits for a device calls the pump between its
+// wait slices so that a window can repaint and see a click on "Stop". The command line leaves
+// it a no-op, the desktop program installs event processing.
+using EventPump = std::function<void()>;
+
+void SetEventPump(EventPump pump);
+void PumpEvents();
+
+// The longest a link sleeps in the kernel before it pumps events again.
+inline constexpr int kWaitSliceMs = 50;
