@@ -6,3 +6,5 @@
 // Each command takes the arguments after its name and returns the process exit status:
 // 0 success, 1 failed outcome, 2 bad arguments.
 using CommandArgs = std::vector<std::string>;
+
+int ListCommand(const CommandArgs& args);

@@ -18,6 +18,7 @@ int VersionCommand(const CommandArgs&) {
 }
 
 constexpr Command kCommands[] = {
+    {"list", ListCommand, "list FILE.Req      print the requests of a file, one per line"},
     {"version", VersionCommand, "version            print the program's version"},
 };
 
