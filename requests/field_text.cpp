@@ -51,26 +51,30 @@ void SignificantDigits(double magnitude, std::string& digits, int& exponent) {
     std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
     const std::string text(buffer);
     const std::size_t e = text.find('e');
-    digits = text.substr(0, 1) + text.substr(2, e - 2);
+    digits.assign(1, text.front()).append(text, 2, e - 2);
     exponent = std::stoi(text.substr(e + 1));
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 }
 
+// Built by appending: g++ 12 at -O3 reports a false -Wrestrict on chains of string "+".
 std::string FixedForm(const std::string& digits, int exponent) {
-    if (exponent < 0)
-        return "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    std::string text;
+    if (exponent < 0) {
+        text.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+        return text;
+    }
     const auto integral = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= integral)
-        return digits + std::string(integral - digits.size(), '0');
-    return digits.substr(0, integral) + "." + digits.substr(integral);
+        return text.append(digits).append(integral - digits.size(), '0');
+    return text.append(digits, 0, integral).append(1, '.').append(digits, integral);
 }
 
 std::string ExponentForm(const std::string& digits, int exponent) {
-    std::string text = digits.substr(0, 1);
+    std::string text(1, digits.front());
     if (digits.size() > 1)
-        text += "." + digits.substr(1);
-    return text + "E" + std::to_string(exponent);
+        text.append(1, '.').append(digits, 1);
+    return text.append(1, 'E').append(std::to_string(exponent));
 }
 
 bool TwoDigits(QStringView text, int& value) {
