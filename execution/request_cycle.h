@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/transport_kind.h"
 #include "requests/request_table.h"
 
 #include <QDateTime>
@@ -8,8 +9,7 @@
 #include <memory>
 #include <optional>
 
-// The transport that the main tab selects.
-enum class TransportKind { Tcp, Serial, About };
+// The transport of the main tab with this index: 0 "Modbus IP", 1 "Modbus Serial", 2 "About".
 TransportKind TransportForTab(int tabIndex);
 
 // One transport's executor as the cycle sees it: run one request, then tell its outcome text
