@@ -1,0 +1,26 @@
+#include "results/line_log.h"
+
+#include <utility>
+
+TLineLog::TLineLog(int maxLines, QLocale locale, Clock clock)
+    : maxLines_(static_cast<std::size_t>(maxLines)), format_(std::move(locale)),
+      clock_(std::move(clock)) {}
+
+void TLineLog::AppendStamped(const QString& tag, const QString& text) {
+    if (!shown_)
+        return;
+    if (lines_.size() >= maxLines_) {
+        lines_.pop_front();
+        if (view_)
+            view_->RemoveFirstLine();
+    }
+    lines_.push_back(tag + format_.Text(clock_()) + QStringLiteral(" / ") + text);
+    if (view_)
+        view_->AppendLine(lines_.back());
+}
+
+void TLineLog::Clear() {
+    lines_.clear();
+    if (view_)
+        view_->ClearLines();
+}
