@@ -21,6 +21,7 @@ public:
 
     // The window's log; its view sets whether the window is shown.
     TLineLog& Log() { return log_; }
+    const TLineLog& Log() const { return log_; }
 
     // The window's "Hexadecimal" check box, read when frame texts are built.
     bool Hexadecimal() const { return hexadecimal_; }

@@ -26,6 +26,7 @@ public:
 
     // The tracker window's log; its view sets whether the window is shown.
     TLineLog& Log() { return log_; }
+    const TLineLog& Log() const { return log_; }
 
     // The new `LAST_CHANGE` for the answer `newData` that follows `oldData`: a value keeps
     // its stamp from `oldStamps` while its text stays the same, and gets the stamp of `now`
