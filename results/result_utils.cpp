@@ -1,9 +1,9 @@
 #include "results/result_utils.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 void SplitText(QStringView text, QStringList& list, bool clearFirst, QStringView separators) {
     if (clearFirst)
@@ -23,51 +23,71 @@ std::uint16_t SwapWordBytes(std::uint16_t word) {
 }
 
 QString WordToBinary(int width, std::uint64_t value) {
-    QString digits;
+    char digits[64];
+    int count = 0;
     for (; value != 0; value >>= 1)
-        digits.prepend((value & 1) != 0 ? u'1' : u'0');
-    if (digits.size() < width)
-        digits.prepend(QString(width - digits.size(), u'0'));
-    return digits;
+        digits[63 - count++] = (value & 1) != 0 ? '1' : '0';
+    QString text;
+    if (count < width)
+        text.fill(u'0', width - count);
+    return text + QLatin1String(digits + 64 - count, count);
 }
 
 namespace {
 
 constexpr int kFloatDigits = 8;
 
-// The first 8 significant digits of `magnitude` (rounded, trailing zeros dropped) and the
-// decimal exponent of the first one.
-void SignificantDigits(double magnitude, std::string& digits, int& exponent) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kFloatDigits - 1, magnitude);
-    const std::string text(buffer);
-    const std::size_t e = text.find('e');
-    digits = text.substr(0, 1) + text.substr(2, e - 2);
-    exponent = std::atoi(text.c_str() + e + 1);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-}
+// The first 8 significant digits of a value (rounded, trailing zeros dropped) and the decimal
+// exponent of the first one.
+struct Significant {
+    char digits[kFloatDigits];
+    int count = 0;
+    int exponent = 0;
 
-QString FixedForm(const std::string& digits, int exponent, const QString& decimalPoint) {
-    if (exponent < 0) {
-        const std::string zeros(static_cast<std::size_t>(-exponent - 1), '0');
-        return u'0' + decimalPoint + QString::fromStdString(zeros + digits);
+    QLatin1String Digits(int from, int to) const {
+        return QLatin1String(digits + from, std::max(0, std::min(to, count) - from));
     }
-    const auto integral = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= integral)
-        return QString::fromStdString(digits + std::string(integral - digits.size(), '0'));
-    return QString::fromStdString(digits.substr(0, integral)) + decimalPoint +
-           QString::fromStdString(digits.substr(integral));
+};
+
+Significant SignificantDigits(double magnitude) {
+    char buffer[32];
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                    std::chars_format::scientific, kFloatDigits - 1)
+                          .ptr;
+    // d.ddddddde[+-]xx
+    Significant significant;
+    const char* p = buffer;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p != '.')
+            significant.digits[significant.count++] = *p;
+    }
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), end, significant.exponent);
+    while (significant.count > 1 && significant.digits[significant.count - 1] == '0')
+        --significant.count;
+    return significant;
 }
 
-QString ScientificForm(const std::string& digits, int exponent, const QString& decimalPoint) {
-    QString text = QString::fromStdString(digits.substr(0, 1));
-    if (digits.size() > 1)
-        text += decimalPoint + QString::fromStdString(digits.substr(1));
+QString FixedForm(const Significant& s, const QString& decimalPoint) {
+    QString text;
+    if (s.exponent < 0) {
+        text = u'0' + decimalPoint + QString(-s.exponent - 1, u'0');
+        return text + s.Digits(0, s.count);
+    }
+    const int integral = s.exponent + 1;
+    text = s.Digits(0, integral);
+    if (s.count <= integral)
+        return text + QString(integral - s.count, u'0');
+    return text + decimalPoint + s.Digits(integral, s.count);
+}
+
+QString ScientificForm(const Significant& s, const QString& decimalPoint) {
+    QString text = s.Digits(0, 1);
+    if (s.count > 1)
+        text += decimalPoint + s.Digits(1, s.count);
     text += u'E';
-    if (exponent < 0)
+    if (s.exponent < 0)
         text += u'-';
-    return text + QStringLiteral("%1").arg(std::abs(exponent), 2, 10, QLatin1Char('0'));
+    return text + QStringLiteral("%1").arg(std::abs(s.exponent), 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -79,11 +99,9 @@ QString GeneralFloatText(float value, const QString& decimalPoint) {
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (value == 0)
         return QStringLiteral("0");
-    std::string digits;
-    int exponent = 0;
-    SignificantDigits(std::fabs(static_cast<double>(value)), digits, exponent);
-    const bool fixed = exponent < kFloatDigits && exponent >= -5;
-    const QString text = fixed ? FixedForm(digits, exponent, decimalPoint)
-                               : ScientificForm(digits, exponent, decimalPoint);
+    const Significant significant = SignificantDigits(std::fabs(static_cast<double>(value)));
+    const bool fixed = significant.exponent < kFloatDigits && significant.exponent >= -5;
+    const QString text =
+        fixed ? FixedForm(significant, decimalPoint) : ScientificForm(significant, decimalPoint);
     return value < 0 ? u'-' + text : text;
 }

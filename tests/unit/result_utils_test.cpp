@@ -18,6 +18,10 @@ QDateTime At(int year, int month, int day, int hour, int minute, int second, int
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms));
 }
 
+LocalDateTime Local(const QDateTime& moment) {
+    return {moment.date(), moment.time()};
+}
+
 } // namespace
 
 TEST(SplitText, SkipsEmptyRunsAndKeepsBlanks) {
@@ -103,7 +107,8 @@ TEST(DateTimeNumber, DaysSinceDayZeroWithTheTimeAsFraction) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DateTimeNumberText(c.moment, c.locale), QString::fromLatin1(c.text));
-        EXPECT_EQ(ReadDateTimeNumber(QString::fromLatin1(c.text), c.locale), c.moment) << c.text;
+        EXPECT_EQ(ReadDateTimeNumber(QString::fromLatin1(c.text), c.locale), Local(c.moment))
+            << c.text;
     }
 }
 
@@ -111,14 +116,14 @@ TEST(DateTimeNumber, KeepsMillisecondsThroughItsFifteenDigits) {
     const QDateTime moment = At(2024, 5, 6, 13, 2, 59, 999);
     const QString text = DateTimeNumberText(moment, kBritish);
     EXPECT_EQ(text.size(), 16); // 5 digits of days, the point and 10 of the time
-    EXPECT_EQ(ReadDateTimeNumber(text, kBritish), moment);
+    EXPECT_EQ(ReadDateTimeNumber(text, kBritish), Local(moment));
 }
 
 TEST(DateTimeNumber, OnlyNumbersOfValidDatesRead) {
     for (const char* text : {"", "x", "45418.5.1", "1e300", "nan", "inf", "45418,5"})
         EXPECT_FALSE(ReadDateTimeNumber(QString::fromLatin1(text), kBritish)) << text;
     // A stamp written under a locale with "." still reads under one with ",".
-    EXPECT_EQ(ReadDateTimeNumber("45418.5", kGerman), At(2024, 5, 6, 12, 0, 0));
+    EXPECT_EQ(ReadDateTimeNumber("45418.5", kGerman), Local(At(2024, 5, 6, 12, 0, 0)));
 }
 
 TEST(LocalDateTimeFormat, ShortDateAndLongTimeWithoutZone) {
