@@ -37,9 +37,9 @@ TLocalDateTimeFormat::TLocalDateTimeFormat(QLocale locale)
     : locale_(std::move(locale)), dateFormat_(locale_.dateFormat(QLocale::ShortFormat)),
       timeFormat_(WithoutTimeZone(locale_.timeFormat(QLocale::LongFormat))) {}
 
-QString TLocalDateTimeFormat::Text(const QDateTime& moment) const {
-    return locale_.toString(moment.date(), dateFormat_) + u' ' +
-           locale_.toString(moment.time(), timeFormat_);
+QString TLocalDateTimeFormat::Text(const LocalDateTime& moment) const {
+    return locale_.toString(moment.date, dateFormat_) + u' ' +
+           locale_.toString(moment.time, timeFormat_);
 }
 
 QString DateTimeNumberText(const QDateTime& moment, const QLocale& locale) {
@@ -52,7 +52,7 @@ QString DateTimeNumberText(const QDateTime& moment, const QLocale& locale) {
     return text;
 }
 
-std::optional<QDateTime> ReadDateTimeNumber(const QString& text, const QLocale& locale) {
+std::optional<LocalDateTime> ReadDateTimeNumber(const QString& text, const QLocale& locale) {
     QString plain = text.trimmed();
     plain.replace(locale.decimalPoint(), QStringLiteral("."));
     bool ok = false;
@@ -66,5 +66,5 @@ std::optional<QDateTime> ReadDateTimeNumber(const QString& text, const QLocale& 
         ms -= static_cast<int>(kMsPerDay);
         ++dayCount;
     }
-    return QDateTime(DayZero().addDays(dayCount), QTime::fromMSecsSinceStartOfDay(ms));
+    return LocalDateTime{DayZero().addDays(dayCount), QTime::fromMSecsSinceStartOfDay(ms)};
 }

@@ -8,11 +8,23 @@
 // The local date and time as the system writes it: its short date format, a blank and its
 // long time format. The time zone that Qt's long time format adds is left out: the cells and
 // log lines show the wall-clock time only.
+// A local date and time as its wall-clock fields; unlike a QDateTime it is built without a
+// look-up of the time zone, which costs a system call.
+struct LocalDateTime {
+    QDate date;
+    QTime time;
+
+    bool operator==(const LocalDateTime&) const = default;
+};
+
 class TLocalDateTimeFormat {
 public:
     explicit TLocalDateTimeFormat(QLocale locale = QLocale::system());
 
-    QString Text(const QDateTime& moment) const;
+    QString Text(const LocalDateTime& moment) const;
+    QString Text(const QDateTime& moment) const {
+        return Text(LocalDateTime{moment.date(), moment.time()});
+    }
     const QLocale& Locale() const { return locale_; }
 
 private:
@@ -27,4 +39,4 @@ QString DateTimeNumberText(const QDateTime& moment, const QLocale& locale);
 
 // Reads a stamp back; "." is taken as well as the locale's separator, so a file written under
 // another locale still reads. Nothing for a text that is not a number of a valid date.
-std::optional<QDateTime> ReadDateTimeNumber(const QString& text, const QLocale& locale);
+std::optional<LocalDateTime> ReadDateTimeNumber(const QString& text, const QLocale& locale);

@@ -5,6 +5,7 @@
 #include "requests/function_codes.h"
 #include "results/result_utils.h"
 
+#include <QHash>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -25,6 +26,13 @@ std::optional<std::uint16_t> WordOf(const QString& entry) {
         return std::nullopt;
     // Both "65535" and "-1" are the word 0xFFFF.
     return static_cast<std::uint16_t>(*value);
+}
+
+QString HexText(std::uint16_t word) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const char text[4] = {kDigits[word >> 12], kDigits[word >> 8 & 0xF], kDigits[word >> 4 & 0xF],
+                          kDigits[word & 0xF]};
+    return QLatin1String(text, 4);
 }
 
 QString WithoutLeadingBlanks(const QString& text) {
@@ -162,6 +170,8 @@ void TResultTable::FillNames(const QString& nameList) {
 bool TResultTable::FillValues(const Layout& layout, const QStringList& values,
                               const QStringList& stamps, bool swap) {
     const int count = std::min(static_cast<int>(values.size()), RowCount() - 1);
+    // Values changed in the same run share their stamp; each is read and written once.
+    QHash<QString, QString> stampTexts;
     std::optional<std::uint16_t> word = count > 0 ? WordOf(values[0]) : std::nullopt;
     for (int i = 0; i < count; ++i) {
         // Each register pairs with the next one, the last with 0, for DWord and Float.
@@ -171,7 +181,11 @@ bool TResultTable::FillValues(const Layout& layout, const QStringList& values,
             return false;
         const std::uint16_t low = swap ? SwapWordBytes(*word) : *word;
         const std::uint16_t high = swap ? SwapWordBytes(*next) : *next;
-        FillRow(layout, i + 1, low, high, StampText(stamps, i));
+        const QString stamp = stamps.value(i);
+        auto known = stampTexts.constFind(stamp);
+        if (known == stampTexts.cend())
+            known = stampTexts.insert(stamp, StampText(stamp));
+        FillRow(layout, i + 1, low, high, *known);
         word = next;
     }
     return true;
@@ -189,7 +203,7 @@ void TResultTable::FillRow(const Layout& layout, int row, std::uint16_t word, st
     const auto bits = static_cast<std::uint32_t>(next) << 16 | word;
     cells[2] = QString::number(static_cast<std::int32_t>(bits));
     cells[3] = GeneralFloatText(std::bit_cast<float>(bits), decimalPoint_);
-    cells[4] = QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+    cells[4] = HexText(word);
     cells[5] = WordToBinary(16, word);
     cells[7] = stamp;
 }
@@ -203,10 +217,8 @@ void TResultTable::EmptyRowsWithoutValue(int valueCount) {
     }
 }
 
-QString TResultTable::StampText(const QStringList& stamps, int index) const {
-    const std::optional<QDateTime> moment =
-        index < stamps.size() ? ReadDateTimeNumber(stamps[index], dateTimeFormat_.Locale())
-                              : std::nullopt;
+QString TResultTable::StampText(const QString& stamp) const {
+    const std::optional<LocalDateTime> moment = ReadDateTimeNumber(stamp, dateTimeFormat_.Locale());
     return moment ? dateTimeFormat_.Text(*moment) : QStringLiteral("-");
 }
 

@@ -65,7 +65,8 @@ private:
     void FillRow(const Layout& layout, int row, std::uint16_t word, std::uint16_t next,
                  const QString& stamp);
     void EmptyRowsWithoutValue(int valueCount);
-    QString StampText(const QStringList& stamps, int index) const;
+    // "-" for a missing stamp or one that is not a number.
+    QString StampText(const QString& stamp) const;
     QString NameList() const;
     void Changed();
 
