@@ -6,7 +6,7 @@ TLineLog::TLineLog(int maxLines, QLocale locale, Clock clock)
     : maxLines_(static_cast<std::size_t>(maxLines)), format_(std::move(locale)),
       clock_(std::move(clock)) {}
 
-void TLineLog::AppendStamped(const QString& tag, const QString& text) {
+void TLineLog::AppendStampedAt(const QDateTime& moment, const QString& tag, const QString& text) {
     if (!shown_)
         return;
     if (lines_.size() >= maxLines_) {
@@ -14,7 +14,7 @@ void TLineLog::AppendStamped(const QString& tag, const QString& text) {
         if (view_)
             view_->RemoveFirstLine();
     }
-    lines_.push_back(tag + format_.Text(clock_()) + QStringLiteral(" / ") + text);
+    lines_.push_back(tag + MomentText(moment) + QStringLiteral(" / ") + text);
     if (view_)
         view_->AppendLine(lines_.back());
 }
@@ -23,4 +23,14 @@ void TLineLog::Clear() {
     lines_.clear();
     if (view_)
         view_->ClearLines();
+}
+
+const QString& TLineLog::MomentText(const QDateTime& moment) {
+    const QTime time = moment.time();
+    const LocalDateTime second{moment.date(), QTime(time.hour(), time.minute(), time.second())};
+    if (second != lastSecond_) {
+        lastSecond_ = second;
+        lastSecondText_ = format_.Text(second);
+    }
+    return lastSecondText_;
 }

@@ -30,15 +30,24 @@ public:
     bool Shown() const { return shown_; }
 
     // Appends `tag`, the local date and time, " / " and `text`; nothing while hidden.
-    void AppendStamped(const QString& tag, const QString& text);
+    void AppendStamped(const QString& tag, const QString& text) {
+        AppendStampedAt(clock_(), tag, text);
+    }
+    // The same with the time of logging known already.
+    void AppendStampedAt(const QDateTime& moment, const QString& tag, const QString& text);
     void Clear();
     const std::deque<QString>& Lines() const { return lines_; }
 
 private:
+    const QString& MomentText(const QDateTime& moment);
+
     std::size_t maxLines_;
     TLocalDateTimeFormat format_;
     Clock clock_;
     TLineLogView* view_ = nullptr;
     bool shown_ = false;
     std::deque<QString> lines_;
+    // Lines of one run share their second: it is written once.
+    LocalDateTime lastSecond_;
+    QString lastSecondText_;
 };

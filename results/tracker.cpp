@@ -46,7 +46,11 @@ QString TTracker::TrackChanges(const QString& newData, const QString& oldData,
         QString stamp = stamps.value(i);
         if (newValues[i] != oldValues[i] || stamp.isEmpty()) {
             stamp = nowStamp;
-            LogTrackerLine(ChangeText(request, static_cast<int>(i), newValues[i], oldValues[i]));
+            // The lines of a run carry the time of the run.
+            if (log_.Shown())
+                log_.AppendStampedAt(
+                    now, QString(),
+                    ChangeText(request, static_cast<int>(i), newValues[i], oldValues[i]));
         }
         // A cut number would read as another moment: the list ends before the first stamp
         // that does not fit whole.

@@ -49,8 +49,8 @@ TEST_F(TrackerTest, ThreeRunsStampFromTheSecondOn) {
     Run("6", 3);
     EXPECT_EQ(stamps, DateTimeNumberText(Moment(3), kBritish));
     EXPECT_EQ(Lines(), QStringList({
-                           "06/05/2024 12:00:59 / Boiler - %MW100 / New value 5 (Old value 5)",
-                           "06/05/2024 12:00:59 / Boiler - %MW100 / New value 6 (Old value 5)",
+                           "06/05/2024 12:00:02 / Boiler - %MW100 / New value 5 (Old value 5)",
+                           "06/05/2024 12:00:03 / Boiler - %MW100 / New value 6 (Old value 5)",
                        }));
 }
 
@@ -103,8 +103,8 @@ TEST_F(TrackerTest, LogKeepsTheLast30001Lines) {
         tracker.LogTrackerLine(QString::number(i));
     const QStringList lines = Lines();
     ASSERT_EQ(lines.size(), 30001);
-    EXPECT_TRUE(lines.front().endsWith(" / 2"));
-    EXPECT_TRUE(lines.back().endsWith(" / 30002"));
+    EXPECT_EQ(lines.front(), "06/05/2024 12:00:59 / 2");
+    EXPECT_EQ(lines.back(), "06/05/2024 12:00:59 / 30002");
 }
 
 TEST_F(TrackerTest, LongStampListKeepsWholeStampsWithinTheField) {
