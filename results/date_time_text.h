@@ -5,9 +5,6 @@
 #include <QString>
 #include <optional>
 
-// The local date and time as the system writes it: its short date format, a blank and its
-// long time format. The time zone that Qt's long time format adds is left out: the cells and
-// log lines show the wall-clock time only.
 // A local date and time as its wall-clock fields; unlike a QDateTime it is built without a
 // look-up of the time zone, which costs a system call.
 struct LocalDateTime {
@@ -17,14 +14,14 @@ struct LocalDateTime {
     bool operator==(const LocalDateTime&) const = default;
 };
 
+// The local date and time as the system writes it: its short date format, a blank and its
+// long time format. The time zone that Qt's long time format adds is left out: the cells and
+// log lines show the wall-clock time only.
 class TLocalDateTimeFormat {
 public:
     explicit TLocalDateTimeFormat(QLocale locale = QLocale::system());
 
     QString Text(const LocalDateTime& moment) const;
-    QString Text(const QDateTime& moment) const {
-        return Text(LocalDateTime{moment.date(), moment.time()});
-    }
     const QLocale& Locale() const { return locale_; }
 
 private:

@@ -31,7 +31,8 @@ public:
 
     // Appends `tag`, the local date and time, " / " and `text`; nothing while hidden.
     void AppendStamped(const QString& tag, const QString& text) {
-        AppendStampedAt(clock_(), tag, text);
+        if (shown_)
+            AppendStampedAt(clock_(), tag, text);
     }
     // The same with the time of logging known already.
     void AppendStampedAt(const QDateTime& moment, const QString& tag, const QString& text);

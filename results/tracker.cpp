@@ -1,6 +1,7 @@
 #include "results/tracker.h"
 
 #include "app/translation.h"
+#include "requests/request_record.h"
 #include "results/result_utils.h"
 
 #include <QStringList>
@@ -39,6 +40,7 @@ QString TTracker::TrackChanges(const QString& newData, const QString& oldData,
     SplitText(oldData, oldValues, true);
     SplitText(oldStamps, stamps, true);
     const QString nowStamp = DateTimeNumberText(now, locale_);
+    const int width = Definition(RequestField::LAST_CHANGE).width;
     QString result;
     bool full = false;
     const auto count = std::min(newValues.size(), oldValues.size());
@@ -54,7 +56,7 @@ QString TTracker::TrackChanges(const QString& newData, const QString& oldData,
         }
         // A cut number would read as another moment: the list ends before the first stamp
         // that does not fit whole.
-        full = full || result.size() + (i > 0 ? 1 : 0) + stamp.size() > kLastChangeWidth;
+        full = full || result.size() + (i > 0 ? 1 : 0) + stamp.size() > width;
         if (!full)
             result += (i > 0 ? QStringLiteral("|") : QString()) + stamp;
     }

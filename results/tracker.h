@@ -7,8 +7,6 @@
 #include <QString>
 #include <functional>
 
-// The most characters `LAST_CHANGE` holds.
-inline constexpr int kLastChangeWidth = 4000;
 inline constexpr int kTrackerLogLines = 30001;
 
 // The request whose answer is tracked, as its change lines name it: its `NAME` and the label

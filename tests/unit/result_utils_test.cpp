@@ -127,7 +127,7 @@ TEST(DateTimeNumber, OnlyNumbersOfValidDatesRead) {
 }
 
 TEST(LocalDateTimeFormat, ShortDateAndLongTimeWithoutZone) {
-    const QDateTime moment = At(2024, 5, 6, 13, 2, 3, 456);
+    const LocalDateTime moment = Local(At(2024, 5, 6, 13, 2, 3, 456));
     EXPECT_EQ(TLocalDateTimeFormat(kGerman).Text(moment), "06.05.24 13:02:03");
     EXPECT_EQ(TLocalDateTimeFormat(kBritish).Text(moment), "06/05/2024 13:02:03");
 }

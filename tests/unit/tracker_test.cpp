@@ -10,6 +10,7 @@ void PrintTo(const QString& text, std::ostream* os) {
 namespace {
 
 const QLocale kBritish(QLocale::English, QLocale::UnitedKingdom);
+constexpr int kWidth = 4000; // of `LAST_CHANGE`
 
 QDateTime Moment(int second) {
     return QDateTime(QDate(2024, 5, 6), QTime(12, 0, second));
@@ -116,8 +117,8 @@ TEST_F(TrackerTest, LongStampListKeepsWholeStampsWithinTheField) {
     QStringList ones(250, "1");
     const QString list =
         tracker.TrackChanges(ones.join(u'|'), zeros.join(u'|'), QString(), now, request);
-    EXPECT_LE(list.size(), kLastChangeWidth);
-    const int whole = (kLastChangeWidth + 1) / (stamp.size() + 1);
+    EXPECT_LE(list.size(), kWidth);
+    const int whole = (kWidth + 1) / (stamp.size() + 1);
     EXPECT_EQ(list.split(u'|'), QStringList(whole, stamp));
     // Every change is logged, also of the values whose stamps did not fit.
     EXPECT_EQ(Lines().size(), 250);
