@@ -5,13 +5,8 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-#include <cstdint>
-#include <span>
 
 inline constexpr int kFrameLogLines = 1001;
-
-// The bytes of a frame as "%.2X" (0A) or "%d" (10), joined by "-".
-QString FrameText(std::span<const std::uint8_t> bytes, bool hexadecimal);
 
 // The debug window's log of the frames sent and received.
 class TFrameLog {
