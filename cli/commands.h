@@ -6,3 +6,6 @@
 // Each command takes the arguments after its name and returns the process exit status:
 // 0 success, 1 failed outcome, 2 bad arguments.
 using CommandArgs = std::vector<std::string>;
+
+// exec: runs one request through the executor of a transport and prints its outcome.
+int ExecCommand(const CommandArgs& args);
