@@ -8,3 +8,5 @@
 using CommandArgs = std::vector<std::string>;
 
 int ListCommand(const CommandArgs& args);
+// exec: runs one request through the executor of a transport and prints its outcome.
+int ExecCommand(const CommandArgs& args);

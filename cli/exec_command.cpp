@@ -1,0 +1,250 @@
+// corvanel-cli exec: one request through the executor of a transport, as the request cycle
+// runs it. The options common to every transport are parsed once; each transport names its
+// own option and the options only it reads, and runs the request.
+
+#include "cli/commands.h"
+#include "execution/modbus_ip.h"
+#include "execution/response_time.h"
+#include "execution/tcp_timeouts.h"
+#include "requests/function_codes.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+class ArgumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using Options = std::map<std::string, std::string, std::less<>>;
+
+struct ExecRequest {
+    int function = -1;
+    int slave = 0;
+    int address = 0;
+    int length = 1;
+    float value = 0;
+};
+
+struct ExecReport {
+    int outcome = -1;
+    QString message;
+    QString answerText;
+    QString sentFrame;
+    QString receivedFrame;
+};
+
+constexpr int kOutcomeSuccess = 1;
+constexpr int kOutcomeDeviceRefused = 4;
+
+ExecReport RunTcp(const std::string& target, const ExecRequest& request, const Options& options,
+                  bool hex);
+
+struct Transport {
+    std::string_view option;
+    std::set<std::string_view> ownOptions;
+    ExecReport (*run)(const std::string& target, const ExecRequest&, const Options&, bool hex);
+};
+
+const Transport kTransports[] = {
+    {"--tcp", {"--request-timeout", "--connect-timeout"}, RunTcp},
+};
+
+const std::set<std::string_view> kCommonOptions = {"--slave", "--function", "--address", "--length",
+                                                   "--value"};
+constexpr std::string_view kDecimalFlag = "--decimal";
+
+bool KnownOption(std::string_view name) {
+    if (kCommonOptions.contains(name))
+        return true;
+    for (const Transport& transport : kTransports) {
+        if (transport.option == name || transport.ownOptions.contains(name))
+            return true;
+    }
+    return false;
+}
+
+Options ParseOptions(const CommandArgs& args) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (name == kDecimalFlag) {
+            options[name] = "";
+            continue;
+        }
+        if (!KnownOption(name))
+            throw ArgumentError("unknown option '" + name + "'");
+        if (i + 1 == args.size())
+            throw ArgumentError(name + " needs a value");
+        if (!options.emplace(name, args[++i]).second)
+            throw ArgumentError(name + " given twice");
+    }
+    return options;
+}
+
+const std::string& Required(const Options& options, const std::string& name) {
+    const auto found = options.find(name);
+    if (found == options.end())
+        throw ArgumentError(name + " is missing");
+    return found->second;
+}
+
+int ParseInt(const std::string& name, const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw ArgumentError(name + " needs an integer, not '" + text + "'");
+    return value;
+}
+
+int IntOption(const Options& options, const std::string& name, int fallback) {
+    const auto found = options.find(name);
+    return found == options.end() ? fallback : ParseInt(name, found->second);
+}
+
+float ParseValue(const std::string& text) {
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value))
+        throw ArgumentError("--value needs a number, not '" + text + "'");
+    return value;
+}
+
+// The request's FUNCTION text (ReadNHoldingRegister), the editor's item
+// (ReadNHoldingRegister=3) or the Modbus code (3).
+int ParseFunction(const std::string& text) {
+    const QString function = QString::fromStdString(text);
+    if (const int position = RequestFunctionPosition(function); position >= 0)
+        return position;
+    bool isNumber = false;
+    const int code = function.toInt(&isNumber);
+    for (int position = 0; position < kFunctionCount; ++position) {
+        if (FunctionEditorItem(position).compare(function, Qt::CaseInsensitive) == 0 ||
+            (isNumber && ModbusFunctionCode(position) == code))
+            return position;
+    }
+    throw ArgumentError("unknown function '" + text + "'");
+}
+
+ExecRequest ParseRequest(const Options& options) {
+    ExecRequest request;
+    request.function = ParseFunction(Required(options, "--function"));
+    request.slave = ParseInt("--slave", Required(options, "--slave"));
+    request.address = ParseInt("--address", Required(options, "--address"));
+    request.length = IntOption(options, "--length", 1);
+    const auto value = options.find("--value");
+    request.value = value == options.end() ? 0.0f : ParseValue(value->second);
+    return request;
+}
+
+const Transport& ChooseTransport(const Options& options) {
+    const Transport* chosen = nullptr;
+    for (const Transport& transport : kTransports) {
+        if (!options.contains(transport.option))
+            continue;
+        if (chosen)
+            throw ArgumentError("give one transport only");
+        chosen = &transport;
+    }
+    if (!chosen)
+        throw ArgumentError("a transport is missing (--tcp HOST[:PORT])");
+    for (const Transport& other : kTransports) {
+        for (std::string_view name : other.ownOptions) {
+            if (&other != chosen && options.contains(name) && !chosen->ownOptions.contains(name))
+                throw ArgumentError(std::string(name) + " needs " + std::string(other.option));
+        }
+    }
+    return *chosen;
+}
+
+void SplitHostPort(const std::string& target, QString& host, int& port) {
+    constexpr int kModbusPort = 502;
+    const auto colon = target.rfind(':');
+    host = QString::fromStdString(target.substr(0, colon));
+    port =
+        colon == std::string::npos ? kModbusPort : ParseInt("--tcp port", target.substr(colon + 1));
+    if (host.isEmpty() || port < 1 || port > 65535)
+        throw ArgumentError("--tcp needs HOST[:PORT], not '" + target + "'");
+}
+
+struct TcpTarget {
+    QString host;
+    int port = 0;
+    TcpTimeouts timeouts;
+};
+
+// Time-outs are brought into the range of the setup dialog, as the request cycle gets them.
+TcpTarget ParseTcpTarget(const std::string& target, const Options& options) {
+    constexpr int kDefaultTimeoutMs = 1000;
+    TcpTarget tcp;
+    SplitHostPort(target, tcp.host, tcp.port);
+    tcp.timeouts.SetRequestTimeout(IntOption(options, "--request-timeout", kDefaultTimeoutMs));
+    tcp.timeouts.SetConnectTimeout(IntOption(options, "--connect-timeout", kDefaultTimeoutMs));
+    return tcp;
+}
+
+ExecReport RunTcp(const std::string& target, const ExecRequest& request, const Options& options,
+                  bool hex) {
+    const TcpTarget tcp = ParseTcpTarget(target, options);
+    CreateTcpClient();
+    ExecReport report;
+    report.outcome = TcpExecuteRequest(request.function, tcp.port, request.slave, request.address,
+                                       request.length, tcp.timeouts.RequestTimeout(),
+                                       tcp.timeouts.ConnectTimeout(), request.value, tcp.host,
+                                       report.answerText);
+    report.message = TcpOutcomeText();
+    report.sentFrame = TcpSentFrameText(hex);
+    report.receivedFrame = TcpReceivedFrameText(hex);
+    FreeTcpClient();
+    return report;
+}
+
+void PrintLine(const char* key, const QString& value) {
+    std::printf("%s=%s\n", key, value.toUtf8().constData());
+}
+
+void PrintReport(const ExecReport& report, std::chrono::milliseconds elapsed) {
+    // Frames go to the log only when the device answered.
+    const bool answered =
+        report.outcome == kOutcomeSuccess || report.outcome == kOutcomeDeviceRefused;
+    PrintLine("result", QString::number(report.outcome));
+    PrintLine("message", report.message);
+    PrintLine("data", report.answerText);
+    PrintLine("response_time", ResponseTimeText(elapsed));
+    PrintLine("sent", answered ? report.sentFrame : QString());
+    PrintLine("received", answered ? report.receivedFrame : QString());
+}
+
+} // namespace
+
+int ExecCommand(const CommandArgs& args) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start = Clock::now();
+    ExecReport report;
+    try {
+        const Options options = ParseOptions(args);
+        const ExecRequest request = ParseRequest(options);
+        const Transport& transport = ChooseTransport(options);
+        const std::string& target = options.at(std::string(transport.option));
+        start = Clock::now();
+        report = transport.run(target, request, options, !options.contains(kDecimalFlag));
+    } catch (const ArgumentError& error) {
+        std::fprintf(stderr, "corvanel-cli exec: %s\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        // A connection that fails during the exchange: the run failed.
+        report = ExecReport{-1, QString::fromLocal8Bit(error.what()), {}, {}, {}};
+    }
+    PrintReport(report,
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
+    return report.outcome == kOutcomeSuccess ? 0 : 1;
+}

@@ -1,0 +1,216 @@
+#include "execution/modbus_ip.h"
+
+#include "execution/frame_text.h"
+#include "modbus_tcp/modbus_frame.h"
+#include "platform/tcp_socket_link.h"
+#include "requests/function_codes.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+std::unique_ptr<TModbusTcpClient> tcpClient;
+
+// ModbusErrCode values that only the executor writes.
+constexpr int kNoExchange = -1;
+constexpr int kConnectionFailed = 4;
+
+constexpr int kOutcomeSuccess = 1;
+constexpr int kOutcomeNoConnection = 3;
+constexpr int kOutcomeDeviceRefused = 4;
+constexpr int kOutcomeFailed = -1;
+
+// Working storage of one execution: one coil more than a read asks for, one register more.
+constexpr int kCoilStorage = 251;
+constexpr int kRegisterStorage = 126;
+
+class DisconnectOnExit {
+public:
+    explicit DisconnectOnExit(TModbusTcpClient& client) : client_(client) {}
+    ~DisconnectOnExit() { client_.Disconnect(); }
+    DisconnectOnExit(const DisconnectOnExit&) = delete;
+    DisconnectOnExit& operator=(const DisconnectOnExit&) = delete;
+
+private:
+    TModbusTcpClient& client_;
+};
+
+// The value truncated toward zero; its low bits are what gets written.
+std::int64_t TruncatedValue(float value) {
+    constexpr float kLimit = 9.2e18f;
+    if (!std::isfinite(value) || std::fabs(value) >= kLimit)
+        throw std::range_error("Value out of range");
+    return static_cast<std::int64_t>(value);
+}
+
+std::uint16_t RegisterValue(float value) {
+    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(TruncatedValue(value)) & 0xFFFF);
+}
+
+bool CoilValue(float value) {
+    return (static_cast<std::uint64_t>(TruncatedValue(value)) & 0xFF) != 0;
+}
+
+std::size_t EntryCount(int length, int storage) {
+    return static_cast<std::size_t>(std::clamp(length, 0, storage));
+}
+
+QString JoinBits(std::span<const bool> bits) {
+    QStringList entries;
+    for (bool bit : bits)
+        entries << BitText(bit);
+    return entries.join(QLatin1Char('|'));
+}
+
+QString JoinRegisters(std::span<const std::uint16_t> registers) {
+    QStringList entries;
+    for (std::uint16_t value : registers)
+        entries << QString::number(value);
+    return entries.join(QLatin1Char('|'));
+}
+
+bool ReadBits(TModbusTcpClient& client, int function, std::uint16_t regNo, int length,
+              QString& answerText) {
+    std::array<bool, kCoilStorage> coils{};
+    const auto blocks = static_cast<std::uint16_t>(length);
+    const bool ok = function == mbfcReadCoilStatus ? client.ReadCoils(regNo, blocks, coils)
+                                                   : client.ReadInputBits(regNo, blocks, coils);
+    if (ok)
+        answerText = JoinBits(std::span(coils).first(EntryCount(length, kCoilStorage)));
+    return ok;
+}
+
+bool ReadRegisters(TModbusTcpClient& client, int function, std::uint16_t regNo, int length,
+                   QString& answerText) {
+    std::array<std::uint16_t, kRegisterStorage> registers{};
+    const auto blocks = static_cast<std::uint16_t>(length);
+    const bool ok = function == mbfcReadNHoldingRegister
+                        ? client.ReadHoldingRegisters(regNo, blocks, registers)
+                        : client.ReadInputRegisters(regNo, blocks, registers);
+    if (ok)
+        answerText =
+            JoinRegisters(std::span(registers).first(EntryCount(length, kRegisterStorage)));
+    return ok;
+}
+
+// A multiple write puts the same value into every coil or register of the range.
+bool WriteCoils(TModbusTcpClient& client, std::uint16_t regNo, int length, float value) {
+    std::array<bool, kCoilStorage> coils{};
+    const std::size_t count = EntryCount(length, kCoilStorage);
+    std::fill_n(coils.begin(), count, CoilValue(value));
+    return client.WriteCoils(regNo, static_cast<std::uint16_t>(count),
+                             std::span(coils).first(count));
+}
+
+bool WriteRegisters(TModbusTcpClient& client, std::uint16_t regNo, int length, float value) {
+    std::array<std::uint16_t, kRegisterStorage> registers{};
+    const std::size_t count = EntryCount(length, kRegisterStorage);
+    std::fill_n(registers.begin(), count, RegisterValue(value));
+    return client.WriteRegisters(regNo, static_cast<std::uint16_t>(count),
+                                 std::span(registers).first(count));
+}
+
+bool RunFunction(TModbusTcpClient& client, int function, std::uint16_t regNo, int length,
+                 float value, QString& answerText) {
+    switch (function) {
+    case mbfcReadCoilStatus:
+    case mbfcReadInputStatus:
+        return ReadBits(client, function, regNo, length, answerText);
+    case mbfcReadNHoldingRegister:
+    case mbfcReadNInputRegister:
+        return ReadRegisters(client, function, regNo, length, answerText);
+    case mbfcWriteCoil:
+        return client.WriteCoil(regNo, CoilValue(value));
+    case mbfcWrite1Register:
+        return client.WriteRegister(regNo, RegisterValue(value));
+    case mbfcWriteNCoil:
+        return WriteCoils(client, regNo, length, value);
+    case mbfcWriteNRegister:
+        return WriteRegisters(client, regNo, length, value);
+    default:
+        return false;
+    }
+}
+
+void PrepareClient(TModbusTcpClient& client, int port, int slave, int requestTimeout,
+                   int connectTimeout, const QString& ip) {
+    if (client.Connected())
+        client.Disconnect();
+    client.SetUnitID(static_cast<std::uint8_t>(slave & 0xFF));
+    client.SetHost(ip.toStdString());
+    client.SetPort(static_cast<std::uint16_t>(port & 0xFFFF));
+    client.SetTimeOut(static_cast<std::uint32_t>(std::max(requestTimeout, 0)));
+    client.SetConnectTimeout(connectTimeout);
+    client.SetModbusErrCode(kNoExchange);
+}
+
+} // namespace
+
+void CreateTcpClient() {
+    tcpClient = std::make_unique<TModbusTcpClient>(std::make_unique<TcpSocketLink>());
+}
+
+void FreeTcpClient() {
+    tcpClient.reset();
+}
+
+TModbusTcpClient& TcpClient() {
+    if (!tcpClient)
+        throw std::logic_error("The TCP client has not been created");
+    return *tcpClient;
+}
+
+int TcpExecuteRequest(int function, int port, int slave, int address, int length,
+                      int requestTimeout, int connectTimeout, float value, const QString& ip,
+                      QString& answerText) {
+    answerText.clear();
+    TModbusTcpClient& client = TcpClient();
+    PrepareClient(client, port, slave, requestTimeout, connectTimeout, ip);
+    try {
+        client.Connect();
+    } catch (const TcpLinkError&) {
+        client.SetModbusErrCode(kConnectionFailed);
+    }
+    if (!client.Connected())
+        return kOutcomeNoConnection;
+    DisconnectOnExit disconnect(client);
+    // The client counts registers from 1 and subtracts the 1 again on the wire.
+    const auto regNo = static_cast<std::uint16_t>(static_cast<unsigned>(address) + 1u);
+    if (RunFunction(client, function, regNo, length, value, answerText))
+        return kOutcomeSuccess;
+    const int code = client.ModbusErrCode();
+    const bool refused = code == kModbusExceptionAnswer || code == kModbusAnswerMismatch;
+    return refused ? kOutcomeDeviceRefused : kOutcomeFailed;
+}
+
+QString TcpOutcomeText() {
+    if (!tcpClient)
+        return {};
+    switch (tcpClient->ModbusErrCode()) {
+    case kModbusAnswerOk:
+        return QStringLiteral("Ok");
+    case kModbusAnswerMismatch:
+        return QStringLiteral("Error");
+    case kModbusNoAnswer:
+        return QStringLiteral("No answer");
+    case kModbusExceptionAnswer:
+        return QStringLiteral("Exception");
+    case kConnectionFailed:
+        return QStringLiteral("Connection");
+    default:
+        return {};
+    }
+}
+
+QString TcpSentFrameText(bool hex) {
+    return tcpClient ? FrameText(FrameBytes(tcpClient->SendBuffer()), hex) : QString();
+}
+
+QString TcpReceivedFrameText(bool hex) {
+    return tcpClient ? FrameText(FrameBytes(tcpClient->ReceiveBuffer()), hex) : QString();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <algorithm>
+
+// The request and connection time-outs of every TCP exchange, in milliseconds, as the TCP
+// setup dialog edits them. A value outside the range is brought back into it.
+class TcpTimeouts {
+public:
+    static constexpr int kMinMs = 500;
+    static constexpr int kMaxMs = 60000;
+
+    int RequestTimeout() const { return requestMs_; }
+    void SetRequestTimeout(int ms) { requestMs_ = std::clamp(ms, kMinMs, kMaxMs); }
+    int ConnectTimeout() const { return connectMs_; }
+    void SetConnectTimeout(int ms) { connectMs_ = std::clamp(ms, kMinMs, kMaxMs); }
+
+private:
+    int requestMs_ = 500;
+    int connectMs_ = 2000;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "modbus_tcp/modbus_types.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Building and judging Modbus TCP frames, apart from any connection.
+
+// Outcome codes of one exchange, as the client's ModbusErrCode holds them.
+inline constexpr int kModbusAnswerOk = 0;
+inline constexpr int kModbusAnswerMismatch = 1;
+inline constexpr int kModbusNoAnswer = 2;
+inline constexpr int kModbusExceptionAnswer = 3;
+
+// Largest quantities one request carries: a byte count of one byte limits a register write.
+inline constexpr std::uint16_t kMaxReadBits = 250;
+inline constexpr std::uint16_t kMaxReadRegisters = 125;
+inline constexpr std::uint16_t kMaxWriteBits = 250;
+inline constexpr std::uint16_t kMaxWriteRegisters = 127;
+
+std::uint16_t RecLength(const TModBusHeader& header);
+std::uint16_t TransactionID(const TModBusHeader& header);
+
+// The whole record, and the bytes its length field covers (6 + RecLength, at most the record).
+std::span<const std::uint8_t> RecordBytes(const TModBusFrameBuffer& frame);
+std::span<const std::uint8_t> FrameBytes(const TModBusFrameBuffer& frame);
+
+// The request of function code `functionCode` for the items from `regNo` (counted from 1).
+// Items missing from `items` count as 0.
+TModBusRequestBuffer BuildRequest(std::uint16_t transactionId, std::uint8_t unitId,
+                                  std::uint8_t functionCode, std::uint16_t regNo,
+                                  std::uint16_t blocks, std::span<const std::uint16_t> items);
+
+// How many bytes an answer needs before it can be judged, given the bytes received so far:
+// the header first, then what its length field announces (at most a record). A header that
+// announces no function code is judged as it stands.
+std::size_t AnswerBytesNeeded(std::span<const std::uint8_t> received);
+
+// A cleared record holding the first bytes received (at most a record's worth).
+TModBusResponseBuffer ResponseFromBytes(std::span<const std::uint8_t> received);
+
+// Judges an answer to a request with `functionCode` and, for a read that matched, decodes
+// its values into `items` (never more than `items` holds). Returns one of the codes above.
+int CheckAnswer(std::uint8_t functionCode, const TModBusResponseBuffer& answer,
+                std::span<std::uint16_t> items);

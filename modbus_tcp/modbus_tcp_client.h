@@ -1,0 +1,110 @@
+#pragma once
+
+#include "modbus_tcp/modbus_types.h"
+#include "modbus_tcp/tcp_link.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+// The Modbus TCP master: one request at a time over a TcpLink, blocking until the answer has
+// arrived or the answer time-out has passed. Device behaviour gives codes (ModbusErrCode);
+// only the link throws. `RegNo` counts from 1: the address on the wire is RegNo - 1.
+class TModbusTcpClient {
+public:
+    explicit TModbusTcpClient(std::unique_ptr<TcpLink> link);
+
+    // Connection. Connect starts the transaction identifiers again.
+    const std::string& Host() const { return host_; }
+    void SetHost(std::string host) { host_ = std::move(host); }
+    std::uint16_t Port() const { return port_; }
+    void SetPort(std::uint16_t port) { port_ = port; }
+    int ConnectTimeout() const { return connectTimeout_; }
+    void SetConnectTimeout(int ms) { connectTimeout_ = ms; }
+    void Connect();
+    bool Connected() const;
+    void Disconnect();
+
+    // Settings.
+    bool AutoConnect() const { return FAutoConnect; }
+    void SetAutoConnect(bool on) { FAutoConnect = on; }
+    std::int32_t ReadTimeout() const { return FReadTimeout; }
+    void SetReadTimeout(std::int32_t ms) { FReadTimeout = ms; }
+    std::uint32_t TimeOut() const { return FTimeOut; }
+    void SetTimeOut(std::uint32_t ms) { FTimeOut = ms; }
+    std::uint8_t UnitID() const { return FUnitID; }
+    void SetUnitID(std::uint8_t unit) { FUnitID = unit; }
+    std::string Version() const { return "1.4.0"; }
+    void SetOnResponseError(TModBusClientErrorEvent handler);
+    void SetOnResponseMismatch(TModBusClientResponseMismatchEvent handler);
+
+    // State of the last exchange.
+    std::int32_t ModbusErrCode() const { return FModBusErrCode; }
+    void SetModbusErrCode(std::int32_t code) { FModBusErrCode = code; }
+    const TModBusRequestBuffer& SendBuffer() const { return FSendBuffer; }
+    const TModBusResponseBuffer& ReceiveBuffer() const { return FReceiveBuffer; }
+    std::uint16_t LastTransactionID() const { return FLastTransactionID; }
+
+    // Reads: entries the answer does not cover become false or 0.
+    bool ReadCoils(std::uint16_t RegNo, std::uint16_t Blocks, std::span<bool> values);
+    bool ReadInputBits(std::uint16_t RegNo, std::uint16_t Blocks, std::span<bool> values);
+    bool ReadHoldingRegisters(std::uint16_t RegNo, std::uint16_t Blocks,
+                              std::span<std::uint16_t> values);
+    bool ReadInputRegisters(std::uint16_t RegNo, std::uint16_t Blocks,
+                            std::span<std::uint16_t> values);
+    bool ReadCoil(std::uint16_t RegNo, bool& value);
+    bool ReadHoldingRegister(std::uint16_t RegNo, std::uint16_t& value);
+    bool ReadInputRegister(std::uint16_t RegNo, std::uint16_t& value);
+    // Two registers, the first the high half.
+    bool ReadDWord(std::uint16_t RegNo, std::uint32_t& value);
+    // Two or four registers, the first the lowest 16 bits of the bit pattern.
+    bool ReadSingle(std::uint16_t RegNo, float& value);
+    bool ReadDouble(std::uint16_t RegNo, double& value);
+    // Two characters per register, high byte first; the empty text on failure.
+    std::string ReadString(std::uint16_t RegNo, std::uint16_t ALength);
+
+    // Writes.
+    bool WriteCoil(std::uint16_t RegNo, bool value);
+    bool WriteRegister(std::uint16_t RegNo, std::uint16_t value);
+    bool WriteCoils(std::uint16_t RegNo, std::uint16_t Blocks, std::span<const bool> values);
+    bool WriteRegisters(std::uint16_t RegNo, std::uint16_t Blocks,
+                        std::span<const std::uint16_t> values);
+    bool WriteDWord(std::uint16_t RegNo, std::uint32_t value);
+    bool WriteSingle(std::uint16_t RegNo, float value);
+    bool WriteDouble(std::uint16_t RegNo, double value);
+    // The empty text sends nothing and returns false.
+    bool WriteString(std::uint16_t RegNo, const std::string& text);
+
+private:
+    template <typename Exchange>
+    bool RunOperation(Exchange exchange);
+    bool ReadBits(std::uint8_t functionCode, std::uint16_t RegNo, std::uint16_t Blocks,
+                  std::span<bool> values);
+    bool ReadRegisters(std::uint8_t functionCode, std::uint16_t RegNo, std::uint16_t Blocks,
+                       std::span<std::uint16_t> values);
+    bool TransactRequest(std::uint8_t functionCode, std::uint16_t RegNo, std::uint16_t Blocks,
+                         std::span<std::uint16_t> items);
+    std::optional<std::size_t> ReceiveAnswer(std::span<std::uint8_t> bytes);
+    int WaitSliceMs(std::chrono::steady_clock::time_point deadline) const;
+    void ReportAnswer(std::uint8_t functionCode, int code) const;
+    std::uint16_t NextTransactionID();
+
+    std::unique_ptr<TcpLink> link_;
+    std::string host_;
+    std::uint16_t port_ = 502;
+    int connectTimeout_ = 0;
+
+    std::int32_t FModBusErrCode = 0;
+    bool FAutoConnect = true;
+    TModBusClientErrorEvent FOnResponseError;
+    TModBusClientResponseMismatchEvent FOnResponseMismatch;
+    std::uint16_t FLastTransactionID = 0;
+    std::int32_t FReadTimeout = 0;
+    std::uint32_t FTimeOut = 15000;
+    std::uint8_t FUnitID = 255;
+    TModBusRequestBuffer FSendBuffer{};
+    TModBusResponseBuffer FReceiveBuffer{};
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+// A failing connection: refused, timed out, closed by the server, a socket error.
+class TcpLinkError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The TCP connection under the Modbus client. Every failure throws TcpLinkError.
+class TcpLink {
+public:
+    virtual ~TcpLink() = default;
+
+    // Opens a connection to host:port within timeoutMs milliseconds.
+    virtual void Connect(const std::string& host, std::uint16_t port, int timeoutMs) = 0;
+    virtual bool Connected() const = 0;
+    // Closes the connection; harmless when it is closed.
+    virtual void Disconnect() = 0;
+    // Throws when there is no open connection or the server has closed it.
+    virtual void CheckForGracefulDisconnect() = 0;
+    // Writes all bytes at once, unbuffered.
+    virtual void Write(std::span<const std::uint8_t> bytes) = 0;
+    // Waits up to timeoutMs for data and keeps what arrived. Returns false once the server
+    // has closed its side in an orderly way, so no more data can come.
+    virtual bool WaitForData(int timeoutMs) = 0;
+    // Received bytes not yet taken.
+    virtual std::size_t Available() const = 0;
+    // Takes up to out.size() received bytes; returns how many.
+    virtual std::size_t Take(std::span<std::uint8_t> out) = 0;
+    // Drops every received byte not yet taken.
+    virtual void Discard() = 0;
+};

@@ -1,0 +1,176 @@
+#include "platform/tcp_socket_link.h"
+
+#include "platform/event_pump.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void Fail(const std::string& what, int error) {
+    throw TcpLinkError(what + ": " + std::strerror(error));
+}
+
+int MsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// A numeric address needs no resolver; a host name goes through it.
+sockaddr_in ResolveIPv4(const std::string& host, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1)
+        return address;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
+        throw TcpLinkError("Cannot resolve host " + host);
+    address.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    freeaddrinfo(found);
+    return address;
+}
+
+int ConnectError(int socket) {
+    int error = 0;
+    socklen_t size = sizeof error;
+    getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size);
+    return error;
+}
+
+} // namespace
+
+TcpSocketLink::~TcpSocketLink() {
+    Disconnect();
+}
+
+void TcpSocketLink::Connect(const std::string& host, std::uint16_t port, int timeoutMs) {
+    Disconnect();
+    const sockaddr_in address = ResolveIPv4(host, port);
+    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket_ < 0)
+        Fail("Cannot create a socket", errno);
+    // Modbus frames are small and answered one by one: send each at once.
+    const int on = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return;
+    const int error = errno;
+    if (error != EINPROGRESS) {
+        Disconnect();
+        Fail("Cannot connect to " + host + ":" + std::to_string(port), error);
+    }
+    const bool ready = WaitFor(POLLOUT, timeoutMs);
+    const int result = ready ? ConnectError(socket_) : ETIMEDOUT;
+    if (result != 0) {
+        Disconnect();
+        Fail("Cannot connect to " + host + ":" + std::to_string(port), result);
+    }
+}
+
+void TcpSocketLink::Disconnect() {
+    if (socket_ >= 0)
+        ::close(socket_);
+    socket_ = -1;
+    peerClosed_ = false;
+    input_.clear();
+    taken_ = 0;
+}
+
+void TcpSocketLink::CheckForGracefulDisconnect() {
+    if (socket_ < 0)
+        throw TcpLinkError("Not connected");
+    if (peerClosed_ || !ReadPending())
+        throw TcpLinkError("Connection closed gracefully");
+}
+
+void TcpSocketLink::Write(std::span<const std::uint8_t> bytes) {
+    if (socket_ < 0)
+        throw TcpLinkError("Not connected");
+    // A frame fits the socket's send buffer; the loop only covers a full buffer.
+    constexpr int kWriteTimeoutMs = 10000;
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent >= 0)
+            bytes = bytes.subspan(static_cast<std::size_t>(sent));
+        else if (errno != EAGAIN && errno != EINTR)
+            Fail("Write failed", errno);
+        else if (!WaitFor(POLLOUT, kWriteTimeoutMs))
+            Fail("Write failed", ETIMEDOUT);
+    }
+}
+
+bool TcpSocketLink::WaitForData(int timeoutMs) {
+    if (socket_ < 0)
+        throw TcpLinkError("Not connected");
+    if (peerClosed_)
+        return false;
+    if (WaitFor(POLLIN, timeoutMs))
+        return ReadPending();
+    return true;
+}
+
+std::size_t TcpSocketLink::Take(std::span<std::uint8_t> out) {
+    const std::size_t count = std::min(out.size(), Available());
+    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(taken_), count, out.begin());
+    taken_ += count;
+    if (taken_ == input_.size()) {
+        input_.clear();
+        taken_ = 0;
+    }
+    return count;
+}
+
+void TcpSocketLink::Discard() {
+    input_.clear();
+    taken_ = 0;
+}
+
+bool TcpSocketLink::ReadPending() {
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
+        if (got > 0) {
+            input_.insert(input_.end(), chunk, chunk + got);
+            // A short read emptied the socket; the next poll sees anything later.
+            if (static_cast<std::size_t>(got) < sizeof chunk)
+                return true;
+        } else if (got == 0) {
+            peerClosed_ = true;
+            return false;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return true;
+        } else if (errno != EINTR) {
+            Fail("Read failed", errno);
+        }
+    }
+}
+
+bool TcpSocketLink::WaitFor(short events, int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pollfd fd{socket_, events, 0};
+        const int ready = ::poll(&fd, 1, std::min(MsLeft(deadline), kWaitSliceMs));
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            Fail("Wait failed", errno);
+        if (MsLeft(deadline) == 0)
+            return false;
+        PumpEvents();
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "modbus_tcp/tcp_link.h"
+
+#include <vector>
+
+// TcpLink on a non-blocking POSIX socket. Every wait sleeps in poll for at most
+// kWaitSliceMs and pumps events between slices, so a window stays alive while it waits.
+class TcpSocketLink final : public TcpLink {
+public:
+    TcpSocketLink() = default;
+    ~TcpSocketLink() override;
+    TcpSocketLink(const TcpSocketLink&) = delete;
+    TcpSocketLink& operator=(const TcpSocketLink&) = delete;
+
+    void Connect(const std::string& host, std::uint16_t port, int timeoutMs) override;
+    bool Connected() const override { return socket_ >= 0; }
+    void Disconnect() override;
+    void CheckForGracefulDisconnect() override;
+    void Write(std::span<const std::uint8_t> bytes) override;
+    bool WaitForData(int timeoutMs) override;
+    std::size_t Available() const override { return input_.size() - taken_; }
+    std::size_t Take(std::span<std::uint8_t> out) override;
+    void Discard() override;
+
+private:
+    // Moves what the socket holds into the input buffer; false once the server has closed.
+    bool ReadPending();
+    // Sleeps until the socket is ready for `events` or `timeoutMs` passed, in slices.
+    bool WaitFor(short events, int timeoutMs);
+
+    int socket_ = -1;
+    bool peerClosed_ = false;
+    std::vector<std::uint8_t> input_;
+    std::size_t taken_ = 0;
+};

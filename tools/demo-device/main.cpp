@@ -1,0 +1,285 @@
+// A Modbus slave on libmodbus for the demo and the tests.
+//
+//   demo-device --tcp HOST:PORT        (PORT 0 picks a free port)
+//   demo-device --rtu DEVICE --baud B  (8 data bits, no parity, 1 stop bit, unit 1)
+//
+// Unit 1 holds 10 000 coils, discrete inputs, holding and input registers. Holding and input
+// registers 0 to 2 change every second: register 0 counts, registers 1 and 2 hold a slow sine
+// as a 32-bit float, low word first. Once it serves, the device prints one line on stdout,
+// "demo-device ready tcp 127.0.0.1:1502" or "demo-device ready rtu /dev/pts/3", and it stops
+// cleanly on SIGTERM or SIGINT.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <modbus.h>
+#include <netinet/in.h>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kItems = 10000;
+constexpr int kUnit = 1;
+constexpr auto kTick = std::chrono::seconds(1);
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
+
+struct Options {
+    std::string tcpHost;
+    int tcpPort = -1;
+    std::string rtuDevice;
+    int baud = 19200;
+};
+
+int Usage() {
+    std::fputs("usage: demo-device --tcp HOST:PORT | --rtu DEVICE [--baud B]\n", stderr);
+    return 2;
+}
+
+std::optional<int> ParseInt(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < 0 || value > 10000000)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        const std::string value = argv[i + 1];
+        if (name == "--tcp") {
+            const auto colon = value.rfind(':');
+            const auto port =
+                colon == std::string::npos ? std::nullopt : ParseInt(value.substr(colon + 1));
+            if (!port || *port > 65535)
+                return std::nullopt;
+            options.tcpHost = value.substr(0, colon);
+            options.tcpPort = *port;
+        } else if (name == "--rtu") {
+            options.rtuDevice = value;
+        } else if (name == "--baud") {
+            const auto baud = ParseInt(value);
+            if (!baud || *baud == 0)
+                return std::nullopt;
+            options.baud = *baud;
+        } else {
+            return std::nullopt;
+        }
+    }
+    const bool oneTransport = (options.tcpPort >= 0) != !options.rtuDevice.empty();
+    if (argc % 2 == 0 || !oneTransport)
+        return std::nullopt;
+    return options;
+}
+
+// Non-zero start values, so that a first read shows something.
+void FillInitialData(modbus_mapping_t& map) {
+    for (int i = 0; i < kItems; ++i) {
+        map.tab_bits[i] = (i % 3 == 0) ? 1 : 0;
+        map.tab_input_bits[i] = (i % 2 == 0) ? 1 : 0;
+        map.tab_registers[i] = static_cast<std::uint16_t>(i);
+        map.tab_input_registers[i] = static_cast<std::uint16_t>(kItems + i);
+    }
+}
+
+// Registers 0 to 2 of both tables: the tick counter and a sine with a one-minute period.
+void UpdateChangingValues(modbus_mapping_t& map, unsigned ticks) {
+    const float sine =
+        static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(ticks) / 60.0));
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &sine, sizeof bits);
+    for (std::uint16_t* table : {map.tab_registers, map.tab_input_registers}) {
+        table[0] = static_cast<std::uint16_t>(ticks);
+        table[1] = static_cast<std::uint16_t>(bits & 0xFFFF);
+        table[2] = static_cast<std::uint16_t>(bits >> 16);
+    }
+}
+
+// Ticks the changing values once a second and tells how long select may sleep.
+class Ticker {
+public:
+    explicit Ticker(modbus_mapping_t& map) : map_(map) { UpdateChangingValues(map_, ticks_); }
+
+    timespec TimeToNextTick() {
+        auto now = std::chrono::steady_clock::now();
+        while (now >= next_) {
+            UpdateChangingValues(map_, ++ticks_);
+            next_ += kTick;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(next_ - now);
+        return timespec{static_cast<time_t>(left.count() / 1000000000),
+                        static_cast<long>(left.count() % 1000000000)};
+    }
+
+private:
+    modbus_mapping_t& map_;
+    unsigned ticks_ = 0;
+    std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now() + kTick;
+};
+
+// Waits for one of the descriptors to become readable, for the next tick, or for a stop
+// signal; the signals are only let through while waiting, so none is lost between checks.
+int WaitReadable(fd_set& set, int maxFd, Ticker& ticker, const sigset_t& waitMask) {
+    const timespec timeout = ticker.TimeToNextTick();
+    const int ready = pselect(maxFd + 1, &set, nullptr, nullptr, &timeout, &waitMask);
+    return (ready < 0 && errno == EINTR) ? 0 : ready;
+}
+
+// Answers one request waiting on the context's socket; false when the peer is gone or sent
+// something that is not a frame. A frame longer than Modbus allows (a write of more than 123
+// registers) gets the exception a strict device gives, "illegal data value".
+bool ServeRequest(modbus_t* ctx, modbus_mapping_t* map) {
+    std::uint8_t query[MODBUS_MAX_ADU_LENGTH] = {};
+    const int length = modbus_receive(ctx, query);
+    if (length > 0)
+        modbus_reply(ctx, query, length, map);
+    if (length >= 0)
+        return true;
+    if (errno != EMBBADDATA)
+        return false;
+    modbus_flush(ctx);
+    modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+    return true;
+}
+
+int PrintReady(const std::string& where) {
+    std::printf("demo-device ready %s\n", where.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+int BoundPort(int socket) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+void AcceptClient(int listener, std::vector<int>& clients) {
+    const int client = accept(listener, nullptr, nullptr);
+    if (client >= 0 && client < FD_SETSIZE)
+        clients.push_back(client);
+    else if (client >= 0)
+        close(client);
+}
+
+// Serves any number of TCP clients, each request as it comes, so that a client that stays
+// connected does not hold up the others.
+int ServeTcp(const Options& options, modbus_mapping_t* map, const sigset_t& waitMask) {
+    modbus_t* ctx = modbus_new_tcp(options.tcpHost.c_str(), options.tcpPort);
+    const int listener = ctx ? modbus_tcp_listen(ctx, 16) : -1;
+    if (listener < 0) {
+        std::fprintf(stderr, "demo-device: cannot listen on %s:%d: %s\n", options.tcpHost.c_str(),
+                     options.tcpPort, modbus_strerror(errno));
+        return 1;
+    }
+    PrintReady("tcp " + options.tcpHost + ":" + std::to_string(BoundPort(listener)));
+    Ticker ticker(*map);
+    std::vector<int> clients;
+    while (!stopRequested) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(listener, &set);
+        for (int client : clients)
+            FD_SET(client, &set);
+        const int maxFd =
+            std::max(listener, clients.empty() ? 0 : *std::ranges::max_element(clients));
+        if (WaitReadable(set, maxFd, ticker, waitMask) <= 0)
+            continue;
+        if (FD_ISSET(listener, &set))
+            AcceptClient(listener, clients);
+        std::erase_if(clients, [&](int client) {
+            if (!FD_ISSET(client, &set))
+                return false;
+            modbus_set_socket(ctx, client);
+            if (ServeRequest(ctx, map))
+                return false;
+            close(client);
+            return true;
+        });
+    }
+    for (int client : clients)
+        close(client);
+    close(listener);
+    modbus_free(ctx);
+    return 0;
+}
+
+int ServeRtu(const Options& options, modbus_mapping_t* map, const sigset_t& waitMask) {
+    modbus_t* ctx = modbus_new_rtu(options.rtuDevice.c_str(), options.baud, 'N', 8, 1);
+    if (!ctx || modbus_set_slave(ctx, kUnit) != 0 || modbus_connect(ctx) != 0) {
+        std::fprintf(stderr, "demo-device: cannot open %s: %s\n", options.rtuDevice.c_str(),
+                     modbus_strerror(errno));
+        if (ctx)
+            modbus_free(ctx);
+        return 1;
+    }
+    PrintReady("rtu " + options.rtuDevice);
+    Ticker ticker(*map);
+    const int port = modbus_get_socket(ctx);
+    while (!stopRequested) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(port, &set);
+        if (WaitReadable(set, port, ticker, waitMask) > 0)
+            ServeRequest(ctx, map);
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return 0;
+}
+
+// Blocks the stop signals outside pselect and returns the mask to wait with.
+sigset_t InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGINT);
+    sigset_t waitMask;
+    sigprocmask(SIG_BLOCK, &blocked, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
+    return waitMask;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> options = ParseOptions(argc, argv);
+    if (!options)
+        return Usage();
+    const sigset_t waitMask = InstallStopSignals();
+    modbus_mapping_t* map = modbus_mapping_new(kItems, kItems, kItems, kItems);
+    if (!map) {
+        std::fputs("demo-device: out of memory\n", stderr);
+        return 1;
+    }
+    FillInitialData(*map);
+    const int status = options->rtuDevice.empty() ? ServeTcp(*options, map, waitMask)
+                                                  : ServeRtu(*options, map, waitMask);
+    modbus_mapping_free(map);
+    return status;
+}
