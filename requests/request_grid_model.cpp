@@ -47,10 +47,10 @@ int ResultIconIndex(int result) {
 }
 
 TRequestGridModel::TRequestGridModel(const TRequestTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table) {}
+    : QAbstractTableModel(parent), table_(table), rows_(table.RecordCount()) {}
 
 int TRequestGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : table_.RecordCount();
+    return parent.isValid() ? 0 : rows_;
 }
 
 int TRequestGridModel::columnCount(const QModelIndex& parent) const {
@@ -110,6 +110,16 @@ QVariant TRequestGridModel::headerData(int section, Qt::Orientation orientation,
 }
 
 void TRequestGridModel::Refresh() {
-    beginResetModel();
-    endResetModel();
+    const int rows = table_.RecordCount();
+    if (rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    } else if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    }
+    if (rows > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
 }

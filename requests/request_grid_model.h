@@ -25,11 +25,14 @@ public:
     static RequestField ColumnField(int column);
     static int FieldColumn(RequestField field);
 
-    // The table changed behind the model: rows added, removed, moved or changed.
+    // The table changed behind the model: rows added, removed, moved or changed. The rows
+    // are told apart by count only, so a view keeps its columns as they were.
     void Refresh();
 
 private:
     QVariant DisplayText(const TRequestRecord& record, RequestField field) const;
 
     const TRequestTable& table_;
+    // The rows the views know of; the table may already hold more or fewer until `Refresh`.
+    int rows_ = 0;
 };
