@@ -46,8 +46,10 @@ TRequestForm::TRequestForm(QWidget* parent) : QDialog(parent) {
     ShowEditor();
     // Enter and Escape act from every field, on the release of the key.
     installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>())
-        child->installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (!child->isWindow()) // the preset menu takes its own Enter
+            child->installEventFilter(this);
+    }
 }
 
 void TRequestForm::BuildLayout() {
@@ -89,9 +91,9 @@ QWidget* TRequestForm::BuildIpPanel() {
     IPPortEdit->setObjectName("IPPortEdit");
     labels_ << new QLabel(Translate("IP Port"), panel);
     rows->addWidget(IPAdrLabel, 0, 0);
-    rows->addWidget(IPAdrEdit, 0, 1);
+    rows->addWidget(IPAdrEdit, 0, 1, Qt::AlignLeft);
     rows->addWidget(labels_.last(), 1, 0);
-    rows->addWidget(IPPortEdit, 1, 1);
+    rows->addWidget(IPPortEdit, 1, 1, Qt::AlignLeft);
 
     IpPopupMenu = new QMenu(this);
     IpPopupMenu->setObjectName("IpPopupMenu");
@@ -139,7 +141,8 @@ QWidget* TRequestForm::BuildBottomPanel() {
     for (const auto& [label, field] : fields) {
         labels_ << new QLabel(Translate(label), panel);
         rows->addWidget(labels_.last(), row, 0);
-        rows->addWidget(field, row++, 1);
+        // The number fields keep their width; the function list takes the whole row.
+        rows->addWidget(field, row++, 1, field == FunctionCBox ? Qt::Alignment() : Qt::AlignLeft);
     }
     rows->addWidget(BitCBox, row++, 1);
     rows->addWidget(SwapCBox, row++, 1);

@@ -29,6 +29,11 @@ public:
         painter->drawPixmap(cell.left() + cell.width() / 2 - kResultIconSize / 2,
                             cell.top() + cell.height() / 2 - kResultIconSize / 2, pixmap);
     }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize text = QStyledItemDelegate::sizeHint(option, index);
+        return {std::max(text.width(), kResultIconSize), std::max(text.height(), kResultIconSize)};
+    }
 };
 
 } // namespace
@@ -88,27 +93,19 @@ QList<int> TRequestGrid::VisibleColumns() const {
 }
 
 int TRequestGrid::CellWidth(int row, int column) const {
+    // The delegate's size hint holds the text (or icon) with the margins it draws around it.
     const QModelIndex index = model_.index(row, column);
-    const QVariant icon = index.data(TRequestGridModel::ResultIconRole);
-    if (icon.isValid())
-        return icon.toInt() >= 0 ? kResultIconSize : 0;
-    return fontMetrics().horizontalAdvance(index.data().toString());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return itemDelegateForIndex(index)->sizeHint(option, index).width();
 }
 
 void TRequestGrid::FitGridColumns() {
     const QList<int> columns = VisibleColumns();
-    const QFontMetrics headerMetrics(horizontalHeader()->font());
     const QList<int> widths = FitColumnWidths(
         columns, model_.rowCount(),
-        [&](int column) {
-            // The header also draws its frame and margins around the title.
-            return headerMetrics.horizontalAdvance(
-                       model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
-                   2 * style()->pixelMetric(QStyle::PM_HeaderMargin);
-        },
-        [&](int row, int column) {
-            return CellWidth(row, column) + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
-        });
+        [this](int column) { return horizontalHeader()->sectionSizeHint(column); },
+        [this](int row, int column) { return CellWidth(row, column); });
     stretching_ = true;
     for (qsizetype i = 0; i < columns.size(); ++i)
         setColumnWidth(columns[i], widths[i]);
