@@ -31,6 +31,14 @@ QPixmap ResultIcon(int index, qreal devicePixelRatio) {
                   QSize(kResultIconSize, kResultIconSize), devicePixelRatio);
 }
 
+QPixmap TabIcon(int tab, qreal devicePixelRatio) {
+    static const std::array<const char*, 3> kFiles = {
+        ":/resources/tab_ip.svg", ":/resources/tab_serial.svg", ":/resources/tab_about.svg"};
+    if (tab < 0 || tab >= int(kFiles.size()))
+        return {};
+    return Render(QString::fromLatin1(kFiles[std::size_t(tab)]), QSize(16, 16), devicePixelRatio);
+}
+
 QPixmap LogoPicture(qreal devicePixelRatio) {
     const QString path = QStringLiteral(":/resources/logo.svg");
     return Render(path, QSvgRenderer(path).defaultSize(), devicePixelRatio);

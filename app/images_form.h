@@ -10,3 +10,6 @@ inline constexpr int kResultIconSize = 16;
 QPixmap ResultIcon(int index, qreal devicePixelRatio = 1.0);
 
 QPixmap LogoPicture(qreal devicePixelRatio = 1.0);
+
+// The icons of the tabs "Modbus IP", "Modbus Serial" and "About", in that order.
+QPixmap TabIcon(int tab, qreal devicePixelRatio = 1.0);

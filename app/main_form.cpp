@@ -44,8 +44,10 @@ TMainForm::TMainForm() {
     MainTabControl = new QTabBar(page);
     MainTabControl->setObjectName("MainTabControl");
     MainTabControl->setExpanding(false);
-    for (const char* tab : {"Modbus IP", "Modbus Serial", "About"})
-        MainTabControl->addTab(Translate(tab));
+    for (const char* tab : {"Modbus IP", "Modbus Serial", "About"}) {
+        const int index = MainTabControl->addTab(Translate(tab));
+        MainTabControl->setTabIcon(index, TabIcon(index, devicePixelRatioF()));
+    }
     layout->addWidget(MainTabControl);
     layout->addWidget(BuildToolRow());
     NetscapeSplitter = new QSplitter(Qt::Vertical, page);
