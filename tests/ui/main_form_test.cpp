@@ -274,3 +274,30 @@ TEST_F(MainFormTest, TheResultCellShowsTheIconOfItsOutcome) {
         EXPECT_EQ(red, c.red) << c.result;
     }
 }
+
+TEST_F(MainFormTest, TheTabChoosesHowTheEditorOpens) {
+    AppendNamed({"a"});
+    struct Case {
+        int tab;
+        bool opens;
+        bool ipShown;
+    };
+    const Case cases[] = {{1, true, false}, {0, true, true}, {2, false, false}};
+    for (const Case& c : cases) {
+        main.MainTabControl->setCurrentIndex(c.tab);
+        bool opened = false;
+        bool ipShown = false;
+        // Looks for the editor whether or not it should open, so that neither case hangs.
+        QTimer::singleShot(0, [&] {
+            if (auto* editor = dynamic_cast<TRequestForm*>(QApplication::activeModalWidget())) {
+                opened = true;
+                ipShown = editor->IPAdrEdit->isVisible();
+                QTest::keyClick(editor->NameEdit, Qt::Key_Escape);
+            }
+        });
+        DoubleClickRow(0);
+        QApplication::processEvents();
+        EXPECT_EQ(opened, c.opens) << c.tab;
+        EXPECT_EQ(ipShown, c.ipShown) << c.tab;
+    }
+}
