@@ -48,6 +48,12 @@ TRequestGrid::TRequestGrid(TRequestGridModel& model, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrap(false);
+    // Eleven columns share the window's width; a point less than the desktop's text keeps
+    // them readable at the window's opening size.
+    QFont gridFont = font();
+    gridFont.setPointSizeF(std::max(7.0, gridFont.pointSizeF() - 1));
+    setFont(gridFont);
+    horizontalHeader()->setFont(gridFont);
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(kRowHeight);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
