@@ -1,0 +1,127 @@
+#include "modbus_rtu/rtu_frame.h"
+
+#include <algorithm>
+
+namespace {
+
+std::uint8_t High(std::uint16_t value) {
+    return static_cast<std::uint8_t>(value >> 8);
+}
+std::uint8_t Low(std::uint16_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+// Data bytes of an accepted answer: what its byte count claims, within what arrived.
+std::size_t DataBytes(const TTarnelBuf& answer, std::uint16_t len) {
+    if (len < kMinAnswerSize || len > answer.size())
+        return 0;
+    return std::min<std::size_t>(answer[2], len - kMinAnswerSize);
+}
+
+} // namespace
+
+std::uint16_t CRC16(const TTarnelBuf& Buf, std::uint16_t Len) {
+    const std::size_t count = std::min<std::size_t>(Len, Buf.size());
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= Buf[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool carry = (crc & 1) != 0;
+            crc = static_cast<std::uint16_t>(crc >> 1);
+            if (carry)
+                crc ^= 0xA001;
+        }
+    }
+    return crc;
+}
+
+void BuildHeader(TTarnelBuf& Buf, std::uint8_t SlaveNum, std::uint8_t FuncCode,
+                 std::uint16_t Address, std::uint16_t NumElements) {
+    Buf[0] = SlaveNum;
+    Buf[1] = FuncCode;
+    Buf[2] = High(Address);
+    Buf[3] = Low(Address);
+    if (NumElements > 0) {
+        Buf[4] = High(NumElements);
+        Buf[5] = Low(NumElements);
+    }
+}
+
+std::uint16_t AppendCRC(TTarnelBuf& buf, std::uint16_t len) {
+    const std::uint16_t crc = CRC16(buf, len);
+    buf[len] = Low(crc);
+    buf[len + 1u] = High(crc);
+    return static_cast<std::uint16_t>(len + 2);
+}
+
+TTarnelErrCode AnalyseAnswer(const TTarnelBuf& Buf, std::uint16_t Len) {
+    if (Len < kMinAnswerSize)
+        return Tarnel_ERR_NOANSWER;
+    if (Len > Buf.size())
+        return Tarnel_ERR_ANSWER;
+    const std::uint16_t crc = CRC16(Buf, static_cast<std::uint16_t>(Len - 2));
+    if (Buf[Len - 2u] != Low(crc) || Buf[Len - 1u] != High(crc))
+        return Tarnel_ERR_ANSWER;
+    if (Buf[1] > 0x80)
+        return Tarnel_ERR_EXCEPTION;
+    return Tarnel_OK;
+}
+
+std::uint16_t BuildSingleWriteRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint8_t func,
+                                      std::uint16_t address, std::uint16_t value) {
+    BuildHeader(buf, slave, func, address, 0);
+    buf[4] = High(value);
+    buf[5] = Low(value);
+    return AppendCRC(buf, 6);
+}
+
+std::uint16_t BuildWriteNRegisterRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint16_t address,
+                                         std::span<const std::uint16_t> values) {
+    const auto count = static_cast<std::uint16_t>(values.size());
+    BuildHeader(buf, slave, 16, address, count);
+    buf[6] = static_cast<std::uint8_t>(2 * count);
+    std::size_t at = 7;
+    for (const std::uint16_t value : values) {
+        buf[at++] = High(value);
+        buf[at++] = Low(value);
+    }
+    return AppendCRC(buf, static_cast<std::uint16_t>(at));
+}
+
+std::uint16_t BuildWriteNCoilRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint16_t address,
+                                     std::span<const std::uint8_t> values) {
+    const auto count = static_cast<std::uint16_t>(values.size());
+    const std::size_t dataBytes = (values.size() + 7) / 8;
+    BuildHeader(buf, slave, 15, address, count);
+    buf[6] = static_cast<std::uint8_t>(dataBytes);
+    std::fill_n(buf.begin() + 7, dataBytes, std::uint8_t{0});
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        if (values[k] == 1)
+            buf[7 + k / 8] |= static_cast<std::uint8_t>(1u << (k % 8));
+    }
+    return AppendCRC(buf, static_cast<std::uint16_t>(7 + dataBytes));
+}
+
+std::uint16_t RegisterAnswerSize(std::uint16_t count) {
+    return static_cast<std::uint16_t>(2 * count + kMinAnswerSize);
+}
+
+std::uint16_t BitAnswerSize(std::uint16_t count) {
+    return static_cast<std::uint16_t>((count + 7) / 8 + kMinAnswerSize);
+}
+
+std::size_t DecodeRegisters(const TTarnelBuf& answer, std::uint16_t len, TTarnelWordsArray& words) {
+    const std::size_t count = DataBytes(answer, len) / 2;
+    for (std::size_t k = 0; k < count; ++k)
+        words[k] = static_cast<std::int16_t>((answer[3 + 2 * k] << 8) | answer[4 + 2 * k]);
+    return count;
+}
+
+std::size_t DecodeBits(const TTarnelBuf& answer, std::uint16_t len, TTarnelBitsArray& bits) {
+    const std::size_t dataBytes = DataBytes(answer, len);
+    for (std::size_t i = 0; i < dataBytes; ++i) {
+        for (std::size_t j = 0; j < 8; ++j)
+            bits[8 * i + j] = static_cast<std::uint8_t>((answer[3 + i] >> j) & 1);
+    }
+    return 8 * dataBytes;
+}

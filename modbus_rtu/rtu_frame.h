@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Modbus RTU frames: building requests, checking answers, decoding their data. Pure functions,
+// apart from the port, so they are tested without one.
+
+inline constexpr std::size_t kTarnelBufSize = 260;
+using TTarnelBuf = std::array<std::uint8_t, kTarnelBufSize>;
+using TTarnelWordsArray = std::array<std::int16_t, 127>;
+using TTarnelBitsArray = std::array<std::uint8_t, 2040>;
+
+enum TTarnelReqType { InputRegister, HoldingRegister, InputStatus, CoilStatus };
+
+enum TTarnelErrCode {
+    Tarnel_OK,
+    Tarnel_ERR_SEND,
+    Tarnel_ERR_READ,
+    Tarnel_ERR_NOANSWER,
+    Tarnel_ERR_ANSWER,
+    Tarnel_ERR_EXCEPTION,
+    Tarnel_ERR_DIFFUSION,
+    // A count of elements outside the limits below: the call is refused and nothing is sent.
+    Tarnel_ERR_NUMBER,
+};
+
+// Counts that keep every frame within TTarnelBuf and every decoded item within the arrays.
+inline constexpr std::uint16_t kMaxReadRegisters = 127;  // answer 2 x 127 + 5 = 259 bytes
+inline constexpr std::uint16_t kMaxWriteRegisters = 125; // request 9 + 2 x 125 = 259 bytes
+inline constexpr std::uint16_t kMaxReadBits = 2040;      // the bits array; answer 260 bytes
+inline constexpr std::uint16_t kMaxWriteCoils = 2008;    // request 9 + 251 = 260 bytes
+
+// An answer shorter than this (address, function, one byte, CRC) is no answer at all.
+inline constexpr std::uint16_t kMinAnswerSize = 5;
+inline constexpr std::uint16_t kWriteAnswerSize = 8;
+
+// Modbus CRC-16 of the first Len bytes (at most the buffer).
+std::uint16_t CRC16(const TTarnelBuf& Buf, std::uint16_t Len);
+
+// Bytes 0 to 5 of a request; the count only when NumElements is above 0.
+void BuildHeader(TTarnelBuf& Buf, std::uint8_t SlaveNum, std::uint8_t FuncCode,
+                 std::uint16_t Address, std::uint16_t NumElements);
+
+// Appends the CRC of the first `len` bytes, low byte first as RTU sends it; returns len + 2.
+std::uint16_t AppendCRC(TTarnelBuf& buf, std::uint16_t len);
+
+// Outcome of an answer of Len bytes: too short, CRC mismatch, exception, or accepted.
+// Neither the address nor the function code is compared with the request.
+TTarnelErrCode AnalyseAnswer(const TTarnelBuf& Buf, std::uint16_t Len);
+
+// Request frames with their CRC; each returns the length of the frame.
+std::uint16_t BuildSingleWriteRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint8_t func,
+                                      std::uint16_t address, std::uint16_t value);
+std::uint16_t BuildWriteNRegisterRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint16_t address,
+                                         std::span<const std::uint16_t> values);
+// A coil is on only when its element equals 1.
+std::uint16_t BuildWriteNCoilRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint16_t address,
+                                     std::span<const std::uint8_t> values);
+
+std::uint16_t RegisterAnswerSize(std::uint16_t count);
+std::uint16_t BitAnswerSize(std::uint16_t count);
+
+// Decode an accepted answer of `len` bytes by its own byte count, but never past the bytes
+// that arrived. Entries beyond those decoded keep their values. Return the entries written.
+std::size_t DecodeRegisters(const TTarnelBuf& answer, std::uint16_t len, TTarnelWordsArray& words);
+std::size_t DecodeBits(const TTarnelBuf& answer, std::uint16_t len, TTarnelBitsArray& bits);

@@ -1,0 +1,122 @@
+#include "modbus_rtu/tarnel_cport.h"
+
+#include <algorithm>
+
+TModBus::TModBus(std::unique_ptr<SerialLink> link) : link_(std::move(link)) {
+    link_->SetTimeouts(timeouts_);
+}
+
+TModBus::~TModBus() {
+    try {
+        Close();
+    } catch (const SerialLinkError&) {
+        // The port is gone either way.
+    }
+}
+
+void TModBus::Open() {
+    link_->Open(settings_);
+    link_->SetTimeouts(timeouts_);
+}
+
+void TModBus::Close() {
+    link_->Close();
+}
+
+bool TModBus::Connected() const {
+    return link_->IsOpen();
+}
+
+void TModBus::SetSettings(const SerialSettings& settings) {
+    const bool reopen = Connected() && settings.Port != settings_.Port;
+    settings_ = settings;
+    if (reopen) {
+        Close();
+        Open();
+    } else if (Connected()) {
+        link_->Configure(settings_);
+    }
+}
+
+void TModBus::SetTimeouts(const TTimeouts& timeouts) {
+    timeouts_ = timeouts;
+    link_->SetTimeouts(timeouts_);
+}
+
+bool TModBus::Begin(std::uint8_t slave, std::uint16_t address, std::uint16_t count,
+                    std::uint16_t maxCount, TTarnelErrCode pending, std::uint8_t func) {
+    FSlaveNum = slave;
+    FAddress = address;
+    FNumElements = count;
+    FFuncCode = func;
+    if (count < 1 || count > maxCount) {
+        FErrorCode = Tarnel_ERR_NUMBER;
+        return false;
+    }
+    FErrorCode = pending;
+    return true;
+}
+
+void TModBus::Exchange(std::uint16_t requestSz, std::uint16_t answerSz) {
+    if (!Connected())
+        return;
+    FRequestSz = requestSz;
+    link_->ClearBuffers();
+    link_->Write(FRequestBuf.data(), requestSz);
+    const std::size_t received = link_->Read(FAnswerBuf.data(), answerSz);
+    FAnswerSz = static_cast<std::uint16_t>(std::min<std::size_t>(received, answerSz));
+    FErrorCode = AnalyseAnswer(FAnswerBuf, FAnswerSz);
+}
+
+void TModBus::ReadNRegister(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t NumElements,
+                            TTarnelReqType RequestType) {
+    const std::uint8_t func = RequestType == HoldingRegister ? 3 : 4;
+    if (!Begin(SlaveNum, Address, NumElements, kMaxReadRegisters, Tarnel_ERR_READ, func))
+        return;
+    BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
+    Exchange(AppendCRC(FRequestBuf, 6), RegisterAnswerSize(NumElements));
+    if (FErrorCode == Tarnel_OK)
+        DecodeRegisters(FAnswerBuf, FAnswerSz, FWordsArray);
+}
+
+void TModBus::ReadCoilInputStatus(std::uint8_t SlaveNum, std::uint16_t Address,
+                                  std::uint16_t NumElements, TTarnelReqType RequestType) {
+    const std::uint8_t func = RequestType == InputStatus ? 2 : 1;
+    if (!Begin(SlaveNum, Address, NumElements, kMaxReadBits, Tarnel_ERR_READ, func))
+        return;
+    BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
+    Exchange(AppendCRC(FRequestBuf, 6), BitAnswerSize(NumElements));
+    if (FErrorCode == Tarnel_OK)
+        DecodeBits(FAnswerBuf, FAnswerSz, FBitsArray);
+}
+
+void TModBus::Write1Register(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t Value) {
+    Begin(SlaveNum, Address, 1, 1, Tarnel_ERR_SEND, 6);
+    Exchange(BuildSingleWriteRequest(FRequestBuf, SlaveNum, 6, Address, Value), kWriteAnswerSize);
+}
+
+void TModBus::WriteCoil(std::uint8_t SlaveNum, std::uint16_t Address, bool Value) {
+    Begin(SlaveNum, Address, 1, 1, Tarnel_ERR_SEND, 5);
+    Exchange(BuildSingleWriteRequest(FRequestBuf, SlaveNum, 5, Address, Value ? 0xFF00 : 0x0000),
+             kWriteAnswerSize);
+}
+
+void TModBus::WriteNRegister(std::uint8_t SlaveNum, std::uint16_t Address,
+                             std::uint16_t NumElements, std::span<const std::uint16_t> Values) {
+    // Too few values is refused like a count out of range.
+    const std::uint16_t max = Values.size() < NumElements ? 0 : kMaxWriteRegisters;
+    if (!Begin(SlaveNum, Address, NumElements, max, Tarnel_ERR_SEND, 16))
+        return;
+    Exchange(BuildWriteNRegisterRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
+             kWriteAnswerSize);
+}
+
+void TModBus::WriteNCoil(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t NumElements,
+                         std::span<const std::uint8_t> Values) {
+    // Too few values is refused like a count out of range.
+    const std::uint16_t max = Values.size() < NumElements ? 0 : kMaxWriteCoils;
+    if (!Begin(SlaveNum, Address, NumElements, max, Tarnel_ERR_SEND, 15))
+        return;
+    Exchange(BuildWriteNCoilRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
+             kWriteAnswerSize);
+}

@@ -1,0 +1,114 @@
+#include "platform/ini_file.h"
+
+// Texts stay the file's bytes: no conversion between character sets. Debian's header keeps
+// the template bodies behind SI_IMPLEMENTATION; this is the one file that includes it.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <QSaveFile>
+#include <SimpleIni.h>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace {
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+struct IniFile::Document {
+    CSimpleIniA ini{false, false, false};
+};
+
+IniFile::IniFile(std::string path) : path_(std::move(path)), document_(new Document) {
+    document_->ini.SetSpaces(false);
+}
+
+IniFile::~IniFile() = default;
+
+IniFile::DiskStamp IniFile::StampOnDisk() const {
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) != 0)
+        return {};
+    return {true, info.st_ino, info.st_size,
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+void IniFile::Refresh() {
+    const DiskStamp onDisk = StampOnDisk();
+    if (everLoaded_ && onDisk == loaded_)
+        return;
+    document_->ini.Reset();
+    if (onDisk.exists) {
+        const std::string text = ReadWholeFile(path_);
+        document_->ini.LoadData(text.data(), text.size());
+    }
+    loaded_ = onDisk;
+    everLoaded_ = true;
+}
+
+void IniFile::Save() {
+    std::string text;
+    document_->ini.Save(text);
+    QSaveFile file(QString::fromStdString(path_));
+    const auto size = static_cast<qint64>(text.size());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), size) != size || !file.commit())
+        throw IniFileError("Cannot write " + path_ + ": " + file.errorString().toStdString());
+    loaded_ = StampOnDisk();
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& fallback) {
+    Refresh();
+    const char* value = document_->ini.GetValue(section.c_str(), key.c_str(), nullptr);
+    return value ? std::string(value) : fallback;
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key,
+                          const std::string& value) {
+    Refresh();
+    document_->ini.SetValue(section.c_str(), key.c_str(), value.c_str());
+    Save();
+}
+
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int fallback) {
+    const std::string text = ReadString(section, key, "");
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return (error == std::errc() && stop == end && !text.empty()) ? value : fallback;
+}
+
+void IniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool fallback) {
+    const std::string text = Upper(ReadString(section, key, ""));
+    if (text == "TRUE" || text == "YES" || text == "Y")
+        return true;
+    if (text == "FALSE" || text == "NO" || text == "N")
+        return false;
+    return fallback;
+}
+
+void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+    WriteString(section, key, value ? "TRUE" : "FALSE");
+}
+
+bool IniFile::ValueExists(const std::string& section, const std::string& key) {
+    Refresh();
+    return document_->ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr;
+}

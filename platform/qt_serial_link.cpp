@@ -1,0 +1,147 @@
+#include "platform/qt_serial_link.h"
+
+#include "platform/event_pump.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Write time-outs of the port: 100 ms per byte plus 1000 ms.
+constexpr qint64 kWritePerByteMs = 100;
+constexpr qint64 kWriteConstantMs = 1000;
+
+QSerialPort::Parity QtParity(TParityBits parity) {
+    switch (parity) {
+    case prOdd:
+        return QSerialPort::OddParity;
+    case prEven:
+        return QSerialPort::EvenParity;
+    case prMark:
+        return QSerialPort::MarkParity;
+    case prSpace:
+        return QSerialPort::SpaceParity;
+    case prNone:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+// Linux has no 1.5 stop bits; two is the nearest the line can do, and a receiver checks only
+// the first stop bit, so devices sending 1.5 are still read.
+QSerialPort::StopBits QtStopBits(TStopBits stopBits) {
+    return stopBits == sbOneStopBit ? QSerialPort::OneStop : QSerialPort::TwoStop;
+}
+
+int SliceMs(qint64 remainingMs) {
+    return static_cast<int>(std::clamp<qint64>(remainingMs, 1, kWaitSliceMs));
+}
+
+} // namespace
+
+void QtSerialLink::Fail(const char* what) {
+    const std::string reason = port_.errorString().toStdString();
+    const std::string name = port_.portName().toStdString();
+    throw SerialLinkError(std::string(what) + " " + name + ": " + reason);
+}
+
+void QtSerialLink::CheckError() {
+    const QSerialPort::SerialPortError error = port_.error();
+    if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+        Fail("Serial port");
+    port_.clearError();
+}
+
+void QtSerialLink::Open(const SerialSettings& settings) {
+    Close();
+    port_.setPortName(QString::fromStdString(settings.Port));
+    if (!port_.open(QIODevice::ReadWrite))
+        Fail("Cannot open");
+    // Not every device honours DTR (a pty does not); no setting of ours depends on it.
+    port_.setDataTerminalReady(false);
+    port_.clearError();
+    Configure(settings);
+}
+
+void QtSerialLink::Close() {
+    if (port_.isOpen())
+        port_.close();
+    port_.clearError();
+}
+
+bool QtSerialLink::IsOpen() const {
+    return port_.isOpen();
+}
+
+void QtSerialLink::Configure(const SerialSettings& settings) {
+    bool ok =
+        port_.setBaudRate(BaudRateValue(settings)) &&
+        port_.setDataBits(static_cast<QSerialPort::DataBits>(DataBitsValue(settings.DataBits))) &&
+        port_.setParity(QtParity(settings.Parity)) &&
+        port_.setStopBits(QtStopBits(settings.StopBits));
+    if (ok && settings.FlowControl == fcHardware)
+        ok = port_.setFlowControl(QSerialPort::HardwareControl);
+    else if (ok && settings.FlowControl == fcSoftware)
+        ok = port_.setFlowControl(QSerialPort::SoftwareControl);
+    else if (ok && settings.FlowControl == fcNone)
+        ok = port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!ok)
+        Fail("Cannot configure");
+}
+
+void QtSerialLink::ClearBuffers() {
+    if (!port_.clear(QSerialPort::AllDirections))
+        Fail("Cannot clear");
+}
+
+void QtSerialLink::Write(const std::uint8_t* data, std::size_t count) {
+    const auto size = static_cast<qint64>(count);
+    if (port_.write(reinterpret_cast<const char*>(data), size) != size)
+        Fail("Cannot write to");
+    const qint64 limitMs = kWriteConstantMs + kWritePerByteMs * size;
+    QElapsedTimer timer;
+    timer.start();
+    while (port_.bytesToWrite() > 0) {
+        const qint64 remainingMs = limitMs - timer.elapsed();
+        if (remainingMs <= 0)
+            throw SerialLinkError("Write time-out on " + port_.portName().toStdString());
+        port_.waitForBytesWritten(SliceMs(remainingMs));
+        CheckError();
+        PumpEvents();
+    }
+}
+
+std::size_t QtSerialLink::Take(std::uint8_t* data, std::size_t count) {
+    const qint64 got = port_.read(reinterpret_cast<char*>(data), static_cast<qint64>(count));
+    if (got < 0)
+        Fail("Cannot read from");
+    return static_cast<std::size_t>(got);
+}
+
+std::size_t QtSerialLink::Read(std::uint8_t* data, std::size_t count) {
+    const qint64 totalMs =
+        timeouts_.ReadTotalConstant + qint64{timeouts_.ReadTotalMultiplier} * qint64(count);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QElapsedTimer sinceByte;
+    std::size_t received = Take(data, count);
+    if (received > 0)
+        sinceByte.start();
+    while (received < count) {
+        qint64 remainingMs = totalMs - sinceStart.elapsed();
+        if (received > 0)
+            remainingMs = std::min(remainingMs, timeouts_.ReadInterval - sinceByte.elapsed());
+        if (remainingMs <= 0)
+            break;
+        port_.waitForReadyRead(SliceMs(remainingMs));
+        CheckError();
+        const std::size_t more = Take(data + received, count - received);
+        if (more > 0) {
+            received += more;
+            sinceByte.start();
+        }
+        PumpEvents();
+    }
+    return received;
+}
