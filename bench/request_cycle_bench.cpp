@@ -1,6 +1,7 @@
 #include "execution/cycle_hooks.h"
 #include "execution/request_cycle.h"
 #include "requests/function_codes.h"
+#include "tests/fixtures/cycle_fakes.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>
@@ -27,26 +28,6 @@ private:
     int run_ = 0;
 };
 
-class NoTimer : public CycleTimer {
-public:
-    void Start() override {}
-    void Stop() override {}
-};
-
-class NoView : public RequestCycleView {
-public:
-    void SetRequestCaption(const QString&) override {}
-    void SetRequestAllCaption(const QString&) override {}
-    void SetRequestEnabled(bool) override {}
-    void SetRequestAllEnabled(bool) override {}
-    void SetCycleLockedControlsEnabled(bool) override {}
-    void SetDebugCheckEnabled(bool) override {}
-    void ShowStatus(const QString&) override {}
-    bool LoopChecked() const override { return true; }
-    bool HexChecked() const override { return true; }
-    int MainTabIndex() const override { return 0; }
-};
-
 void BM_CycleTick125Registers(benchmark::State& state) {
     TRequestTable table;
     TRequestRecord record;
@@ -56,10 +37,13 @@ void BM_CycleTick125Registers(benchmark::State& state) {
     TResultTable results(table);
     TTracker tracker;
     TFrameLog frames;
-    NoView view;
+    fixtures::RecordingCycleView view;
+    view.loop = true;
+    bool armed = false;
     InstantExecutor executor;
     TRequestCycle cycle(table, view, MakeCycleHooks(table, results, tracker, frames),
-                        std::make_unique<NoTimer>(), std::make_unique<NoTimer>());
+                        std::make_unique<fixtures::ManualTimer>(armed),
+                        std::make_unique<fixtures::ManualTimer>(armed));
     cycle.SetExecutor(TransportKind::Tcp, &executor);
     cycle.RequestBtnClick();
     for (auto _ : state)

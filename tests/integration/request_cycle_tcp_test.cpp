@@ -3,6 +3,7 @@
 #include "execution/request_cycle.h"
 #include "execution/tcp_request_executor.h"
 #include "requests/function_codes.h"
+#include "tests/fixtures/cycle_fakes.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/paths.h"
 
@@ -13,30 +14,8 @@
 
 namespace {
 
-class ManualTimer : public CycleTimer {
-public:
-    explicit ManualTimer(bool& armed) : armed_(armed) {}
-    void Start() override { armed_ = true; }
-    void Stop() override { armed_ = false; }
-
-private:
-    bool& armed_;
-};
-
-class QuietView : public RequestCycleView {
-public:
-    void SetRequestCaption(const QString&) override {}
-    void SetRequestAllCaption(const QString&) override {}
-    void SetRequestEnabled(bool) override {}
-    void SetRequestAllEnabled(bool) override {}
-    void SetCycleLockedControlsEnabled(bool) override {}
-    void SetDebugCheckEnabled(bool) override {}
-    void ShowStatus(const QString& text) override { status = text; }
-    bool LoopChecked() const override { return false; }
-    bool HexChecked() const override { return true; }
-    int MainTabIndex() const override { return 0; }
-    QString status;
-};
+using fixtures::ManualTimer;
+using QuietView = fixtures::RecordingCycleView;
 
 TRequestRecord Request(quint16 port, int function, int address, int length, double value) {
     TRequestRecord record;
