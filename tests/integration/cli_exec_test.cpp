@@ -1,0 +1,128 @@
+// corvanel-cli exec as a whole program, against the demo device.
+
+#include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/paths.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the program through the shell; every run ends within its own time-outs.
+CliRun RunCli(const std::string& arguments, bool withStderr = false) {
+    const std::string command =
+        fixtures::CliPath() + " exec " + arguments + (withStderr ? " 2>&1" : " 2>/dev/null");
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        run.output.append(buffer, got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class CliExecTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { device_ = std::make_unique<fixtures::DemoDevice>(); }
+    static void TearDownTestSuite() { device_.reset(); }
+
+    static std::string Target() {
+        return "--tcp 127.0.0.1:" + std::to_string(device_->Port()) + " ";
+    }
+
+    static std::unique_ptr<fixtures::DemoDevice> device_;
+};
+
+std::unique_ptr<fixtures::DemoDevice> CliExecTest::device_;
+
+std::string WithoutTime(const std::string& output) {
+    return std::regex_replace(output, std::regex("response_time=\\d+s \\d+ms"), "response_time=T");
+}
+
+TEST_F(CliExecTest, PrintsTheOutcomeLinesInOrder) {
+    const CliRun run =
+        RunCli(Target() + "--slave 1 --function ReadNHoldingRegister --address 100 --length 2");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(WithoutTime(run.output), "result=1\n"
+                                       "message=Ok\n"
+                                       "data=100|101\n"
+                                       "response_time=T\n"
+                                       "sent=01-00-00-00-00-06-01-03-00-64-00-02\n"
+                                       "received=01-00-00-00-00-07-01-03-04-00-64-00-65\n");
+}
+
+TEST_F(CliExecTest, FunctionMayBeNamedThreeWays) {
+    for (const char* function : {"readcoilstatus", "ReadCoilStatus=1", "1"}) {
+        SCOPED_TRACE(function);
+        const CliRun run = RunCli(Target() + "--slave 1 --address 9 --length 4 --function " +
+                                  function + " --decimal");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.output.find("data=1|0|0|1\n"), std::string::npos);
+        EXPECT_NE(run.output.find("sent=1-0-0-0-0-6-1-1-0-9-0-4\n"), std::string::npos);
+    }
+}
+
+TEST_F(CliExecTest, FailedOutcomesExitWithOne) {
+    const struct {
+        std::string arguments;
+        const char* head;
+        bool framesShown;
+    } rows[] = {
+        {Target() + "--slave 1 --function 3 --address 9999 --length 5",
+         "result=4\nmessage=Exception\ndata=\n", true},
+        {"--tcp 127.0.0.1:1 --slave 1 --function 3 --address 0", "result=3\nmessage=Connection\n",
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        const CliRun run = RunCli(row.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output.rfind(row.head, 0), 0u) << run.output;
+        EXPECT_EQ(run.output.find("sent=\n") == std::string::npos, row.framesShown);
+    }
+}
+
+TEST_F(CliExecTest, WritesWithTheDefaultsOfLengthAndValue) {
+    EXPECT_EQ(RunCli(Target() + "--slave 1 --function WriteNRegister --address 700").status, 0);
+    const CliRun read = RunCli(Target() + "--slave 1 --function 3 --address 700 --length 2");
+    EXPECT_NE(read.output.find("data=0|701\n"), std::string::npos);
+}
+
+TEST_F(CliExecTest, BadArgumentsExitWithTwoAndOneLine) {
+    const std::string complete = "--slave 1 --function 3 --address 0";
+    const std::string rows[] = {
+        "",
+        "--slave 1 --function 3 --address 0",
+        Target() + "--function 3 --address 0",
+        Target() + "--slave 1 --function Nothing --address 0",
+        Target() + "--slave 1 --function 7 --address 0",
+        Target() + "--slave x --function 3 --address 0",
+        Target() + complete + " --value 1.5x",
+        Target() + complete + " --length",
+        Target() + complete + " --colour red",
+        Target() + complete + " --slave 2",
+        "--tcp :502 " + complete,
+        "--tcp 127.0.0.1:70000 " + complete,
+    };
+    for (const std::string& arguments : rows) {
+        SCOPED_TRACE(arguments);
+        const CliRun run = RunCli(arguments, true);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output.rfind("corvanel-cli exec: ", 0), 0u) << run.output;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1);
+    }
+}
+
+} // namespace

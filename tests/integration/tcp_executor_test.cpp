@@ -1,0 +1,170 @@
+// TcpExecuteRequest against the demo device, a libmodbus slave.
+
+#include "execution/modbus_ip.h"
+#include "requests/function_codes.h"
+#include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/tcp_execution.h"
+
+#include <QStringList>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using fixtures::TcpRequest;
+using fixtures::TcpRun;
+
+namespace {
+
+class TcpExecutorTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { device_ = std::make_unique<fixtures::DemoDevice>(); }
+    static void TearDownTestSuite() { device_.reset(); }
+    void SetUp() override { CreateTcpClient(); }
+    void TearDown() override { FreeTcpClient(); }
+
+    static TcpRun Execute(const TcpRequest& request) {
+        return fixtures::ExecuteOverTcp(device_->Port(), request);
+    }
+
+    static std::unique_ptr<fixtures::DemoDevice> device_;
+};
+
+std::unique_ptr<fixtures::DemoDevice> TcpExecutorTest::device_;
+
+// The device fills coil i with i mod 3 == 0, input i with i even, holding register i with i
+// and input register i with 10000 + i; registers 0 to 2 change every second.
+TEST_F(TcpExecutorTest, ReadsEveryKindOfItem) {
+    const struct {
+        TcpRequest request;
+        const char* data;
+        const char* sent;
+    } rows[] = {
+        {{mbfcReadCoilStatus, 10, 3}, "0|0|1", "01-00-00-00-00-06-01-01-00-0A-00-03"},
+        {{mbfcReadInputStatus, 0, 4}, "1|0|1|0", "01-00-00-00-00-06-01-02-00-00-00-04"},
+        {{mbfcReadNHoldingRegister, 100, 3}, "100|101|102", "01-00-00-00-00-06-01-03-00-64-00-03"},
+        {{mbfcReadNInputRegister, 5, 2}, "10005|10006", "01-00-00-00-00-06-01-04-00-05-00-02"},
+        {{mbfcReadCoilStatus, 10, 3, 0, 5}, "0|0|1", "01-00-00-00-00-06-05-01-00-0A-00-03"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.sent);
+        const TcpRun run = Execute(row.request);
+        EXPECT_EQ(run.outcome, 1);
+        EXPECT_EQ(run.outcomeText, "Ok");
+        EXPECT_EQ(run.answerText, row.data);
+        EXPECT_EQ(run.sentFrame, row.sent);
+        EXPECT_TRUE(run.receivedFrame.startsWith(run.sentFrame.left(14)));
+    }
+}
+
+TEST_F(TcpExecutorTest, WritesAreReadBack) {
+    const struct {
+        const char* name;
+        TcpRequest write;
+        TcpRequest read;
+        const char* data;
+    } rows[] = {
+        {"coil on", {mbfcWriteCoil, 20, 1, 1}, {mbfcReadCoilStatus, 20}, "1"},
+        {"coil off", {mbfcWriteCoil, 21, 1, 0}, {mbfcReadCoilStatus, 21}, "0"},
+        {"coil value 2 is on", {mbfcWriteCoil, 23, 1, 2}, {mbfcReadCoilStatus, 23}, "1"},
+        {"coil value 256 is off", {mbfcWriteCoil, 24, 1, 256}, {mbfcReadCoilStatus, 24}, "0"},
+        {"address 70000 is 4464", {mbfcWrite1Register, 70000, 1, -1}, {2, 4464}, "65535"},
+        {"2.9 writes 2", {mbfcWrite1Register, 200, 1, 2.9f}, {2, 200}, "2"},
+        {"-2.9 writes -2", {mbfcWrite1Register, 201, 1, -2.9f}, {2, 201}, "65534"},
+        {"same value into every register",
+         {mbfcWriteNRegister, 300, 3, 7},
+         {2, 300, 4},
+         "7|7|7|303"},
+        {"twenty coils on",
+         {mbfcWriteNCoil, 41, 20, 1},
+         {mbfcReadCoilStatus, 41, 21},
+         "1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|1|0"},
+        {"coils off", {mbfcWriteNCoil, 90, 5, 0}, {mbfcReadCoilStatus, 90, 7}, "0|0|0|0|0|0|1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TcpRun write = Execute(row.write);
+        EXPECT_EQ(write.outcome, 1);
+        EXPECT_EQ(write.outcomeText, "Ok");
+        EXPECT_EQ(write.answerText, "");
+        EXPECT_EQ(Execute(row.read).answerText, row.data);
+    }
+}
+
+TEST_F(TcpExecutorTest, MultipleWritesPutTheirItemsOnTheWire) {
+    const TcpRun coils = Execute({mbfcWriteNCoil, 500, 20, 1});
+    EXPECT_EQ(coils.sentFrame, "01-00-00-00-00-0A-01-0F-01-F4-00-14-03-FF-FF-0F");
+    EXPECT_EQ(coils.receivedFrame, "01-00-00-00-00-06-01-0F-01-F4-00-14");
+
+    // Cut to 126 registers, more than the 123 a Modbus frame allows: a strict device refuses.
+    const TcpRun registers = Execute({mbfcWriteNRegister, 600, 200, 7});
+    EXPECT_EQ(registers.outcome, 4);
+    EXPECT_EQ(registers.outcomeText, "Exception");
+    EXPECT_TRUE(registers.sentFrame.startsWith("01-00-00-00-01-03-01-10-02-58-00-7E-FC-00-07"));
+    EXPECT_EQ(registers.sentFrame.count(QStringLiteral("00-07")), 126);
+    EXPECT_EQ(registers.receivedFrame, "01-00-00-00-00-03-01-90-03");
+}
+
+TEST_F(TcpExecutorTest, ExceptionAnswersAreOutcomeFour) {
+    const struct {
+        TcpRequest request;
+        const char* received;
+    } rows[] = {
+        {{mbfcReadNHoldingRegister, 9999, 5}, "01-00-00-00-00-03-01-83-02"},
+        {{mbfcReadNHoldingRegister, 10, 0}, "01-00-00-00-00-03-01-83-03"},
+        {{mbfcWrite1Register, 10000, 1, 5}, "01-00-00-00-00-03-01-86-02"},
+        {{mbfcWriteCoil, 10000, 1, 1}, "01-00-00-00-00-03-01-85-02"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.received);
+        const TcpRun run = Execute(row.request);
+        EXPECT_EQ(run.outcome, 4);
+        EXPECT_EQ(run.outcomeText, "Exception");
+        EXPECT_EQ(run.answerText, "");
+        EXPECT_EQ(run.receivedFrame, row.received);
+    }
+}
+
+TEST_F(TcpExecutorTest, LongReadAsksForOneFrameAndFillsTheStorage) {
+    const TcpRun run = Execute({mbfcReadNHoldingRegister, 1000, 200});
+    EXPECT_EQ(run.outcome, 1);
+    EXPECT_TRUE(run.sentFrame.endsWith("-03-03-E8-00-7D"));
+    const QStringList values = run.answerText.split(QLatin1Char('|'));
+    ASSERT_EQ(values.size(), 126);
+    EXPECT_EQ(values.front(), "1000");
+    EXPECT_EQ(values[124], "1124");
+    EXPECT_EQ(values.back(), "0");
+}
+
+TEST_F(TcpExecutorTest, UnknownFunctionSendsNothing) {
+    const QString before = TcpSentFrameText(true);
+    const TcpRun run = Execute({-1, 0});
+    EXPECT_EQ(run.outcome, -1);
+    EXPECT_EQ(run.outcomeText, "");
+    EXPECT_EQ(run.answerText, "");
+    EXPECT_EQ(run.sentFrame, before);
+    EXPECT_FALSE(TcpClient().Connected());
+}
+
+TEST_F(TcpExecutorTest, NothingListeningIsNoConnection) {
+    // A bound socket that never listens keeps the port refused and taken for the test.
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    const TcpRun run = fixtures::ExecuteOverTcp(ntohs(address.sin_port), {2, 0});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    close(holder);
+    EXPECT_EQ(run.outcome, 3);
+    EXPECT_EQ(run.outcomeText, "Connection");
+    EXPECT_EQ(run.answerText, "");
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+// TcpExecuteRequest against a server that misbehaves in ways a real device will not.
+
+#include "execution/modbus_ip.h"
+#include "requests/function_codes.h"
+#include "tests/fixtures/scripted_tcp_server.h"
+#include "tests/fixtures/tcp_execution.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+TEST(TcpFaults, EachEndsWithItsOutcomeWithinTheTimeOuts) {
+    const struct {
+        const char* fault;
+        int outcome;
+        // nullptr: the server's close races the request, so the text may be either.
+        const char* text;
+        const char* data;
+    } rows[] = {
+        {"silent", -1, "No answer", ""},       {"split", 1, "Ok", "256|257"},
+        {"garbage", 4, "Error", ""},           {"wrong_function", 4, "Error", ""},
+        {"short_count", 1, "Ok", "256|257"},   {"close_before", -1, nullptr, ""},
+        {"close_during", -1, "No answer", ""}, {"wrong_transaction", 1, "Ok", "256|257"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        CreateTcpClient();
+        fixtures::ScriptedTcpServer server(row.fault);
+        const auto start = std::chrono::steady_clock::now();
+        const fixtures::TcpRun run =
+            fixtures::ExecuteOverTcp(server.Port(), {mbfcReadNHoldingRegister, 0, 2});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(run.outcome, row.outcome);
+        if (row.text) {
+            EXPECT_EQ(run.outcomeText, row.text);
+        }
+        EXPECT_EQ(run.answerText, row.data);
+        EXPECT_FALSE(TcpClient().Connected());
+        FreeTcpClient();
+    }
+}
+
+TEST(TcpFaults, GarbageKeepsOneRecordAndItsAnnouncedLength) {
+    CreateTcpClient();
+    fixtures::ScriptedTcpServer server("garbage");
+    fixtures::ExecuteOverTcp(server.Port(), {mbfcReadNHoldingRegister, 0, 2});
+    // "garbage!" announces 0x6261 bytes; the frame text stops at the 269 bytes kept.
+    EXPECT_EQ(TcpReceivedFrameText(false).count(QLatin1Char('-')), 268);
+    EXPECT_TRUE(TcpReceivedFrameText(true).startsWith("67-61-72-62-61-67-65-21"));
+    FreeTcpClient();
+}

@@ -1,0 +1,144 @@
+#include "modbus_tcp/modbus_frame.h"
+#include "tests/fixtures/hex.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using fixtures::FromHex;
+using fixtures::ToHex;
+
+TEST(ModbusTcpFrame, BuildsRequests) {
+    const struct {
+        const char* name;
+        std::uint16_t transaction;
+        std::uint8_t unit;
+        std::uint8_t function;
+        std::uint16_t regNo;
+        std::uint16_t blocks;
+        std::vector<std::uint16_t> items;
+        const char* frame;
+    } rows[] = {
+        {"read holding", 1, 1, 3, 1, 2, {}, "01 00 00 00 00 06 01 03 00 00 00 02"},
+        {"write coil on", 5, 255, 5, 10, 1, {1}, "05 00 00 00 00 06 FF 05 00 09 FF 00"},
+        {"write coil off", 5, 255, 5, 10, 1, {0}, "05 00 00 00 00 06 FF 05 00 09 00 00"},
+        {"identifier low byte first",
+         0x1234,
+         1,
+         3,
+         1,
+         1,
+         {},
+         "34 12 00 00 00 06 01 03 00 00 00 01"},
+        {"RegNo 0 is address 65535", 1, 1, 1, 0, 1, {}, "01 00 00 00 00 06 01 01 FF FF 00 01"},
+        {"coil read cut to 250", 1, 1, 1, 1, 300, {}, "01 00 00 00 00 06 01 01 00 00 00 FA"},
+        {"register read cut to 125", 1, 1, 4, 1, 200, {}, "01 00 00 00 00 06 01 04 00 00 00 7D"},
+        {"write register", 1, 1, 6, 4465, 1, {0xFFFF}, "01 00 00 00 00 06 01 06 11 70 FF FF"},
+        {"write coils",
+         1,
+         1,
+         15,
+         1,
+         10,
+         {1, 0, 1, 1, 0, 0, 0, 0, 1, 1},
+         "01 00 00 00 00 09 01 0F 00 00 00 0A 02 0D 03"},
+        {"write 20 coils on", 1, 1, 15, 11, 20, std::vector<std::uint16_t>(20, 1),
+         "01 00 00 00 00 0A 01 0F 00 0A 00 14 03 FF FF 0F"},
+        {"missing coil items are off",
+         1,
+         1,
+         15,
+         1,
+         3,
+         {1},
+         "01 00 00 00 00 08 01 0F 00 00 00 03 01 01"},
+        {"write registers",
+         1,
+         1,
+         16,
+         100,
+         2,
+         {0x1234, 0xABCD},
+         "01 00 00 00 00 0B 01 10 00 63 00 02 04 12 34 AB CD"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TModBusRequestBuffer request =
+            BuildRequest(row.transaction, row.unit, row.function, row.regNo, row.blocks, row.items);
+        EXPECT_EQ(ToHex(FrameBytes(request)), row.frame);
+        EXPECT_EQ(TransactionID(request.Header), row.transaction);
+    }
+}
+
+TEST(ModbusTcpFrame, RegisterWritesStopAt127) {
+    const std::vector<std::uint16_t> items(200, 7);
+    const TModBusRequestBuffer request = BuildRequest(1, 1, 16, 1, 200, items);
+    EXPECT_EQ(RecLength(request.Header), 7 + 254);
+    EXPECT_EQ(request.MBPData[3], 127);
+    EXPECT_EQ(request.MBPData[4], 254);
+    EXPECT_EQ(FrameBytes(request).size(), 267u);
+}
+
+TEST(ModbusTcpFrame, AnswerNeedsWhatItsHeaderAnnounces) {
+    const struct {
+        const char* received;
+        std::size_t needed;
+    } rows[] = {
+        {"", 6},
+        {"01 00 00 00 00", 6},
+        {"01 00 00 00 00 07", 13},
+        {"01 00 00 00 00 07 01 03 04", 13},
+        {"01 00 00 00 00 01", 6}, // announces no function code: judged as it stands
+        {"01 00 00 00 00 00 01 03", 6},
+        {"01 00 00 00 01 03", 265},
+        {"01 00 00 00 FF FF", 269}, // never more than a record
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.received);
+        EXPECT_EQ(AnswerBytesNeeded(FromHex(row.received)), row.needed);
+    }
+}
+
+TEST(ModbusTcpFrame, ChecksAndDecodesAnswers) {
+    const struct {
+        const char* name;
+        std::uint8_t function;
+        const char* answer;
+        std::size_t items;
+        int code;
+        std::vector<std::uint16_t> values;
+    } rows[] = {
+        {"two registers", 3, "00 01 00 00 00 07 01 03 04 00 01 FF FF", 2, 0, {1, 65535}},
+        {"more values than asked", 4, "00 01 00 00 00 09 01 04 06 00 01 00 02 00 03", 2, 0, {1, 2}},
+        {"fewer values than asked", 3, "00 01 00 00 00 05 01 03 02 00 2A", 3, 0, {42, 0, 0}},
+        {"ten coils", 1, "00 01 00 00 00 05 01 01 02 CD 01", 10, 0, {1, 0, 1, 1, 0, 0, 1, 1, 1, 0}},
+        {"inputs", 2, "00 01 00 00 00 04 01 02 01 05", 3, 0, {1, 0, 1}},
+        {"byte count beyond the frame",
+         3,
+         "00 01 00 00 00 07 01 03 FA 00 05 00 06",
+         3,
+         0,
+         {5, 6, 0}},
+        {"byte count zero", 3, "00 01 00 00 00 03 01 03 00", 2, 0, {0, 0}},
+        {"write echo is not checked", 6, "00 01 00 00 00 06 01 06 00 00 00 00", 0, 0, {}},
+        {"exception", 3, "00 01 00 00 00 03 01 83 02", 2, 3, {0, 0}},
+        {"other function", 3, "00 01 00 00 00 07 01 04 04 00 01 00 02", 2, 1, {0, 0}},
+        {"nothing received", 3, "", 1, 1, {0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::uint16_t> items(row.items, 0);
+        const TModBusResponseBuffer answer = ResponseFromBytes(FromHex(row.answer));
+        EXPECT_EQ(CheckAnswer(row.function, answer, items), row.code);
+        EXPECT_EQ(items, row.values);
+    }
+}
+
+TEST(ModbusTcpFrame, ReceivedFrameKeepsTheFirstRecordOnly) {
+    std::vector<std::uint8_t> bytes = FromHex("00 01 00 00 01 F4 01 03");
+    bytes.resize(600, 0xEE);
+    const TModBusResponseBuffer answer = ResponseFromBytes(bytes);
+    EXPECT_EQ(RecordBytes(answer)[268], 0xEE);
+    EXPECT_EQ(FrameBytes(answer).size(), kModBusFrameSize);
+    EXPECT_EQ(ToHex(FrameBytes(ResponseFromBytes(FromHex("00 01 00 00 00 03 01 83 02")))),
+              "00 01 00 00 00 03 01 83 02");
+}
