@@ -7,5 +7,7 @@
 // 0 success, 1 failed outcome, 2 bad arguments.
 using CommandArgs = std::vector<std::string>;
 
+int ListCommand(const CommandArgs& args);
+
 // exec: runs one request through the executor of a transport and prints its outcome.
 int ExecCommand(const CommandArgs& args);

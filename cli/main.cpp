@@ -19,6 +19,7 @@ int VersionCommand(const CommandArgs&) {
 }
 
 constexpr Command kCommands[] = {
+    {"list", ListCommand, "list FILE.Req      print the requests of a file, one per line"},
     {"version", VersionCommand, "version            print the program's version"},
     {"exec", ExecCommand,
      "exec --tcp HOST[:PORT] --slave N --function F --address A [--length L] [--value V]\n"

@@ -1,0 +1,115 @@
+#include "app/translation.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <optional>
+
+namespace {
+
+using Catalog = QHash<QByteArray, QString>;
+
+Catalog& LoadedCatalog() {
+    static Catalog catalog;
+    return catalog;
+}
+
+constexpr quint32 kMagic = 0x950412de;
+constexpr quint32 kSwappedMagic = 0xde120495;
+
+// Reads the 32-bit words of a GNU MO file in the byte order its magic number tells.
+class MoReader {
+public:
+    explicit MoReader(const QByteArray& data) : data_(data) {}
+
+    std::optional<Catalog> Read() {
+        const auto magic = Word(0);
+        if (!magic || (*magic != kMagic && *magic != kSwappedMagic))
+            return std::nullopt;
+        swapped_ = *magic == kSwappedMagic;
+        const auto count = Word(8), originals = Word(12), translations = Word(16);
+        if (!count || !originals || !translations)
+            return std::nullopt;
+        Catalog catalog;
+        for (quint32 i = 0; i < *count; ++i) {
+            const auto original = String(*originals + 8 * qint64{i});
+            const auto translation = String(*translations + 8 * qint64{i});
+            if (!original || !translation)
+                return std::nullopt;
+            catalog.insert(*original, QString::fromUtf8(*translation));
+        }
+        return catalog;
+    }
+
+private:
+    std::optional<quint32> Word(qint64 offset) const {
+        if (offset < 0 || offset + 4 > data_.size())
+            return std::nullopt;
+        const auto* bytes = reinterpret_cast<const uchar*>(data_.constData() + offset);
+        return swapped_ ? qFromBigEndian<quint32>(bytes) : qFromLittleEndian<quint32>(bytes);
+    }
+
+    // The text of a (length, offset) descriptor, up to its first NUL: plural forms follow it.
+    std::optional<QByteArray> String(qint64 descriptor) const {
+        const auto length = Word(descriptor), offset = Word(descriptor + 4);
+        if (!length || !offset || qint64{*offset} + *length > data_.size())
+            return std::nullopt;
+        const QByteArray text = data_.mid(*offset, *length);
+        const qsizetype nul = text.indexOf('\0');
+        return nul < 0 ? text : text.left(nul);
+    }
+
+    const QByteArray& data_;
+    bool swapped_ = false;
+};
+
+bool DeclaresUtf8(const Catalog& catalog) {
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*UTF-8\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return charset.match(catalog.value(QByteArray())).hasMatch();
+}
+
+} // namespace
+
+QString Translate(const char* text) {
+    const Catalog& catalog = LoadedCatalog();
+    if (!catalog.isEmpty()) {
+        const auto found = catalog.constFind(QByteArray(text));
+        if (found != catalog.constEnd() && !found->isEmpty())
+            return *found;
+    }
+    return QString::fromUtf8(text);
+}
+
+bool LoadTranslations(const QString& localeDir, const QStringList& languages) {
+    for (const QString& language : languages) {
+        QFile file(QStringLiteral("%1/%2/LC_MESSAGES/%3.mo").arg(localeDir, language, kTextDomain));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = file.readAll();
+        const std::optional<Catalog> catalog = MoReader(data).Read();
+        if (catalog && DeclaresUtf8(*catalog)) {
+            LoadedCatalog() = *catalog;
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList SystemLanguages() {
+    QStringList languages;
+    for (const QString& name : QLocale::system().uiLanguages()) {
+        const QString underscored = QString(name).replace(u'-', u'_');
+        for (const QString& candidate : {underscored, underscored.section(u'_', 0, 0)}) {
+            if (!candidate.isEmpty() && !languages.contains(candidate))
+                languages.append(candidate);
+        }
+    }
+    return languages;
+}
+
+void UnloadTranslations() {
+    LoadedCatalog().clear();
+}

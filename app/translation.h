@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Texts shown to the user pass through the message catalog of the domain "corvanel"; without
+// a catalog they stay English.
+inline constexpr const char* kTextDomain = "corvanel";
+
+QString Translate(const char* text);
+
+// Loads "<localeDir>/<language>/LC_MESSAGES/corvanel.mo" for the first of `languages` that has
+// a usable catalog ("fr_FR" before "fr"). A catalog whose header does not declare UTF-8 is not
+// used. Returns whether a catalog was loaded; without one every text stays English.
+bool LoadTranslations(const QString& localeDir, const QStringList& languages);
+
+// The languages of the system, most specific first: "fr_FR", "fr".
+QStringList SystemLanguages();
+
+// Forgets the loaded catalog.
+void UnloadTranslations();

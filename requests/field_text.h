@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// The text form of every kind of request field, as it stands in a record's line and in a
+// request file, and the rules that read it back.
+
+// Text: cut to `width` in the code page, enclosed in double quotes, inner quotes doubled.
+QString TextFieldText(const QString& value, int width);
+QString IntegerFieldText(int value);
+// Rounded to 15 significant digits, shortest form, "." as separator, "1E20" for large values.
+QString FloatFieldText(double value);
+QString BooleanFieldText(bool value);
+// "yyyy-mm-dd hh:nn:ss"; the milliseconds are dropped.
+QString DateTimeFieldText(const QDateTime& value);
+
+// Readers take the field text as stored; they strip blanks and tabs at both ends first.
+QString ReadTextField(const QString& fieldText, int width);
+std::optional<int> ReadIntegerField(const QString& fieldText);
+std::optional<double> ReadFloatField(const QString& fieldText);
+std::optional<bool> ReadBooleanField(const QString& fieldText);
+std::optional<QDateTime> ReadDateTimeField(const QString& fieldText);

@@ -1,0 +1,167 @@
+#include "requests/request_record.h"
+
+#include "requests/field_text.h"
+
+#include <QStringList>
+#include <stdexcept>
+
+namespace {
+
+FieldDefinition ParseDefinition(const QString& entry) {
+    FieldDefinition definition;
+    const qsizetype colon = entry.indexOf(u':');
+    definition.name = entry.left(colon);
+    const QString kind = colon < 0 ? QString() : entry.mid(colon + 1);
+    const QChar letter = kind.isEmpty() ? u'$' : kind.front();
+    switch (letter.unicode()) {
+    case u'%':
+        definition.kind = FieldKind::Integer;
+        break;
+    case u'&':
+        definition.kind = FieldKind::Float;
+        break;
+    case u'@':
+        definition.kind = FieldKind::DateTime;
+        break;
+    case u'!':
+        definition.kind = FieldKind::Boolean;
+        break;
+    default:
+        definition.kind = FieldKind::Text;
+        const QString digits = letter == u'$' ? kind.mid(1) : kind;
+        definition.width = digits.isEmpty() ? 80 : digits.toInt();
+    }
+    return definition;
+}
+
+const std::array<FieldDefinition, kRequestFieldCount>& Definitions() {
+    static const auto definitions = [] {
+        std::array<FieldDefinition, kRequestFieldCount> parsed;
+        const QStringList entries = QString::fromLatin1(kRequestFieldDefinition).split(u',');
+        for (std::size_t i = 0; i < parsed.size(); ++i)
+            parsed[i] = ParseDefinition(entries.at(static_cast<qsizetype>(i)));
+        return parsed;
+    }();
+    return definitions;
+}
+
+} // namespace
+
+const FieldDefinition& Definition(RequestField field) {
+    return Definitions()[static_cast<std::size_t>(field)];
+}
+
+RequestField FieldByName(const QString& name) {
+    const auto& definitions = Definitions();
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        if (definitions[i].name == name)
+            return static_cast<RequestField>(i);
+    }
+    throw std::invalid_argument("unknown request field: " + name.toStdString());
+}
+
+QString TRequestRecord::AsString(RequestField field) const {
+    const FieldText& text = Text(field);
+    switch (Definition(field).kind) {
+    case FieldKind::Text:
+        return ReadTextField(text, Definition(field).width);
+    case FieldKind::Integer: {
+        const auto value = ReadIntegerField(text);
+        return value ? IntegerFieldText(*value) : QString();
+    }
+    case FieldKind::Float: {
+        const auto value = ReadFloatField(text);
+        return value ? FloatFieldText(*value) : QString();
+    }
+    case FieldKind::Boolean: {
+        const auto value = ReadBooleanField(text);
+        return value ? BooleanFieldText(*value) : QString();
+    }
+    case FieldKind::DateTime: {
+        const auto value = ReadDateTimeField(text);
+        return value ? DateTimeFieldText(*value) : QString();
+    }
+    }
+    return QString();
+}
+
+int TRequestRecord::AsInteger(RequestField field) const {
+    return ReadIntegerField(Text(field)).value_or(0);
+}
+
+double TRequestRecord::AsFloat(RequestField field) const {
+    return ReadFloatField(Text(field)).value_or(0.0);
+}
+
+bool TRequestRecord::AsBoolean(RequestField field) const {
+    return ReadBooleanField(Text(field)).value_or(false);
+}
+
+QDateTime TRequestRecord::AsDateTime(RequestField field) const {
+    return ReadDateTimeField(Text(field)).value_or(QDateTime());
+}
+
+bool TRequestRecord::IsNull(RequestField field) const {
+    switch (Definition(field).kind) {
+    case FieldKind::Text:
+        return Text(field).trimmed().isEmpty();
+    case FieldKind::Integer:
+        return !ReadIntegerField(Text(field));
+    case FieldKind::Float:
+        return !ReadFloatField(Text(field));
+    case FieldKind::Boolean:
+        return !ReadBooleanField(Text(field));
+    case FieldKind::DateTime:
+        return !ReadDateTimeField(Text(field));
+    }
+    return true;
+}
+
+void TRequestRecord::SetString(RequestField field, const QString& value) {
+    const FieldDefinition& definition = Definition(field);
+    if (definition.kind == FieldKind::Text) {
+        SetText(field, TextFieldText(value, definition.width));
+        return;
+    }
+    // A text handed to a field of another kind is stored as that kind's value would be read.
+    TRequestRecord parsed;
+    parsed.SetText(field, value);
+    SetText(field, parsed.AsString(field));
+}
+
+void TRequestRecord::SetTyped(RequestField field, FieldKind kind, const QString& text) {
+    if (Definition(field).kind == kind)
+        SetText(field, text);
+    else
+        SetString(field, text);
+}
+
+void TRequestRecord::SetInteger(RequestField field, int value) {
+    SetTyped(field, FieldKind::Integer, IntegerFieldText(value));
+}
+
+void TRequestRecord::SetFloat(RequestField field, double value) {
+    SetTyped(field, FieldKind::Float, FloatFieldText(value));
+}
+
+void TRequestRecord::SetBoolean(RequestField field, bool value) {
+    SetTyped(field, FieldKind::Boolean, BooleanFieldText(value));
+}
+
+void TRequestRecord::SetDateTime(RequestField field, const QDateTime& value) {
+    SetTyped(field, FieldKind::DateTime, DateTimeFieldText(value));
+}
+
+void TRequestRecord::Clear(RequestField field) {
+    texts_[Index(field)].clear();
+}
+
+QString TRequestRecord::Line() const {
+    QString line;
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        if (i > 0)
+            line += u',';
+        line += texts_[i];
+    }
+    return line;
+}

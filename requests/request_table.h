@@ -1,0 +1,74 @@
+#pragma once
+
+#include "requests/request_record.h"
+
+#include <QList>
+#include <functional>
+#include <optional>
+
+// The ordered list of requests with a cursor on the current record. Fields are read from the
+// record being edited, else from the current one; they are set on the record being edited,
+// which post stores.
+class TRequestTable {
+public:
+    // `DatabaseAfterScroll`: called after every move of the cursor.
+    using ScrollHandler = std::function<void()>;
+    void SetAfterScroll(ScrollHandler handler) { afterScroll_ = std::move(handler); }
+
+    void Open();
+    int RecordCount() const { return static_cast<int>(records_.size()); }
+    bool IsEmpty() const { return records_.isEmpty(); }
+    // Index of the current record; -1 in an empty table.
+    int CurrentIndex() const { return current_; }
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    void MoveTo(int index);
+
+    void Insert();
+    void Append();
+    void Edit();
+    void Post();
+    bool Editing() const { return pending_.has_value(); }
+
+    void Delete();
+    void DeleteRange(int from, int to);
+    // Replaces every record; the first becomes current.
+    void Assign(QList<TRequestRecord> records);
+
+    // The record that field access reads: the one being edited, else the current one.
+    // Throws std::logic_error in an empty table that is not editing.
+    const TRequestRecord& Current() const;
+    // The record being edited; throws std::logic_error when none is.
+    TRequestRecord& Edited();
+    const TRequestRecord& RecordAt(int index) const { return records_.at(index); }
+    const QList<TRequestRecord>& Records() const { return records_; }
+
+    QString AsString(RequestField field) const { return Current().AsString(field); }
+    int AsInteger(RequestField field) const { return Current().AsInteger(field); }
+    double AsFloat(RequestField field) const { return Current().AsFloat(field); }
+    bool AsBoolean(RequestField field) const { return Current().AsBoolean(field); }
+    QDateTime AsDateTime(RequestField field) const { return Current().AsDateTime(field); }
+
+    void LoadFromFile(const QString& path);
+    void SaveToFile(const QString& path) const;
+
+private:
+    enum class PendingKind { Insert, Append, Edit };
+
+    void Start(PendingKind kind);
+    void SetCursor(int index);
+    void Scrolled();
+
+    QList<TRequestRecord> records_;
+    int current_ = -1;
+    bool bof_ = false;
+    bool eof_ = false;
+    std::optional<TRequestRecord> pending_;
+    PendingKind pendingKind_ = PendingKind::Edit;
+    ScrollHandler afterScroll_;
+};

@@ -1,0 +1,268 @@
+#include "execution/request_cycle.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+class FakeTimer : public CycleTimer {
+public:
+    explicit FakeTimer(bool& active) : active_(active) {}
+    void Start() override { active_ = true; }
+    void Stop() override { active_ = false; }
+
+private:
+    bool& active_;
+};
+
+class FakeView : public RequestCycleView {
+public:
+    void SetRequestCaption(const QString& caption) override { requestCaption = caption; }
+    void SetRequestAllCaption(const QString& caption) override { requestAllCaption = caption; }
+    void SetRequestEnabled(bool enabled) override { requestEnabled = enabled; }
+    void SetRequestAllEnabled(bool enabled) override { requestAllEnabled = enabled; }
+    void SetCycleLockedControlsEnabled(bool enabled) override { lockedEnabled = enabled; }
+    void SetDebugCheckEnabled(bool enabled) override { debugEnabled = enabled; }
+    void ShowStatus(const QString& text) override { status = text; }
+    bool LoopChecked() const override { return loop; }
+    bool HexChecked() const override { return hex; }
+    int MainTabIndex() const override { return tab; }
+
+    QString requestCaption, requestAllCaption, status;
+    bool requestEnabled = true, requestAllEnabled = true, lockedEnabled = true;
+    bool debugEnabled = true, loop = false, hex = true;
+    int tab = 0;
+};
+
+// Answers every request with a scripted outcome and remembers which records it ran.
+class ScriptedExecutor : public RequestExecutor {
+public:
+    int Execute(const Request& request, QString& answer) override {
+        ran.append(request.slave);
+        lastRequest = request;
+        if (onExecute)
+            onExecute();
+        if (throwMessage)
+            throw std::runtime_error(throwMessage);
+        answer = nextAnswer;
+        return nextOutcome;
+    }
+    QString OutcomeText() const override { return nextOutcome == 1 ? "Ok" : "No answer"; }
+    QString SentFrameText(bool hex) const override { return hex ? "01-03" : "1-3"; }
+    QString ReceivedFrameText(bool) const override { return "01-83-02"; }
+
+    QList<int> ran;
+    Request lastRequest;
+    int nextOutcome = 1;
+    QString nextAnswer = "1|65535";
+    const char* throwMessage = nullptr;
+    std::function<void()> onExecute;
+};
+
+class RequestCycleTest : public ::testing::Test {
+protected:
+    RequestCycleTest()
+        : cycle(table, view, Hooks(), std::make_unique<FakeTimer>(requestArmed),
+                std::make_unique<FakeTimer>(requestAllArmed)) {
+        cycle.SetExecutor(TransportKind::Tcp, &tcp);
+        table.SetAfterScroll([this] { cycle.DatabaseAfterScroll(); });
+        for (int slave = 1; slave <= 3; ++slave)
+            AddRequest(slave);
+        table.First();
+    }
+
+    RequestCycleHooks Hooks() {
+        RequestCycleHooks hooks;
+        hooks.trackChanges = [](const QString& newData, const QString& oldData, const QString&) {
+            return newData == oldData ? QString("same") : QString("changed");
+        };
+        hooks.refreshResultTable = [this] { ++refreshes; };
+        hooks.logSentFrame = [this](const QString& text) { frames << "sent " + text; };
+        hooks.logReceivedFrame = [this](const QString& text) { frames << "received " + text; };
+        hooks.clock = [this] { return now += stepMs; };
+        return hooks;
+    }
+
+    void AddRequest(int slave) {
+        table.Append();
+        TRequestRecord& record = table.Edited();
+        record.SetString(RequestField::IP, "127.0.0.1");
+        record.SetInteger(RequestField::PORT, 502);
+        record.SetInteger(RequestField::SLAVE, slave);
+        record.SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
+        record.SetInteger(RequestField::LENGTH, 2);
+        record.SetFloat(RequestField::VALUE, 2.9);
+        table.Post();
+    }
+
+    // Fires armed ticks until the cycle stops arming them, at most `limit` ticks.
+    void RunTicks(int limit) {
+        for (int i = 0; i < limit && (requestArmed || requestAllArmed); ++i) {
+            if (requestArmed)
+                cycle.RequestTimerTimer();
+            else
+                cycle.RequestAllTimerTimer();
+        }
+    }
+
+    void ExpectIdle() {
+        EXPECT_FALSE(cycle.CycleBusy);
+        EXPECT_FALSE(requestArmed || requestAllArmed);
+        EXPECT_EQ(view.requestCaption, "Request");
+        EXPECT_EQ(view.requestAllCaption, "Request all");
+        EXPECT_TRUE(view.requestEnabled && view.requestAllEnabled && view.lockedEnabled);
+    }
+
+    TRequestTable table;
+    FakeView view;
+    ScriptedExecutor tcp;
+    bool requestArmed = false;
+    bool requestAllArmed = false;
+    int refreshes = 0;
+    QStringList frames;
+    qint64 now = 0;
+    qint64 stepMs = 617;
+    TRequestCycle cycle;
+};
+
+} // namespace
+
+TEST_F(RequestCycleTest, WalkWithoutLoopRunsEachRecordOnceAndEndsOnTheLast) {
+    table.MoveTo(1);
+    cycle.RequestAllBtnClick();
+    EXPECT_EQ(view.requestAllCaption, "Stop");
+    EXPECT_TRUE(requestAllArmed);
+    cycle.RequestAllTimerTimer();
+    EXPECT_TRUE(cycle.CycleBusy);
+    EXPECT_FALSE(view.requestEnabled);
+    EXPECT_FALSE(view.lockedEnabled);
+    EXPECT_TRUE(view.requestAllEnabled);
+    RunTicks(10);
+    EXPECT_EQ(tcp.ran, QList<int>({1, 2, 3}));
+    EXPECT_EQ(table.CurrentIndex(), 2);
+    EXPECT_EQ(view.status, "Request ok");
+    ExpectIdle();
+}
+
+TEST_F(RequestCycleTest, WalkWithLoopStopsAfterTheRequestRunningWhenStopIsSeen) {
+    view.loop = true;
+    cycle.RequestAllBtnClick();
+    tcp.onExecute = [this] {
+        if (tcp.ran.size() == 5)
+            cycle.RequestAllBtnClick(); // "Stop" clicked during a tick
+    };
+    RunTicks(20);
+    EXPECT_EQ(tcp.ran, QList<int>({1, 2, 3, 1, 2}));
+    ExpectIdle();
+}
+
+TEST_F(RequestCycleTest, StopBetweenTicksLetsThePendingTickRun) {
+    view.loop = true;
+    cycle.RequestBtnClick();
+    RunTicks(3);
+    ASSERT_TRUE(requestArmed);
+    cycle.RequestBtnClick();
+    EXPECT_TRUE(requestArmed);
+    RunTicks(10);
+    EXPECT_EQ(tcp.ran, QList<int>({1, 1, 1, 1}));
+    ExpectIdle();
+}
+
+TEST_F(RequestCycleTest, SingleLoopFollowsTheCursorAndATabChangeStopsIt) {
+    view.loop = true;
+    cycle.RequestBtnClick();
+    cycle.RequestTimerTimer();
+    table.MoveTo(2);
+    cycle.RequestTimerTimer();
+    cycle.StopRequested = true; // what the window does on a tab change while busy
+    cycle.RequestTimerTimer();
+    EXPECT_EQ(tcp.ran, QList<int>({1, 3, 3}));
+    ExpectIdle();
+}
+
+TEST_F(RequestCycleTest, RunStoresOutcomeAnswerStampsAndTime) {
+    cycle.RequestBtnClick();
+    RunTicks(1);
+    EXPECT_EQ(tcp.lastRequest.function, 2);
+    EXPECT_FLOAT_EQ(tcp.lastRequest.value, 2.9f);
+    EXPECT_EQ(table.AsString(RequestField::DATA), "1|65535");
+    EXPECT_EQ(table.AsInteger(RequestField::RESULT), 1);
+    EXPECT_EQ(table.AsString(RequestField::RESULT_MSG), "Ok");
+    EXPECT_EQ(table.AsString(RequestField::LAST_CHANGE), "changed");
+    EXPECT_EQ(table.AsString(RequestField::RESPONSE_TIME), "0s 617ms");
+    EXPECT_EQ(frames, QStringList({"sent 01-03", "received 01-83-02"}));
+    EXPECT_GE(refreshes, 1);
+}
+
+TEST_F(RequestCycleTest, ResponseTimeKeepsWholeSeconds) {
+    EXPECT_EQ(ResponseTimeText(1234), "1s 234ms");
+    EXPECT_EQ(ResponseTimeText(61500), "61s 500ms");
+    EXPECT_EQ(ResponseTimeText(0), "0s 0ms");
+}
+
+TEST_F(RequestCycleTest, FailedRunsStoreTheEmptyAnswerAndLogNoFrames) {
+    table.Edit();
+    table.Edited().SetString(RequestField::DATA, "7|7");
+    table.Post();
+    tcp.nextOutcome = 3;
+    tcp.nextAnswer = "";
+    cycle.RequestBtnClick();
+    RunTicks(1);
+    EXPECT_EQ(table.AsString(RequestField::DATA), "");
+    EXPECT_EQ(table.AsInteger(RequestField::RESULT), 3);
+    EXPECT_EQ(view.status, "Request error: No answer");
+    EXPECT_TRUE(frames.isEmpty());
+}
+
+TEST_F(RequestCycleTest, ConnectionErrorDuringARunIsStoredAsFailure) {
+    table.Edit();
+    table.Edited().SetString(RequestField::DATA, "7|7");
+    table.Post();
+    tcp.throwMessage = "Connection reset by peer";
+    const int before = refreshes;
+    cycle.RequestBtnClick();
+    RunTicks(1);
+    EXPECT_EQ(table.AsInteger(RequestField::RESULT), -1);
+    EXPECT_EQ(table.AsString(RequestField::RESULT_MSG), "Connection reset by peer");
+    EXPECT_EQ(table.AsString(RequestField::DATA), "");
+    EXPECT_EQ(table.AsString(RequestField::LAST_CHANGE), "changed");
+    EXPECT_EQ(table.AsString(RequestField::RESPONSE_TIME), "0s 617ms");
+    EXPECT_GT(refreshes, before);
+    EXPECT_EQ(view.status, "Request error: Connection reset by peer");
+}
+
+TEST_F(RequestCycleTest, AboutTabRunsNothing) {
+    view.tab = 2;
+    cycle.RequestBtnClick();
+    RunTicks(1);
+    EXPECT_TRUE(tcp.ran.isEmpty());
+    EXPECT_EQ(table.AsInteger(RequestField::RESULT), -1);
+    ExpectIdle();
+}
+
+TEST_F(RequestCycleTest, EmptyTableIgnoresClicks) {
+    table.DeleteRange(0, table.RecordCount() - 1);
+    cycle.RequestBtnClick();
+    cycle.RequestAllBtnClick();
+    EXPECT_FALSE(requestArmed || requestAllArmed);
+    EXPECT_EQ(view.requestCaption, "Request");
+}
+
+TEST_F(RequestCycleTest, CursorMovesRefreshAndShowStatusOnlyWhenIdleAndStarted) {
+    table.Edit();
+    table.Edited().SetString(RequestField::RESULT_MSG, "Exception");
+    table.Post();
+    view.status = "Welcome...";
+    table.Next();
+    table.Prior();
+    EXPECT_EQ(view.status, "Welcome..."); // not idle yet
+    cycle.ApplicationEventsIdle();
+    const int before = refreshes;
+    table.Next();
+    table.Prior();
+    EXPECT_EQ(view.status, "Exception");
+    EXPECT_EQ(refreshes, before + 2);
+    cycle.LoadingRequests = true;
+    table.Next();
+    EXPECT_EQ(refreshes, before + 2);
+}

@@ -1,0 +1,195 @@
+#include "requests/request_file.h"
+#include "requests/request_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kHeader = QByteArray(kRequestFieldDefinition) + "\r\n";
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+TRequestRecord Named(const QString& name) {
+    TRequestRecord record;
+    record.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    record.SetString(RequestField::NAME, name);
+    return record;
+}
+
+class RequestFileTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(RequestFileTest, WritesTheExampleFileByteForByte) {
+    TRequestRecord first;
+    first.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    first.SetString(RequestField::IP, "127.0.0.1");
+    first.SetInteger(RequestField::PORT, 502);
+    first.SetInteger(RequestField::SLAVE, 1);
+    first.SetString(RequestField::FUNCTION, "ReadCoilStatus");
+    first.SetInteger(RequestField::ADDRESS, 0);
+    first.SetInteger(RequestField::LENGTH, 1);
+    first.SetFloat(RequestField::VALUE, 0);
+    first.SetString(RequestField::NAME, "");
+    first.SetString(RequestField::NAME_RESULT, "");
+    first.SetBoolean(RequestField::SWAP, false);
+    TRequestRecord second = first;
+    second.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 9, 30)));
+    second.SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
+    second.SetInteger(RequestField::ADDRESS, 100);
+    second.SetInteger(RequestField::LENGTH, 2);
+    second.SetBoolean(RequestField::SWAP, true);
+
+    WriteRequestFile(Path("two.Req"), {first, second});
+    EXPECT_EQ(
+        ReadAll(Path("two.Req")),
+        kHeader +
+            "2024-05-06 07:08:09,\"127.0.0.1\",502,1,\"ReadCoilStatus\",0,1,0,,,,\"\",\"\",,0,\r\n"
+            "2024-05-06 07:09:30,\"127.0.0.1\",502,1,\"ReadNHoldingRegister\",100,2,0,,,,"
+            "\"\",\"\",,1,\r\n");
+    EXPECT_EQ(ReadRequestFile(Path("two.Req")), QList<TRequestRecord>({first, second}));
+}
+
+TEST_F(RequestFileTest, EmptyListIsTheHeaderAlone) {
+    WriteRequestFile(Path("empty.Req"), {});
+    EXPECT_EQ(ReadAll(Path("empty.Req")), kHeader);
+    EXPECT_TRUE(ReadRequestFile(Path("empty.Req")).isEmpty());
+    EXPECT_TRUE(ReadRequestFile(Path("missing.Req")).isEmpty());
+}
+
+TEST_F(RequestFileTest, NamesWithBreaksQuotesAndCommasRoundTrip) {
+    const QList<TRequestRecord> records = {Named("two\r\nlines"), Named("say \"hi\", then go"),
+                                           Named("bare\nLF"), Named("\"")};
+    WriteRequestFile(Path("names.Req"), records);
+    const QByteArray content = ReadAll(Path("names.Req"));
+    EXPECT_TRUE(content.contains("\"two\r\nlines\""));
+    EXPECT_TRUE(content.contains("\"say \"\"hi\"\", then go\""));
+    EXPECT_EQ(ReadRequestFile(Path("names.Req")), records);
+}
+
+TEST_F(RequestFileTest, ColumnsAreTakenByPosition) {
+    const QList<TRequestRecord> records =
+        ParseRequestFile("anything at all\r\n"
+                         "2024-05-06 07:08:09,\"10.0.0.1\",503,2,\"WriteCoil\",5,1,1,1,\"Ok\"\r\n"
+                         "\r\n"
+                         "2024-05-06 07:08:09,a,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\n"
+                         "only one column\r");
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0].AsString(RequestField::RESULT_MSG), "Ok");
+    for (int field = int(RequestField::DATA); field < kRequestFieldCount; ++field)
+        EXPECT_TRUE(records[0].Text(RequestField(field)).isEmpty());
+    EXPECT_EQ(records[1].AsString(RequestField::IP), "a");
+    EXPECT_EQ(records[1].AsString(RequestField::RESPONSE_TIME), "14");
+    EXPECT_EQ(records[2].AsString(RequestField::ID), "");
+    EXPECT_EQ(records[2].Text(RequestField::ID), "only one column");
+}
+
+TEST_F(RequestFileTest, FirstLineIsDroppedWhateverItHolds) {
+    const QByteArray record = "2024-05-06 07:08:09,\"x\"\r\n";
+    EXPECT_EQ(ParseRequestFile(record + record).size(), 1);
+    EXPECT_TRUE(ParseRequestFile(record).isEmpty());
+    EXPECT_TRUE(ParseRequestFile("").isEmpty());
+}
+
+TEST_F(RequestFileTest, CodePageUnlessAByteOrderMark) {
+    const QByteArray name = "2024-05-06 07:08:09,,,,,,,,,,,\"Z\xe4hler \x80\"\r\n";
+    EXPECT_EQ(ParseRequestFile(kHeader + name)[0].AsString(RequestField::NAME),
+              QString::fromUtf8("Zähler €"));
+    const QByteArray utf8 =
+        "\xEF\xBB\xBF" + kHeader + QString::fromUtf8(",,,,,,,,,,,\"Zähler ✓\"").toUtf8();
+    EXPECT_EQ(ParseRequestFile(utf8)[0].AsString(RequestField::NAME),
+              QString::fromUtf8("Zähler ✓"));
+    const QByteArray broken = "\xEF\xBB\xBF" + kHeader + ",,,,,,,,,,,\"\xC3\x28\xFF\"\r\n";
+    EXPECT_EQ(ParseRequestFile(broken).size(), 1);
+}
+
+TEST_F(RequestFileTest, LineLimits) {
+    const QByteArray fits = ",,,,,,,,,,,\"" + QByteArray(kMaxRequestLineLength - 13, 'a') + "\"";
+    ASSERT_EQ(fits.size(), kMaxRequestLineLength);
+    EXPECT_EQ(ParseRequestFile(kHeader + fits).size(), 1);
+    try {
+        ParseRequestFile(kHeader + "x" + fits);
+        FAIL() << "a line of 16383 characters loaded";
+    } catch (const RequestFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "CSV string is too long: x,,,,,,,,,,,\"" + std::string(27, 'a') + "...");
+    }
+    EXPECT_EQ(ParseRequestFile(kHeader + QByteArray(119, ',')).size(), 1);
+    EXPECT_THROW(ParseRequestFile(kHeader + QByteArray(120, ',')), RequestFileError);
+}
+
+TEST_F(RequestFileTest, DamagedFilesLoadOrStopWithAMessage) {
+    QByteArray garbage;
+    for (int i = 0; i < 5000; ++i)
+        garbage.append(static_cast<char>((i * 7919) % 256));
+    const QByteArray cases[] = {
+        garbage,
+        kHeader + "\"a lone quote that never closes,\r\n1,2,3\r\n",
+        kHeader + QByteArray("a\0b,\"c\0d\",3", 11) + "\r\n",
+        kHeader + "2024-02-30 00:00:00,\"x\",99999999999,-99999999999,,,,1e999\r\n",
+        kHeader + QByteArray(100 * 1024 * 1024, 'x'),
+    };
+    for (const QByteArray& content : cases) {
+        try {
+            for (const TRequestRecord& record : ParseRequestFile(content)) {
+                for (int field = 0; field < kRequestFieldCount; ++field)
+                    record.AsString(RequestField(field));
+            }
+        } catch (const RequestFileError&) {
+        }
+    }
+    const TRequestRecord dates = ParseRequestFile(cases[3])[0];
+    EXPECT_FALSE(dates.AsDateTime(RequestField::ID).isValid());
+    EXPECT_TRUE(dates.IsNull(RequestField::PORT));
+    EXPECT_TRUE(dates.IsNull(RequestField::SLAVE));
+    EXPECT_TRUE(dates.IsNull(RequestField::VALUE));
+    EXPECT_EQ(ParseRequestFile(cases[2])[0].AsString(RequestField::IP), "c");
+}
+
+TEST_F(RequestFileTest, SaveCreatesFoldersAndAFailedSaveKeepsTheOldFile) {
+    const QString nested = Path("a/b/c/list.Req");
+    WriteRequestFile(nested, {Named("one")});
+    EXPECT_EQ(ReadRequestFile(nested).size(), 1);
+    WriteAll(Path("file"), "x");
+    EXPECT_THROW(WriteRequestFile(Path("file/under/a/file.Req"), {}), RequestFileError);
+
+    const QString blocked = Path("blocked.Req");
+    WriteAll(blocked, "old content");
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool readOnlyFolderHolds = !QFile(Path("probe")).open(QIODevice::WriteOnly);
+    if (readOnlyFolderHolds) { // root writes anyway
+        EXPECT_THROW(WriteRequestFile(blocked, {Named("new")}), RequestFileError);
+    }
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(ReadAll(blocked), "old content");
+}
+
+TEST_F(RequestFileTest, TableLoadReplacesRecordsAndEmptiesOnError) {
+    TRequestTable table;
+    table.Open();
+    WriteRequestFile(Path("three.Req"), {Named("a"), Named("b"), Named("c")});
+    table.LoadFromFile(Path("three.Req"));
+    EXPECT_EQ(table.RecordCount(), 3);
+    EXPECT_EQ(table.CurrentIndex(), 0);
+    WriteAll(Path("bad.Req"), kHeader + QByteArray(200, ','));
+    EXPECT_THROW(table.LoadFromFile(Path("bad.Req")), RequestFileError);
+    EXPECT_TRUE(table.IsEmpty());
+}
