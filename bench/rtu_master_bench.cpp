@@ -79,17 +79,19 @@ void Read10Libmodbus(benchmark::State& state) {
     state.counters["wire_ms"] = WireTimeMs(Baud());
 }
 
-// Each side opens the port for its own run: Qt takes the port exclusively while it is open.
-BENCHMARK(Read10Ours)->Name("read10/ours")->Iterations(kIterations)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Read10Libmodbus)
-    ->Name("read10/libmodbus")
-    ->Iterations(kIterations)
-    ->Unit(benchmark::kMicrosecond);
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    // Named after the rate, so that runs at several rates share one report. Each side opens the
+    // port for its own run: Qt takes the port exclusively while it is open.
+    const std::string kind = "rtu_read10_" + std::to_string(Baud());
+    benchmark::RegisterBenchmark((kind + "/ours").c_str(), Read10Ours)
+        ->Iterations(kIterations)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((kind + "/libmodbus").c_str(), Read10Libmodbus)
+        ->Iterations(kIterations)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
