@@ -36,6 +36,10 @@ struct FaultCase {
     std::vector<std::int16_t> words; // decoded registers, when accepted
 };
 
+void PrintTo(const FaultCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ScriptedPeerTest : public testing::TestWithParam<FaultCase> {
 protected:
     fixtures::PtyPair pty;

@@ -71,6 +71,10 @@ struct OutcomeCase {
     const char* text;
 };
 
+void PrintTo(const OutcomeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class SerialOutcomeTest : public SerialExecutorTest,
                           public testing::WithParamInterface<OutcomeCase> {};
 
@@ -112,6 +116,10 @@ struct WriteCase {
     float value;
     const char* request;
 };
+
+void PrintTo(const WriteCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SerialWriteTest : public SerialExecutorTest, public testing::WithParamInterface<WriteCase> {};
 

@@ -40,6 +40,10 @@ struct FrameCase {
     std::uint16_t numElements;
 };
 
+void PrintTo(const FrameCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class RequestFrameTest : public TModBusTest, public testing::WithParamInterface<FrameCase> {};
 
 TEST_P(RequestFrameTest, SendsTheFrameAndAwaitsTheAnswerSize) {
@@ -168,6 +172,10 @@ struct CountCase {
     bool accepted;
     std::size_t answerSize;
 };
+
+void PrintTo(const CountCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class CountLimitTest : public TModBusTest, public testing::WithParamInterface<CountCase> {};
 
