@@ -115,6 +115,27 @@ TEST(SerialPortName, WorksAsListedAndAsPath) {
     }
 }
 
+// Every line setting the dialog offers is taken by the port, on opening and while open. (A pty
+// refuses 6 and 7 data bits, so those rows are left to real ports.)
+TEST(SerialLineSettings, ApplyOnOpeningAndWhileOpen) {
+    fixtures::PtyPair pty;
+    fixtures::ScriptedRtuPeer peer(
+        pty.Second(), fixtures::faults::Answer({{WithCrc(Bytes("01 06 00 01 00 03"))}}));
+    const std::vector<SerialSettings> lines = {
+        {pty.First(), br9600, 9600, dbEight, sbOneStopBit, prNone, fcNone},
+        {pty.First(), br115200, 9600, dbEight, sbOne5StopBits, prMark, fcSoftware},
+        {pty.First(), brCustom, 31250, dbFive, sbTwoStopBits, prSpace, fcHardware},
+        {pty.First(), br256000, 9600, dbEight, sbOneStopBit, prOdd, fcCustom},
+    };
+    for (const SerialSettings& line : lines) {
+        const std::unique_ptr<TModBus> master = OpenMaster(pty.First());
+        master->SetSettings(line);
+        EXPECT_TRUE(master->Connected()) << line.CustomBaudRate;
+        master->Close();
+        EXPECT_NO_THROW(master->Open()) << BaudRateValue(line);
+    }
+}
+
 TEST(SerialPortName, MissingPortThrows) {
     EXPECT_THROW(OpenMaster("/dev/ttyCorvanelMissing"), SerialLinkError);
     EXPECT_THROW(OpenMaster("ttyCorvanelMissing"), SerialLinkError);
