@@ -22,8 +22,6 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    const std::string& Path() const { return path_; }
-
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& fallback);
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
@@ -34,7 +32,6 @@ public:
     // text gives the fallback. Written as "TRUE" or "FALSE".
     bool ReadBool(const std::string& section, const std::string& key, bool fallback);
     void WriteBool(const std::string& section, const std::string& key, bool value);
-    bool ValueExists(const std::string& section, const std::string& key);
 
 private:
     struct DiskStamp {

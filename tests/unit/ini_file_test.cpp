@@ -20,7 +20,6 @@ TEST_F(IniFileTest, MissingFileGivesTheFallbacks) {
     EXPECT_EQ(file.ReadString("Main", "IP", "127.0.0.1"), "127.0.0.1");
     EXPECT_EQ(file.ReadInteger("Main", "Port", 502), 502);
     EXPECT_TRUE(file.ReadBool("Main", "Active", true));
-    EXPECT_FALSE(file.ValueExists("Main", "IP"));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 

@@ -243,4 +243,16 @@ TEST_F(TModBusTest, NewSettingsReachTheOpenPort) {
     EXPECT_EQ(link->openedWith->Port, "ttyUSB1");
 }
 
+TEST_F(TModBusTest, CustomFlowControlKeepsTheFlowInForce) {
+    SerialSettings settings = master.Settings();
+    settings.FlowControl = fcHardware;
+    master.SetSettings(settings);
+    settings.FlowControl = fcCustom;
+    settings.Parity = prEven;
+    master.SetSettings(settings);
+    EXPECT_EQ(master.Settings().FlowControl, fcHardware);
+    EXPECT_EQ(master.Settings().Parity, prEven);
+    EXPECT_EQ(link->openedWith->FlowControl, fcHardware);
+}
+
 } // namespace
