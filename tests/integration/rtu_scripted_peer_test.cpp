@@ -1,4 +1,5 @@
 #include "modbus_rtu/tarnel_cport.h"
+#include "platform/event_pump.h"
 #include "platform/qt_serial_link.h"
 #include "tests/fixtures/case_name.h"
 #include "tests/fixtures/hex_bytes.h"
@@ -93,9 +94,14 @@ TEST(SilentSlave, IsGivenUpAfterTheReadTimeouts) {
     fixtures::ScriptedRtuPeer peer(pty.Second(), fixtures::faults::Silent());
     const std::unique_ptr<TModBus> opened = OpenMaster(pty.First());
     TModBus& master = *opened;
+    int pumped = 0;
+    SetEventPump([&pumped] { ++pumped; });
     const auto start = std::chrono::steady_clock::now();
     master.ReadNRegister(1, 0, 10, HoldingRegister);
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    SetEventPump({});
+    // The wait sleeps in slices and lets the window work between them.
+    EXPECT_GE(pumped, 5);
     EXPECT_EQ(master.ErrorCode(), Tarnel_ERR_NOANSWER);
     EXPECT_EQ(master.AnswerSz(), 0);
     // 1000 ms + 25 bytes x 100 ms; the upper bound only catches a read that never ends.
