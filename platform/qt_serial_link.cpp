@@ -149,10 +149,16 @@ std::size_t QtSerialLink::Read(std::uint8_t* data, std::size_t count) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QElapsedTimer sinceByte;
-    std::size_t received = Take(data, count);
-    if (received > 0)
-        sinceByte.start();
-    while (received < count) {
+    std::size_t received = 0;
+    while (true) {
+        // Bytes may also have come in while events were pumped.
+        const std::size_t more = Take(data + received, count - received);
+        if (more > 0) {
+            received += more;
+            sinceByte.start();
+        }
+        if (received == count)
+            break;
         qint64 remainingMs = totalMs - sinceStart.elapsed();
         if (received > 0)
             remainingMs = std::min(remainingMs, timeouts_.ReadInterval - sinceByte.elapsed());
@@ -160,11 +166,6 @@ std::size_t QtSerialLink::Read(std::uint8_t* data, std::size_t count) {
             break;
         port_.waitForReadyRead(SliceMs(remainingMs));
         CheckError();
-        const std::size_t more = Take(data + received, count - received);
-        if (more > 0) {
-            received += more;
-            sinceByte.start();
-        }
         PumpEvents();
     }
     return received;
