@@ -1,6 +1,8 @@
 // Our Modbus TCP client beside libmodbus's, against the demo device on loopback, whose port
 // comes in CORVANEL_DEMO_PORT (bench/run sets it). Every case runs a fixed number of
-// iterations, so each is bounded in count and, through the time-outs, in time.
+// iterations, so each is bounded in count and, through the time-outs, in time. Connections
+// are kept few: every closed one waits a minute in TIME_WAIT, and a large pile of those
+// slows down finding a port for the next connect, whichever client comes next.
 
 #include "modbus_tcp/modbus_tcp_client.h"
 #include "platform/tcp_socket_link.h"
@@ -138,11 +140,11 @@ void SilentWaitLibmodbus(benchmark::State& state) {
 
 BENCHMARK(ConnectRead10Ours)
     ->Name("connect_read10/ours")
-    ->Iterations(1000)
+    ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConnectRead10Libmodbus)
     ->Name("connect_read10/libmodbus")
-    ->Iterations(1000)
+    ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ReadOpenOurs)
     ->Name("read10_open/ours")

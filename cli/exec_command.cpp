@@ -5,7 +5,9 @@
 #include "cli/commands.h"
 #include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
-#include "execution/response_time.h"
+#include "execution/request_cycle.h"
+#include "execution/serial_request_executor.h"
+#include "execution/tcp_request_executor.h"
 #include "execution/tcp_timeouts.h"
 #include "platform/qt_serial_link.h"
 #include "requests/function_codes.h"
@@ -31,18 +33,13 @@ public:
 
 using Options = std::map<std::string, std::string, std::less<>>;
 
-struct ExecRequest {
-    int function = -1;
-    int slave = 0;
-    int address = 0;
-    int length = 1;
-    float value = 0;
-};
+using ExecRequest = RequestExecutor::Request;
 
 struct ExecReport {
     int outcome = -1;
     QString message;
     QString answerText;
+    qint64 elapsedMs = 0;
     QString sentFrame;
     QString receivedFrame;
 };
@@ -50,15 +47,16 @@ struct ExecReport {
 constexpr int kOutcomeSuccess = 1;
 constexpr int kOutcomeDeviceRefused = 4;
 
-ExecReport RunTcp(const std::string& target, const ExecRequest& request, const Options& options,
-                  bool hex);
-ExecReport RunSerial(const std::string& target, const ExecRequest& request, const Options& options,
+// A transport fills in its own fields of the request (the TCP address, say), opens what it
+// needs and runs the request through its executor with RunThroughExecutor.
+ExecReport RunTcp(const std::string& target, ExecRequest request, const Options& options, bool hex);
+ExecReport RunSerial(const std::string& device, ExecRequest request, const Options& options,
                      bool hex);
 
 struct Transport {
     std::string_view option;
     std::set<std::string_view> ownOptions;
-    ExecReport (*run)(const std::string& target, const ExecRequest&, const Options&, bool hex);
+    ExecReport (*run)(const std::string& target, ExecRequest request, const Options&, bool hex);
 };
 
 const Transport kTransports[] = {
@@ -145,6 +143,7 @@ int ParseFunction(const std::string& text) {
 
 ExecRequest ParseRequest(const Options& options) {
     ExecRequest request;
+    request.length = 1;
     request.function = ParseFunction(Required(options, "--function"));
     request.slave = ParseInt("--slave", Required(options, "--slave"));
     request.address = ParseInt("--address", Required(options, "--address"));
@@ -174,44 +173,50 @@ const Transport& ChooseTransport(const Options& options) {
     return *chosen;
 }
 
-void SplitHostPort(const std::string& target, QString& host, int& port) {
+void SplitHostPort(const std::string& target, ExecRequest& request) {
     constexpr int kModbusPort = 502;
     const auto colon = target.rfind(':');
-    host = QString::fromStdString(target.substr(0, colon));
-    port =
+    request.ip = QString::fromStdString(target.substr(0, colon));
+    request.port =
         colon == std::string::npos ? kModbusPort : ParseInt("--tcp port", target.substr(colon + 1));
-    if (host.isEmpty() || port < 1 || port > 65535)
+    if (request.ip.isEmpty() || request.port < 1 || request.port > 65535)
         throw ArgumentError("--tcp needs HOST[:PORT], not '" + target + "'");
 }
 
-struct TcpTarget {
-    QString host;
-    int port = 0;
-    TcpTimeouts timeouts;
-};
-
-// Time-outs are brought into the range of the setup dialog, as the request cycle gets them.
-TcpTarget ParseTcpTarget(const std::string& target, const Options& options) {
-    constexpr int kDefaultTimeoutMs = 1000;
-    TcpTarget tcp;
-    SplitHostPort(target, tcp.host, tcp.port);
-    tcp.timeouts.SetRequestTimeout(IntOption(options, "--request-timeout", kDefaultTimeoutMs));
-    tcp.timeouts.SetConnectTimeout(IntOption(options, "--connect-timeout", kDefaultTimeoutMs));
-    return tcp;
+// Runs the request as the request cycle does: timed around the executor, a failing
+// connection counted as outcome -1 with its message, frames only when the device answered.
+ExecReport RunThroughExecutor(RequestExecutor& executor, const ExecRequest& request, bool hex) {
+    using Clock = std::chrono::steady_clock;
+    ExecReport report;
+    const Clock::time_point start = Clock::now();
+    try {
+        report.outcome = executor.Execute(request, report.answerText);
+        report.message = executor.OutcomeText();
+    } catch (const std::exception& error) {
+        report.outcome = -1;
+        report.message = QString::fromLocal8Bit(error.what());
+        report.answerText.clear();
+    }
+    report.elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (report.outcome == kOutcomeSuccess || report.outcome == kOutcomeDeviceRefused) {
+        report.sentFrame = executor.SentFrameText(hex);
+        report.receivedFrame = executor.ReceivedFrameText(hex);
+    }
+    return report;
 }
 
-ExecReport RunTcp(const std::string& target, const ExecRequest& request, const Options& options,
+ExecReport RunTcp(const std::string& target, ExecRequest request, const Options& options,
                   bool hex) {
-    const TcpTarget tcp = ParseTcpTarget(target, options);
+    constexpr int kDefaultTimeoutMs = 1000;
+    SplitHostPort(target, request);
+    // Brought into the range of the setup dialog, as the request cycle gets them.
+    TcpTimeouts timeouts;
+    timeouts.SetRequestTimeout(IntOption(options, "--request-timeout", kDefaultTimeoutMs));
+    timeouts.SetConnectTimeout(IntOption(options, "--connect-timeout", kDefaultTimeoutMs));
     CreateTcpClient();
-    ExecReport report;
-    report.outcome = TcpExecuteRequest(request.function, tcp.port, request.slave, request.address,
-                                       request.length, tcp.timeouts.RequestTimeout(),
-                                       tcp.timeouts.ConnectTimeout(), request.value, tcp.host,
-                                       report.answerText);
-    report.message = TcpOutcomeText();
-    report.sentFrame = TcpSentFrameText(hex);
-    report.receivedFrame = TcpReceivedFrameText(hex);
+    TcpRequestExecutor executor(timeouts);
+    const ExecReport report = RunThroughExecutor(executor, request, hex);
     FreeTcpClient();
     return report;
 }
@@ -254,19 +259,13 @@ SerialSettings ParseSerialSettings(const std::string& device, const Options& opt
 }
 
 // The master reads and stores no settings file here: the command line gives the line.
-ExecReport RunSerial(const std::string& device, const ExecRequest& request, const Options& options,
+ExecReport RunSerial(const std::string& device, ExecRequest request, const Options& options,
                      bool hex) {
     const SerialSettings settings = ParseSerialSettings(device, options);
     CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
     SerialMaster()->SetSettings(settings);
-    ExecReport report;
-    report.outcome =
-        SerialExecuteRequest(request.function, static_cast<std::uint8_t>(request.slave),
-                             static_cast<std::uint16_t>(request.address), request.length,
-                             request.value, report.answerText);
-    report.message = SerialOutcomeText();
-    report.sentFrame = SerialSentFrameText(hex);
-    report.receivedFrame = SerialReceivedFrameText(hex);
+    SerialRequestExecutor executor;
+    const ExecReport report = RunThroughExecutor(executor, request, hex);
     FreeSerialMaster();
     return report;
 }
@@ -275,39 +274,29 @@ void PrintLine(const char* key, const QString& value) {
     std::printf("%s=%s\n", key, value.toUtf8().constData());
 }
 
-void PrintReport(const ExecReport& report, std::chrono::milliseconds elapsed) {
-    // Frames go to the log only when the device answered.
-    const bool answered =
-        report.outcome == kOutcomeSuccess || report.outcome == kOutcomeDeviceRefused;
+void PrintReport(const ExecReport& report) {
     PrintLine("result", QString::number(report.outcome));
     PrintLine("message", report.message);
     PrintLine("data", report.answerText);
-    PrintLine("response_time", ResponseTimeText(elapsed));
-    PrintLine("sent", answered ? report.sentFrame : QString());
-    PrintLine("received", answered ? report.receivedFrame : QString());
+    PrintLine("response_time", ResponseTimeText(report.elapsedMs));
+    PrintLine("sent", report.sentFrame);
+    PrintLine("received", report.receivedFrame);
 }
 
 } // namespace
 
 int ExecCommand(const CommandArgs& args) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point start = Clock::now();
-    ExecReport report;
     try {
         const Options options = ParseOptions(args);
         const ExecRequest request = ParseRequest(options);
         const Transport& transport = ChooseTransport(options);
         const std::string& target = options.at(std::string(transport.option));
-        start = Clock::now();
-        report = transport.run(target, request, options, !options.contains(kDecimalFlag));
+        const ExecReport report =
+            transport.run(target, request, options, !options.contains(kDecimalFlag));
+        PrintReport(report);
+        return report.outcome == kOutcomeSuccess ? 0 : 1;
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli exec: %s\n", error.what());
         return 2;
-    } catch (const std::exception& error) {
-        // A connection that fails during the exchange: the run failed.
-        report = ExecReport{-1, QString::fromLocal8Bit(error.what()), {}, {}, {}};
     }
-    PrintReport(report,
-                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start));
-    return report.outcome == kOutcomeSuccess ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -74,7 +75,9 @@ void TcpSocketLink::Connect(const std::string& host, std::uint16_t port, int tim
         Disconnect();
         Fail("Cannot connect to " + host + ":" + std::to_string(port), error);
     }
-    const bool ready = WaitFor(POLLOUT, timeoutMs);
+    // No time-out leaves the limit to the system, as a blocking connect would.
+    const bool ready =
+        WaitFor(POLLOUT, timeoutMs > 0 ? timeoutMs : std::numeric_limits<int>::max());
     const int result = ready ? ConnectError(socket_) : ETIMEDOUT;
     if (result != 0) {
         Disconnect();

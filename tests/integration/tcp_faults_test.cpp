@@ -1,6 +1,7 @@
 // TcpExecuteRequest against a server that misbehaves in ways a real device will not.
 
 #include "execution/modbus_ip.h"
+#include "platform/event_pump.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/scripted_tcp_server.h"
 #include "tests/fixtures/tcp_execution.h"
@@ -47,4 +48,17 @@ TEST(TcpFaults, GarbageKeepsOneRecordAndItsAnnouncedLength) {
     EXPECT_EQ(TcpReceivedFrameText(false).count(QLatin1Char('-')), 268);
     EXPECT_TRUE(TcpReceivedFrameText(true).startsWith("67-61-72-62-61-67-65-21"));
     FreeTcpClient();
+}
+
+TEST(TcpFaults, WaitingForASilentServerPumpsEvents) {
+    int pumped = 0;
+    SetEventPump([&pumped] { ++pumped; });
+    CreateTcpClient();
+    {
+        fixtures::ScriptedTcpServer server("silent");
+        fixtures::ExecuteOverTcp(server.Port(), {mbfcReadNHoldingRegister, 0, 1});
+    }
+    FreeTcpClient();
+    SetEventPump({});
+    EXPECT_GT(pumped, 0);
 }

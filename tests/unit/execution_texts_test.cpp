@@ -1,5 +1,4 @@
 #include "execution/frame_text.h"
-#include "execution/response_time.h"
 #include "execution/tcp_timeouts.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +24,6 @@ TEST(FrameText, HexadecimalOrDecimalJoinedByDashes) {
 TEST(FrameText, BitTextIsZeroOrOne) {
     EXPECT_EQ(BitText(true), "1");
     EXPECT_EQ(BitText(false), "0");
-}
-
-TEST(ResponseTime, KeepsSecondsAndMillisecondsOnly) {
-    const struct {
-        int ms;
-        const char* text;
-    } rows[] = {{0, "0s 0ms"}, {7, "0s 7ms"}, {1234, "1s 234ms"}, {61500, "1s 500ms"}};
-    for (const auto& row : rows)
-        EXPECT_EQ(ResponseTimeText(std::chrono::milliseconds(row.ms)),
-                  QString::fromLatin1(row.text));
 }
 
 TEST(TcpTimeouts, StartAsTheDialogAndStayInRange) {

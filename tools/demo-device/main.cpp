@@ -181,6 +181,32 @@ void AcceptClient(int listener, std::vector<int>& clients) {
         close(client);
 }
 
+// Puts the listener and every client into `set`; returns the highest descriptor.
+int FillSet(fd_set& set, int listener, const std::vector<int>& clients) {
+    FD_ZERO(&set);
+    FD_SET(listener, &set);
+    int maxFd = listener;
+    for (int client : clients) {
+        FD_SET(client, &set);
+        maxFd = std::max(maxFd, client);
+    }
+    return maxFd;
+}
+
+// Answers every client with a request waiting and drops those that are gone.
+void ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const fd_set& set,
+                       std::vector<int>& clients) {
+    std::erase_if(clients, [&](int client) {
+        if (!FD_ISSET(client, &set))
+            return false;
+        modbus_set_socket(ctx, client);
+        if (ServeRequest(ctx, map))
+            return false;
+        close(client);
+        return true;
+    });
+}
+
 // Serves any number of TCP clients, each request as it comes, so that a client that stays
 // connected does not hold up the others.
 int ServeTcp(const Options& options, modbus_mapping_t* map, const sigset_t& waitMask) {
@@ -189,6 +215,8 @@ int ServeTcp(const Options& options, modbus_mapping_t* map, const sigset_t& wait
     if (listener < 0) {
         std::fprintf(stderr, "demo-device: cannot listen on %s:%d: %s\n", options.tcpHost.c_str(),
                      options.tcpPort, modbus_strerror(errno));
+        if (ctx)
+            modbus_free(ctx);
         return 1;
     }
     PrintReady("tcp " + options.tcpHost + ":" + std::to_string(BoundPort(listener)));
@@ -196,25 +224,12 @@ int ServeTcp(const Options& options, modbus_mapping_t* map, const sigset_t& wait
     std::vector<int> clients;
     while (!stopRequested) {
         fd_set set;
-        FD_ZERO(&set);
-        FD_SET(listener, &set);
-        for (int client : clients)
-            FD_SET(client, &set);
-        const int maxFd =
-            std::max(listener, clients.empty() ? 0 : *std::ranges::max_element(clients));
+        const int maxFd = FillSet(set, listener, clients);
         if (WaitReadable(set, maxFd, ticker, waitMask) <= 0)
             continue;
         if (FD_ISSET(listener, &set))
             AcceptClient(listener, clients);
-        std::erase_if(clients, [&](int client) {
-            if (!FD_ISSET(client, &set))
-                return false;
-            modbus_set_socket(ctx, client);
-            if (ServeRequest(ctx, map))
-                return false;
-            close(client);
-            return true;
-        });
+        ServeReadyClients(ctx, map, set, clients);
     }
     for (int client : clients)
         close(client);

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "execution/frame_text.h" // FrameText, the text of the logged frames
+#include "results/line_log.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <cstdint>
+#include <span>
+
+inline constexpr int kFrameLogLines = 1001;
+
+// The debug window's log of the frames sent and received.
+class TFrameLog {
+public:
+    explicit TFrameLog(QLocale locale = QLocale::system(),
+                       TLineLog::Clock clock = &QDateTime::currentDateTime);
+
+    // The window's log; its view sets whether the window is shown.
+    TLineLog& Log() { return log_; }
+    const TLineLog& Log() const { return log_; }
+
+    // The window's "Hexadecimal" check box, read when frame texts are built.
+    bool Hexadecimal() const { return hexadecimal_; }
+    void SetHexadecimal(bool hexadecimal) { hexadecimal_ = hexadecimal; }
+
+    // "<S>", the local date and time, " / " and the frame text; nothing for an empty text.
+    void LogSentFrame(const QString& text);
+    // "<R>" likewise; an empty text reads "<null>".
+    void LogReceivedFrame(const QString& text);
+
+private:
+    TLineLog log_;
+    bool hexadecimal_ = true;
+};

@@ -1,0 +1,253 @@
+#include "results/result_table.h"
+
+#include "app/translation.h"
+#include "requests/field_text.h"
+#include "requests/function_codes.h"
+#include "results/result_utils.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <vector>
+
+namespace {
+
+// The most items one Modbus read returns (2000 coils): a hand-edited `LENGTH` beyond it would
+// only build rows without values, or exhaust memory.
+constexpr int kMaxValueRows = 2000;
+
+// The value cells that a row without a value shows empty.
+constexpr std::array kValueColumns{1, 2, 3, 4, 5, 7};
+
+std::optional<std::uint16_t> WordOf(const QString& entry) {
+    const std::optional<int> value = ReadIntegerField(entry);
+    if (!value)
+        return std::nullopt;
+    // Both "65535" and "-1" are the word 0xFFFF.
+    return static_cast<std::uint16_t>(*value);
+}
+
+QString HexText(std::uint16_t word) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const char text[4] = {kDigits[word >> 12], kDigits[word >> 8 & 0xF], kDigits[word >> 4 & 0xF],
+                          kDigits[word & 0xF]};
+    return QLatin1String(text, 4);
+}
+
+QString WithoutLeadingBlanks(const QString& text) {
+    qsizetype first = 0;
+    while (first < text.size() && text[first] == u' ')
+        ++first;
+    return text.mid(first);
+}
+
+// A "|" inside a name would split it into two entries of the name list and move the names of
+// the following rows; the broken bar looks the same and keeps the list intact.
+QString StorableName(const QString& entered) {
+    QString name = WithoutLeadingBlanks(entered);
+    name.replace(u'|', QChar(0x00A6));
+    return name;
+}
+
+int ValueRowCount(const TRequestRecord& record, int position) {
+    if (position == mbfcWriteCoil || position == mbfcWriteNCoil)
+        return 0;
+    return std::clamp(record.AsInteger(RequestField::LENGTH), 0, kMaxValueRows);
+}
+
+} // namespace
+
+struct TResultTable::Layout {
+    const char* prefix;
+    std::vector<const char*> header;
+    bool bits;
+};
+
+int ResultIconIndex(int outcome) {
+    return outcome >= 1 && outcome <= 4 ? outcome : 0;
+}
+
+TResultTable::TResultTable(TRequestTable& table, QLocale locale)
+    : table_(table), dateTimeFormat_(std::move(locale)),
+      decimalPoint_(dateTimeFormat_.Locale().decimalPoint()) {}
+
+QString TResultTable::Cell(int row, int column) const {
+    if (row < 0 || row >= RowCount() || column < 0 || column >= columns_)
+        return QString();
+    return cells_[row][column];
+}
+
+int TResultTable::NameColumn() const {
+    if (cells_.isEmpty())
+        return -1;
+    return static_cast<int>(cells_.front().indexOf(Translate("Name")));
+}
+
+void TResultTable::RefreshResultTable() {
+    if (table_.IsEmpty()) {
+        Empty();
+        Changed();
+        return;
+    }
+    const TRequestRecord& record = table_.Current();
+    const int outcome = record.AsInteger(RequestField::RESULT);
+    // A failed run hides the values of the run before.
+    if (outcome == -1)
+        Empty();
+    else
+        Fill(record);
+    icon_ = ResultIconIndex(outcome);
+    Changed();
+}
+
+void TResultTable::Empty() {
+    cells_.clear();
+    columns_ = 0;
+}
+
+void TResultTable::Fill(const TRequestRecord& record) {
+    static const Layout kBitLayout{"%M", {"Address", "Bit", "Name", "Last change"}, true};
+    static const Layout kRegisterLayout{
+        "%MW",
+        {"Address", "Word", "DWord", "Float", "Hex", "Binary", "Name", "Last change"},
+        false};
+    const int position = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    const Layout* layout = nullptr;
+    if (position >= 0 && position < kFunctionCount)
+        layout = IsCoilFunction(position) ? &kBitLayout : &kRegisterLayout;
+    Shape(layout, record, position);
+    FillAddresses(layout ? QString::fromLatin1(layout->prefix) : QString(),
+                  record.AsInteger(RequestField::ADDRESS));
+    FillNames(record.AsString(RequestField::NAME_RESULT));
+    QStringList values;
+    SplitText(record.AsString(RequestField::DATA), values, true);
+    if (layout) {
+        QStringList stamps;
+        SplitText(record.AsString(RequestField::LAST_CHANGE), stamps, true);
+        if (!FillValues(*layout, values, stamps, record.AsBoolean(RequestField::SWAP)))
+            return;
+    }
+    EmptyRowsWithoutValue(static_cast<int>(values.size()));
+}
+
+void TResultTable::Shape(const Layout* layout, const TRequestRecord& record, int position) {
+    // An unknown function keeps the previous header and number of rows.
+    const QStringList header = layout ? QStringList() : cells_.value(0);
+    const int rows = layout ? ValueRowCount(record, position) + 1 : RowCount();
+    cells_.clear();
+    if (layout) {
+        QStringList translated;
+        for (const char* text : layout->header)
+            translated << Translate(text);
+        cells_.append(translated);
+    } else if (rows > 0) {
+        cells_.append(header);
+    }
+    columns_ = cells_.isEmpty() ? 0 : static_cast<int>(cells_.front().size());
+    const QStringList emptyRow(columns_, QString());
+    for (int row = 1; row < rows; ++row)
+        cells_.append(emptyRow);
+}
+
+void TResultTable::FillAddresses(const QString& prefix, int address) {
+    for (int row = 1; row < RowCount(); ++row) {
+        if (columns_ > 0)
+            cells_[row][0] = prefix + QString::number(qint64{address} + row - 1);
+    }
+}
+
+void TResultTable::FillNames(const QString& nameList) {
+    const int column = NameColumn();
+    if (column < 0)
+        return;
+    QStringList names;
+    SplitText(nameList, names, true);
+    for (int row = 1; row < RowCount() && row - 1 < names.size(); ++row)
+        cells_[row][column] = WithoutLeadingBlanks(names[row - 1]);
+}
+
+bool TResultTable::FillValues(const Layout& layout, const QStringList& values,
+                              const QStringList& stamps, bool swap) {
+    const int count = std::min(static_cast<int>(values.size()), RowCount() - 1);
+    // Values changed in the same run share their stamp; each is read and written once.
+    QHash<QString, QString> stampTexts;
+    std::optional<std::uint16_t> word = count > 0 ? WordOf(values[0]) : std::nullopt;
+    for (int i = 0; i < count; ++i) {
+        // Each register pairs with the next one, the last with 0, for DWord and Float.
+        const std::optional<std::uint16_t> next =
+            i + 1 < values.size() ? WordOf(values[i + 1]) : std::uint16_t{0};
+        if (!word || !next)
+            return false;
+        const std::uint16_t low = swap ? SwapWordBytes(*word) : *word;
+        const std::uint16_t high = swap ? SwapWordBytes(*next) : *next;
+        const QString stamp = stamps.value(i);
+        auto known = stampTexts.constFind(stamp);
+        if (known == stampTexts.cend())
+            known = stampTexts.insert(stamp, StampText(stamp));
+        FillRow(layout, i + 1, low, high, *known);
+        word = next;
+    }
+    return true;
+}
+
+void TResultTable::FillRow(const Layout& layout, int row, std::uint16_t word, std::uint16_t next,
+                           const QString& stamp) {
+    QStringList& cells = cells_[row];
+    cells[1] = QString::number(static_cast<std::int16_t>(word));
+    if (layout.bits) {
+        cells[3] = stamp;
+        return;
+    }
+    // The first register is the low word.
+    const auto bits = static_cast<std::uint32_t>(next) << 16 | word;
+    cells[2] = QString::number(static_cast<std::int32_t>(bits));
+    cells[3] = GeneralFloatText(std::bit_cast<float>(bits), decimalPoint_);
+    cells[4] = HexText(word);
+    cells[5] = WordToBinary(16, word);
+    cells[7] = stamp;
+}
+
+void TResultTable::EmptyRowsWithoutValue(int valueCount) {
+    for (int row = valueCount + 1; row < RowCount(); ++row) {
+        for (const int column : kValueColumns) {
+            if (column < columns_)
+                cells_[row][column].clear();
+        }
+    }
+}
+
+QString TResultTable::StampText(const QString& stamp) const {
+    const std::optional<LocalDateTime> moment = ReadDateTimeNumber(stamp, dateTimeFormat_.Locale());
+    return moment ? dateTimeFormat_.Text(*moment) : QStringLiteral("-");
+}
+
+void TResultTable::ResultRegisterSGridDblClick(int row) {
+    const int column = NameColumn();
+    if (table_.IsEmpty() || !view_ || column < 0 || row < 1 || row >= RowCount())
+        return;
+    const std::optional<QString> entered = view_->InputQuery(
+        Translate("Prompt"), Translate("Enter a name"), WithoutLeadingBlanks(Cell(row, column)));
+    if (!entered)
+        return;
+    cells_[row][column] = StorableName(*entered);
+    table_.Edit();
+    table_.Edited().SetString(RequestField::NAME_RESULT, NameList());
+    table_.Post();
+    Changed();
+}
+
+QString TResultTable::NameList() const {
+    const int column = NameColumn();
+    QStringList names;
+    for (int row = 1; row < RowCount(); ++row) {
+        const QString& name = cells_[row][column];
+        names << (name.isEmpty() ? QStringLiteral(" ") : name);
+    }
+    return names.join(kListSeparator);
+}
+
+void TResultTable::Changed() {
+    if (view_)
+        view_->ResultTableChanged();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "requests/request_table.h"
+#include "results/date_time_text.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+// What the result table needs from its window.
+class TResultTableView {
+public:
+    virtual ~TResultTableView() = default;
+    // The model was rebuilt or a name changed: show it and size the columns to their texts.
+    virtual void ResultTableChanged() = 0;
+    // The input dialog; nothing when the user cancels it.
+    virtual std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
+                                              const QString& text) = 0;
+};
+
+// The icon of the "Result" tab for an outcome code: 1 success, 2 executing, 3 no connection
+// or no answer, 4 Modbus exception, 0 failure (also for 0, never run, and unknown codes).
+int ResultIconIndex(int outcome);
+
+// The answer of the current request decoded, one row per coil or register. Row 0 is the
+// header; every refresh computes every cell from the record again.
+class TResultTable {
+public:
+    explicit TResultTable(TRequestTable& table, QLocale locale = QLocale::system());
+
+    void SetView(TResultTableView* view) { view_ = view; }
+
+    // Rebuilds the table and the icon from the current record; never throws.
+    void RefreshResultTable();
+    // Names value row `row` with the text the view asks for, and stores every name of the
+    // table in `NAME_RESULT`.
+    void ResultRegisterSGridDblClick(int row);
+
+    int RowCount() const { return static_cast<int>(cells_.size()); }
+    int ColumnCount() const { return columns_; }
+    // The empty text outside the table.
+    QString Cell(int row, int column) const;
+    // The label of value `valueIndex` (%MW100), as column 0 shows it; empty when not shown.
+    QString AddressLabel(int valueIndex) const { return Cell(valueIndex + 1, 0); }
+    // Column of the translated "Name" in the header row; -1 when there is none.
+    int NameColumn() const;
+    // -1 until a record has been shown.
+    int IconIndex() const { return icon_; }
+
+private:
+    struct Layout;
+
+    void Empty();
+    // Shapes the table for `layout`, or keeps the previous shape without a layout.
+    void Shape(const Layout* layout, const TRequestRecord& record, int position);
+    void Fill(const TRequestRecord& record);
+    void FillAddresses(const QString& prefix, int address);
+    void FillNames(const QString& nameList);
+    // False when an entry is not an integer: the refresh ends there.
+    bool FillValues(const Layout& layout, const QStringList& values, const QStringList& stamps,
+                    bool swap);
+    void FillRow(const Layout& layout, int row, std::uint16_t word, std::uint16_t next,
+                 const QString& stamp);
+    void EmptyRowsWithoutValue(int valueCount);
+    // "-" for a missing stamp or one that is not a number.
+    QString StampText(const QString& stamp) const;
+    QString NameList() const;
+    void Changed();
+
+    TRequestTable& table_;
+    TLocalDateTimeFormat dateTimeFormat_;
+    QString decimalPoint_;
+    TResultTableView* view_ = nullptr;
+    QList<QStringList> cells_;
+    int columns_ = 0;
+    int icon_ = -1;
+};

@@ -1,0 +1,76 @@
+#include "results/tracker.h"
+
+#include "app/translation.h"
+#include "requests/request_record.h"
+#include "results/result_utils.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Fills each "%s" of `format` in turn; a text put in is not searched again.
+QString FillFormat(const QString& format, const QStringList& texts) {
+    QString filled;
+    qsizetype next = 0;
+    qsizetype from = 0;
+    for (qsizetype at = format.indexOf(QStringLiteral("%s")); at >= 0 && next < texts.size();
+         at = format.indexOf(QStringLiteral("%s"), from)) {
+        filled += QStringView(format).sliced(from, at - from);
+        filled += texts[next++];
+        from = at + 2;
+    }
+    filled += QStringView(format).sliced(from);
+    return filled;
+}
+
+} // namespace
+
+TTracker::TTracker(QLocale locale, TLineLog::Clock clock)
+    : locale_(locale), log_(kTrackerLogLines, std::move(locale), std::move(clock)) {}
+
+QString TTracker::TrackChanges(const QString& newData, const QString& oldData,
+                               const QString& oldStamps, const QDateTime& now,
+                               const TrackedRequest& request) {
+    QStringList newValues;
+    QStringList oldValues;
+    QStringList stamps;
+    SplitText(newData, newValues, true);
+    SplitText(oldData, oldValues, true);
+    SplitText(oldStamps, stamps, true);
+    const QString nowStamp = DateTimeNumberText(now, locale_);
+    const int width = Definition(RequestField::LAST_CHANGE).width;
+    QString result;
+    bool full = false;
+    const auto count = std::min(newValues.size(), oldValues.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        QString stamp = stamps.value(i);
+        if (newValues[i] != oldValues[i] || stamp.isEmpty()) {
+            stamp = nowStamp;
+            // The lines of a run carry the time of the run.
+            if (log_.Shown())
+                log_.AppendStampedAt(
+                    now, QString(),
+                    ChangeText(request, static_cast<int>(i), newValues[i], oldValues[i]));
+        }
+        // A cut number would read as another moment: the list ends before the first stamp
+        // that does not fit whole.
+        full = full || result.size() + (i > 0 ? 1 : 0) + stamp.size() > width;
+        if (!full)
+            result += (i > 0 ? QStringLiteral("|") : QString()) + stamp;
+    }
+    return result;
+}
+
+void TTracker::LogTrackerLine(const QString& text) {
+    if (!text.isEmpty())
+        log_.AppendStamped(QString(), text);
+}
+
+QString TTracker::ChangeText(const TrackedRequest& request, int index, const QString& newValue,
+                             const QString& oldValue) const {
+    const QString label = request.addressLabel ? request.addressLabel(index) : QString();
+    return request.name + QStringLiteral(" - ") +
+           FillFormat(Translate("%s / New value %s (Old value %s)"), {label, newValue, oldValue});
+}
