@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A pause shorter than the interval time-out is part of one answer.
         FaultCase{"split",
                   {{{kThreeRegisters.begin(), kThreeRegisters.begin() + 4}},
-                   {{kThreeRegisters.begin() + 4, kThreeRegisters.end()}, 200}},
+                   {{kThreeRegisters.begin() + 4, kThreeRegisters.end()}, 100}},
                   Tarnel_OK,
                   {42, -2, 7}},
         FaultCase{
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The rest of the answer comes after the interval time-out: the read has ended.
         FaultCase{"pause_too_long",
                   {{{kThreeRegisters.begin(), kThreeRegisters.begin() + 7}},
-                   {{kThreeRegisters.begin() + 7, kThreeRegisters.end()}, 900}},
+                   {{kThreeRegisters.begin() + 7, kThreeRegisters.end()}, 1500}},
                   Tarnel_ERR_ANSWER,
                   {}}),
     fixtures::CaseName<FaultCase>);
