@@ -6,8 +6,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
-#include <cstdint>
-#include <span>
 
 inline constexpr int kFrameLogLines = 1001;
 

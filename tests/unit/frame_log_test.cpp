@@ -1,3 +1,4 @@
+#include "execution/frame_text.h"
 #include "results/frame_log.h"
 
 #include <gtest/gtest.h>
