@@ -1,6 +1,5 @@
 #pragma once
 
-#include "execution/frame_text.h" // FrameText, the text of the logged frames
 #include "results/line_log.h"
 
 #include <QDateTime>
