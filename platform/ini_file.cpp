@@ -107,3 +107,8 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
     WriteString(section, key, value ? "TRUE" : "FALSE");
 }
+
+bool IniFile::ValueExists(const std::string& section, const std::string& key) {
+    Refresh();
+    return document_->ini.GetValue(section.c_str(), key.c_str(), nullptr) != nullptr;
+}

@@ -32,6 +32,7 @@ public:
     // text gives the fallback. Written as "TRUE" or "FALSE".
     bool ReadBool(const std::string& section, const std::string& key, bool fallback);
     void WriteBool(const std::string& section, const std::string& key, bool value);
+    bool ValueExists(const std::string& section, const std::string& key);
 
 private:
     struct DiskStamp {

@@ -20,6 +20,7 @@ TEST_F(IniFileTest, MissingFileGivesTheFallbacks) {
     EXPECT_EQ(file.ReadString("Main", "IP", "127.0.0.1"), "127.0.0.1");
     EXPECT_EQ(file.ReadInteger("Main", "Port", 502), 502);
     EXPECT_TRUE(file.ReadBool("Main", "Active", true));
+    EXPECT_FALSE(file.ValueExists("Main", "IP"));
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
@@ -53,6 +54,7 @@ TEST_F(IniFileTest, KeysAndSectionsIgnoreCase) {
     WriteFile(path, "[tarnel]\nport=ttyUSB0\n");
     IniFile file(path);
     EXPECT_EQ(file.ReadString("Tarnel", "Port", ""), "ttyUSB0");
+    EXPECT_TRUE(file.ValueExists("TARNEL", "Port"));
 }
 
 TEST_F(IniFileTest, ReadsBooleansInAnyCase) {

@@ -1,0 +1,45 @@
+#include "app/images_form.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+#include <array>
+
+namespace {
+
+QPixmap Render(const QString& path, QSize size, qreal devicePixelRatio) {
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(path);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap ResultIcon(int index, qreal devicePixelRatio) {
+    static const std::array<const char*, 5> kFiles = {
+        ":/resources/result_failure.svg",   ":/resources/result_success.svg",
+        ":/resources/result_executing.svg", ":/resources/result_no_answer.svg",
+        ":/resources/result_exception.svg",
+    };
+    if (index < 0 || index >= int(kFiles.size()))
+        return {};
+    return Render(QString::fromLatin1(kFiles[std::size_t(index)]),
+                  QSize(kResultIconSize, kResultIconSize), devicePixelRatio);
+}
+
+QPixmap TabIcon(int tab, qreal devicePixelRatio) {
+    static const std::array<const char*, 3> kFiles = {
+        ":/resources/tab_ip.svg", ":/resources/tab_serial.svg", ":/resources/tab_about.svg"};
+    if (tab < 0 || tab >= int(kFiles.size()))
+        return {};
+    return Render(QString::fromLatin1(kFiles[std::size_t(tab)]), QSize(16, 16), devicePixelRatio);
+}
+
+QPixmap LogoPicture(qreal devicePixelRatio) {
+    const QString path = QStringLiteral(":/resources/logo.svg");
+    return Render(path, QSvgRenderer(path).defaultSize(), devicePixelRatio);
+}

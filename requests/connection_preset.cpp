@@ -1,0 +1,51 @@
+#include "requests/connection_preset.h"
+
+#include "app/translation.h"
+#include "platform/ini_file.h"
+#include "requests/code_page.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const std::string kSection = "Main";
+
+std::string FileName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// A present key is read as an integer as it stands: empty reads as 0, other text is an error.
+int ReadNumber(IniFile& file, const std::string& key, int fallback) {
+    if (!file.ValueExists(kSection, key))
+        return fallback;
+    const QString text =
+        FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, key, "")));
+    if (text.trimmed().isEmpty())
+        return 0;
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw PresetConversionError(
+            Translate("'%1' is not a valid integer value").arg(text).toStdString());
+    return value;
+}
+
+} // namespace
+
+void LoadConnectionPreset(const QString& path, TRequestEditor& editor) {
+    IniFile file(FileName(path));
+    editor.IPAdrEdit =
+        FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, "IP", "127.0.0.1")));
+    editor.IPPortEdit.SetValue(ReadNumber(file, "Port", 502));
+    editor.SlaveAdrEdit.SetValue(ReadNumber(file, "Slave", 1));
+}
+
+void SaveConnectionPreset(const QString& path, const TRequestEditor& editor) {
+    // A folder typed into the file dialog is created, as a save into it would expect.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    IniFile file(FileName(path));
+    file.WriteString(kSection, "IP", ToCodePage(editor.IPAdrEdit).toStdString());
+    file.WriteInteger(kSection, "Port", editor.IPPortEdit.Value());
+    file.WriteInteger(kSection, "Slave", editor.SlaveAdrEdit.Value());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "requests/request_editor.h"
+
+#include <QString>
+#include <stdexcept>
+
+// A preset value that is not an integer; the message is the one shown to the user.
+class PresetConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Connection presets (".Ip" files): the device address of the editor in section "Main".
+
+// Sets the IP address, then the port, then the slave address from the file; a missing file
+// or key gives the defaults. Throws PresetConversionError for a port or slave address that
+// is no integer; the fields set before it keep their new values.
+void LoadConnectionPreset(const QString& path, TRequestEditor& editor);
+
+// Writes "IP", "Port" and "Slave" and keeps every other key of the file. Throws
+// IniFileError when the file cannot be written; it is then left as it was.
+void SaveConnectionPreset(const QString& path, const TRequestEditor& editor);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// A number entry of a dialog: it holds the text as typed, and its value is that text read as
+// a decimal integer and limited to the range. Text that is no integer gives the lower end.
+class TNumberField {
+public:
+    TNumberField(int minimum, int maximum, int initial);
+
+    const QString& Text() const { return text_; }
+    void SetText(const QString& text) { text_ = text; }
+
+    int Value() const;
+    // A value set by the program is limited to the range before it is shown.
+    void SetValue(int value);
+
+    int Minimum() const { return minimum_; }
+    int Maximum() const { return maximum_; }
+    void SetMaximum(int maximum) { maximum_ = maximum; }
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+private:
+    int Limit(long long value) const;
+
+    int minimum_;
+    int maximum_;
+    QString text_;
+    bool enabled_ = true;
+};

@@ -1,0 +1,133 @@
+#include "requests/request_editor.h"
+
+#include "requests/function_codes.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+struct FunctionRule {
+    int maximumLength;
+    bool length;
+    bool value;
+    bool bit;
+    bool swap;
+};
+
+// Indexed by function position.
+constexpr std::array<FunctionRule, kFunctionCount> kRules{{
+    {250, true, false, false, false}, // ReadCoilStatus
+    {250, true, false, false, false}, // ReadInputStatus
+    {125, true, false, false, true},  // ReadNHoldingRegister
+    {125, true, false, false, true},  // ReadNInputRegister
+    {250, false, false, true, false}, // WriteCoil
+    {125, false, true, false, true},  // Write1Register
+    {250, true, false, true, false},  // WriteNCoil
+    {125, true, true, false, true},   // WriteNRegister
+}};
+
+bool IsCoilWrite(int position) {
+    return position == mbfcWriteCoil || position == mbfcWriteNCoil;
+}
+
+} // namespace
+
+int RoundIntoRange(double value, int minimum, int maximum) {
+    if (std::isnan(value))
+        return minimum;
+    // Limited before the conversion: a stored 1E20 must not overflow the integer.
+    const double limited = std::clamp(value, double(minimum), double(maximum));
+    return static_cast<int>(std::nearbyint(limited));
+}
+
+TRequestEditor::TRequestEditor() {
+    SelectFunction(mbfcReadCoilStatus);
+}
+
+int TRequestEditor::EditIPReq() {
+    return Show(true);
+}
+
+int TRequestEditor::EditCOMReq() {
+    return Show(false);
+}
+
+int TRequestEditor::Show(bool ipPanelVisible) {
+    if (!view_)
+        throw std::logic_error("request editor has no window");
+    ipPanelVisible_ = ipPanelVisible;
+    modalResult_ = kModalCancel; // closing the window by its frame cancels
+    view_->Execute();
+    return modalResult_;
+}
+
+void TRequestEditor::SelectFunction(int position) {
+    function_ = position >= 0 && position < kFunctionCount ? position : kNoFunction;
+    ApplyFunctionRules();
+}
+
+void TRequestEditor::ApplyFunctionRules() {
+    if (function_ == kNoFunction) {
+        VarLengthEdit.SetEnabled(true);
+        SwapCBox.enabled = false;
+        return;
+    }
+    const FunctionRule& rule = kRules[function_];
+    VarLengthEdit.SetMaximum(rule.maximumLength);
+    VarLengthEdit.SetValue(VarLengthEdit.Value());
+    VarLengthEdit.SetEnabled(rule.length);
+    ValueEdit.SetEnabled(rule.value);
+    BitCBox.enabled = rule.bit;
+    SwapCBox.enabled = rule.swap;
+}
+
+int TRequestEditor::ValueToWrite() const {
+    if (IsCoilWrite(function_))
+        return BitCBox.checked ? 1 : 0;
+    return ValueEdit.Value();
+}
+
+bool TRequestEditor::Confirm() {
+    if (function_ == kNoFunction)
+        return false;
+    ApplyFunctionRules();
+    if (BitCBox.enabled)
+        ValueEdit.SetValue(BitCBox.checked ? 1 : 0);
+    modalResult_ = kModalOk;
+    return true;
+}
+
+void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
+    IPAdrEdit = record.AsString(RequestField::IP);
+    IPPortEdit.SetValue(record.AsInteger(RequestField::PORT));
+    // The function first, so that the length below is limited by its maximum.
+    SelectFunction(RequestFunctionPosition(record.AsString(RequestField::FUNCTION)));
+    SlaveAdrEdit.SetValue(record.AsInteger(RequestField::SLAVE));
+    VarAdrEdit.SetValue(record.AsInteger(RequestField::ADDRESS));
+    SwapCBox.checked = record.AsBoolean(RequestField::SWAP);
+    VarLengthEdit.SetValue(record.AsInteger(RequestField::LENGTH));
+    const double value = record.AsFloat(RequestField::VALUE);
+    if (IsCoilWrite(function_))
+        BitCBox.checked = RoundIntoRange(value, ValueEdit.Minimum(), ValueEdit.Maximum()) == 1;
+    else
+        ValueEdit.SetValue(RoundIntoRange(value, ValueEdit.Minimum(), ValueEdit.Maximum()));
+    NameEdit = record.AsString(RequestField::NAME);
+    NameResult = record.AsString(RequestField::NAME_RESULT);
+    ApplyFunctionRules();
+}
+
+void TRequestEditor::StoreIntoRecord(TRequestRecord& record) const {
+    record.SetString(RequestField::IP, IPAdrEdit);
+    record.SetInteger(RequestField::PORT, IPPortEdit.Value());
+    record.SetInteger(RequestField::SLAVE, SlaveAdrEdit.Value());
+    record.SetString(RequestField::FUNCTION, RequestFunctionText(function_));
+    record.SetInteger(RequestField::ADDRESS, VarAdrEdit.Value());
+    record.SetInteger(RequestField::LENGTH, VarLengthEdit.Value());
+    record.SetFloat(RequestField::VALUE, ValueToWrite());
+    record.SetBoolean(RequestField::SWAP, SwapCBox.checked);
+    record.SetString(RequestField::NAME, NameEdit);
+    record.SetString(RequestField::NAME_RESULT, NameResult);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "requests/number_field.h"
+#include "requests/request_record.h"
+
+#include <QString>
+
+// The window that shows the editor: it shows the editor's state modally, lets the user change
+// it, and returns once the editor has a modal result.
+class TRequestEditorView {
+public:
+    virtual ~TRequestEditorView() = default;
+    virtual void Execute() = 0;
+};
+
+// A check box of the editor: its state and whether the user may change it.
+struct TCheckField {
+    bool checked = false;
+    bool enabled = true;
+};
+
+// The request editor: the fields of one request, the rules that enable them by function, and
+// how a request is taken from and given to a record. The dialog is created once and keeps its
+// values between calls, so "Add" starts from whatever it showed last.
+class TRequestEditor {
+public:
+    static constexpr int kModalOk = 1;
+    static constexpr int kModalCancel = 2;
+    static constexpr int kNameLength = 40;
+    static constexpr int kNoFunction = -1;
+
+    TRequestEditor();
+
+    void SetView(TRequestEditorView* view) { view_ = view; }
+
+    // Show the dialog for a TCP request (IP fields shown) or a serial one (IP fields hidden,
+    // still taken into the record); both return the modal result.
+    int EditIPReq();
+    int EditCOMReq();
+    bool IpPanelVisible() const { return ipPanelVisible_; }
+
+    int FunctionIndex() const { return function_; }
+    // Selects a function (kNoFunction for none) and applies the function rules at once, so a
+    // length set afterwards is limited by the new function's maximum.
+    void SelectFunction(int position);
+    // `FunctionCBoxChange`: limits the length and enables the fields of the selected function.
+    void ApplyFunctionRules();
+
+    // The value that goes into a record: the bit for the coil writes, else the value field.
+    int ValueToWrite() const;
+
+    // "Ok" and Enter: false, and the dialog stays open, when no function is selected, since
+    // every request must name one of the eight functions.
+    bool Confirm();
+    // Escape and closing the window.
+    void Cancel() { modalResult_ = kModalCancel; }
+    int ModalResult() const { return modalResult_; }
+
+    // Fills the fields from a request, each number limited to its field's range.
+    void LoadFromRecord(const TRequestRecord& record);
+    // Sets the request fields the editor owns; `ID` and the outcome fields are left alone.
+    void StoreIntoRecord(TRequestRecord& record) const;
+
+    QString NameEdit;
+    QString IPAdrEdit = QStringLiteral("127.0.0.1");
+    TNumberField IPPortEdit{0, 65535, 502};
+    TNumberField SlaveAdrEdit{1, 255, 1};
+    TNumberField VarAdrEdit{0, 90000, 0};
+    TNumberField VarLengthEdit{1, 250, 1};
+    TNumberField ValueEdit{-32768, 32767, 0};
+    TCheckField BitCBox;
+    TCheckField SwapCBox;
+    // The row names of the request being edited; no field shows them, the editor carries them.
+    QString NameResult;
+
+private:
+    int Show(bool ipPanelVisible);
+
+    TRequestEditorView* view_ = nullptr;
+    int function_ = kNoFunction;
+    bool ipPanelVisible_ = true;
+    int modalResult_ = kModalCancel;
+};
+
+// A stored number rounded to the nearest integer (halves to even) and limited to a range.
+int RoundIntoRange(double value, int minimum, int maximum);

@@ -1,0 +1,291 @@
+#include "requests/request_form.h"
+
+#include "app/translation.h"
+#include "platform/ini_file.h"
+#include "requests/connection_preset.h"
+#include "requests/function_codes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFieldWidth = 150;
+
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A panel of label / field rows.
+QGridLayout* RowsLayout(QWidget* panel) {
+    auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setColumnStretch(1, 1);
+    return layout;
+}
+
+} // namespace
+
+TRequestForm::TRequestForm(QWidget* parent) : QDialog(parent) {
+    setObjectName("RequestForm");
+    setWindowTitle(Translate("Request"));
+    setModal(true);
+    BuildLayout();
+    ConnectFields();
+    editor_.SetView(this);
+    ShowEditor();
+    // Enter and Escape act from every field, on the release of the key.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (!child->isWindow()) // the preset menu takes its own Enter
+            child->installEventFilter(this);
+    }
+}
+
+void TRequestForm::BuildLayout() {
+    auto* layout = new QVBoxLayout(this);
+    // The dialog takes the size of its visible panels.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(BuildTopPanel());
+    layout->addWidget(IpPanel = BuildIpPanel());
+    layout->addWidget(BottomPanel = BuildBottomPanel());
+    AlignLabels();
+}
+
+QWidget* TRequestForm::BuildTopPanel() {
+    auto* panel = new QWidget(this);
+    auto* rows = RowsLayout(panel);
+    NameEdit = new QLineEdit(panel);
+    NameEdit->setObjectName("NameEdit");
+    NameEdit->setMaxLength(TRequestEditor::kNameLength);
+    labels_ << new QLabel(Translate("Name"), panel);
+    rows->addWidget(labels_.last(), 0, 0);
+    rows->addWidget(NameEdit, 0, 1);
+    return panel;
+}
+
+QWidget* TRequestForm::BuildIpPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("IpPanel");
+    auto* rows = RowsLayout(panel);
+    IPAdrEdit = new QLineEdit(panel);
+    IPAdrEdit->setObjectName("IPAdrEdit");
+    IPAdrEdit->setFixedWidth(kFieldWidth);
+    // Digits and dots only; four numbers 0 ... 255.
+    const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
+    IPAdrEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^%1?(\\.%1?){0,3}$").arg(octet)), IPAdrEdit));
+    IPAdrLabel = new QLabel(Translate("IP Address"), panel);
+    labels_ << IPAdrLabel;
+    IPPortEdit = NumberEdit(editor_.IPPortEdit);
+    IPPortEdit->setObjectName("IPPortEdit");
+    labels_ << new QLabel(Translate("IP Port"), panel);
+    rows->addWidget(IPAdrLabel, 0, 0);
+    rows->addWidget(IPAdrEdit, 0, 1, Qt::AlignLeft);
+    rows->addWidget(labels_.last(), 1, 0);
+    rows->addWidget(IPPortEdit, 1, 1, Qt::AlignLeft);
+
+    IpPopupMenu = new QMenu(this);
+    IpPopupMenu->setObjectName("IpPopupMenu");
+    IpPopupMenu->addAction(Translate("Load"), this, [this] { IpOpenMenuClick(); });
+    IpPopupMenu->addAction(Translate("Save"), this, [this] { IpSaveConfigClick(); });
+    for (QWidget* target : {static_cast<QWidget*>(IPAdrEdit), static_cast<QWidget*>(IPAdrLabel)}) {
+        target->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(target, &QWidget::customContextMenuRequested, this,
+                [this, target](QPoint at) { IpPopupMenu->popup(target->mapToGlobal(at)); });
+    }
+    return panel;
+}
+
+QWidget* TRequestForm::BuildBottomPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("BottomPanel");
+    auto* rows = RowsLayout(panel);
+    SlaveAdrEdit = NumberEdit(editor_.SlaveAdrEdit);
+    SlaveAdrEdit->setObjectName("SlaveAdrEdit");
+    VarAdrEdit = NumberEdit(editor_.VarAdrEdit);
+    VarAdrEdit->setObjectName("VarAdrEdit");
+    VarLengthEdit = NumberEdit(editor_.VarLengthEdit);
+    VarLengthEdit->setObjectName("VarLengthEdit");
+    FunctionCBox = new QComboBox(panel);
+    FunctionCBox->setObjectName("FunctionCBox");
+    for (int position = 0; position < kFunctionCount; ++position)
+        FunctionCBox->addItem(FunctionEditorItem(position));
+    ValueEdit = NumberEdit(editor_.ValueEdit);
+    ValueEdit->setObjectName("ValueEdit");
+    BitCBox = new QCheckBox(Translate("Bit 0 / 1"), panel);
+    BitCBox->setObjectName("BitCBox");
+    SwapCBox = new QCheckBox(Translate("Byte swap"), panel);
+    SwapCBox->setObjectName("SwapCBox");
+    OkBtn = new QPushButton(Translate("Ok"), panel);
+    OkBtn->setObjectName("OkBtn");
+    // Enter is handled on its release like every other key of the dialog.
+    OkBtn->setAutoDefault(false);
+
+    const std::pair<const char*, QWidget*> fields[] = {
+        {"Slave adr", SlaveAdrEdit},   {"Var Address", VarAdrEdit},
+        {"Var Length", VarLengthEdit}, {"Function Code", FunctionCBox},
+        {"Value to write", ValueEdit},
+    };
+    int row = 0;
+    for (const auto& [label, field] : fields) {
+        labels_ << new QLabel(Translate(label), panel);
+        rows->addWidget(labels_.last(), row, 0);
+        // The number fields keep their width; the function list takes the whole row.
+        rows->addWidget(field, row++, 1, field == FunctionCBox ? Qt::Alignment() : Qt::AlignLeft);
+    }
+    rows->addWidget(BitCBox, row++, 1);
+    rows->addWidget(SwapCBox, row++, 1);
+    // A place for "Load a model" and "Save as model" on the left of "Ok".
+    rows->addWidget(OkBtn, row, 1, Qt::AlignRight);
+    return panel;
+}
+
+QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {
+    auto* edit = new QLineEdit(this);
+    edit->setFixedWidth(kFieldWidth);
+    edit->setAlignment(Qt::AlignRight);
+    connect(edit, &QLineEdit::textEdited, this,
+            [&field](const QString& text) { field.SetText(text); });
+    return edit;
+}
+
+void TRequestForm::AlignLabels() {
+    // The panels lay out apart; one label width keeps their fields in one column.
+    int width = 0;
+    for (QLabel* label : labels_)
+        width = std::max(width, label->sizeHint().width());
+    for (QLabel* label : labels_)
+        label->setMinimumWidth(width);
+}
+
+void TRequestForm::ConnectFields() {
+    connect(NameEdit, &QLineEdit::textEdited, this,
+            [this](const QString& text) { editor_.NameEdit = text; });
+    connect(IPAdrEdit, &QLineEdit::textEdited, this,
+            [this](const QString& text) { editor_.IPAdrEdit = text; });
+    connect(FunctionCBox, &QComboBox::activated, this,
+            [this](int position) { FunctionCBoxChange(position); });
+    connect(BitCBox, &QCheckBox::toggled, this,
+            [this](bool checked) { editor_.BitCBox.checked = checked; });
+    connect(SwapCBox, &QCheckBox::toggled, this,
+            [this](bool checked) { editor_.SwapCBox.checked = checked; });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+}
+
+void TRequestForm::ShowEditor() {
+    NameEdit->setText(editor_.NameEdit);
+    IPAdrEdit->setText(editor_.IPAdrEdit);
+    const std::pair<QLineEdit*, const TNumberField*> numbers[] = {
+        {IPPortEdit, &editor_.IPPortEdit}, {SlaveAdrEdit, &editor_.SlaveAdrEdit},
+        {VarAdrEdit, &editor_.VarAdrEdit}, {VarLengthEdit, &editor_.VarLengthEdit},
+        {ValueEdit, &editor_.ValueEdit},
+    };
+    for (const auto& [edit, field] : numbers) {
+        edit->setText(field->Text());
+        edit->setEnabled(field->Enabled());
+    }
+    FunctionCBox->setCurrentIndex(editor_.FunctionIndex());
+    BitCBox->setChecked(editor_.BitCBox.checked);
+    BitCBox->setEnabled(editor_.BitCBox.enabled);
+    SwapCBox->setChecked(editor_.SwapCBox.checked);
+    SwapCBox->setEnabled(editor_.SwapCBox.enabled);
+}
+
+void TRequestForm::Execute() {
+    ShowEditor();
+    IpPanel->setVisible(editor_.IpPanelVisible());
+    pressedKey_ = 0;
+    NameEdit->setFocus();
+    exec();
+}
+
+void TRequestForm::FunctionCBoxChange(int position) {
+    editor_.SelectFunction(position);
+    ShowEditor();
+}
+
+void TRequestForm::OkBtnClick() {
+    if (!editor_.Confirm()) {
+        FunctionCBox->setFocus();
+        return;
+    }
+    ShowEditor();
+    done(editor_.ModalResult());
+}
+
+void TRequestForm::reject() {
+    editor_.Cancel();
+    QDialog::done(editor_.ModalResult());
+}
+
+bool TRequestForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!IsEnter(key->key()) && key->key() != Qt::Key_Escape)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        if (!key->isAutoRepeat())
+            pressedKey_ = key->key();
+        return true;
+    }
+    // Only a key pressed in this dialog: the release of the Enter that picked an item of the
+    // function list, or that opened the dialog, is not a confirmation.
+    if (key->isAutoRepeat() || key->key() != pressedKey_)
+        return true;
+    pressedKey_ = 0;
+    if (IsEnter(key->key()))
+        OkBtnClick();
+    else
+        reject();
+    return true;
+}
+
+QString TRequestForm::ChoosePresetFile(bool save) {
+    QFileDialog dialog(this);
+    dialog.setObjectName(save ? "SaveIpDlg" : "OpenIpDlg");
+    dialog.setNameFilter(QStringLiteral("Ip (*.Ip)"));
+    dialog.setDefaultSuffix(QStringLiteral("Ip"));
+    dialog.setDirectory(QStringLiteral("."));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void TRequestForm::IpOpenMenuClick() {
+    const QString path = ChoosePresetFile(false);
+    if (path.isEmpty())
+        return;
+    try {
+        LoadConnectionPreset(path, editor_);
+    } catch (const PresetConversionError& error) {
+        QMessageBox::critical(this, windowTitle(), QString::fromStdString(error.what()));
+    }
+    ShowEditor();
+}
+
+void TRequestForm::IpSaveConfigClick() {
+    const QString path = ChoosePresetFile(true);
+    if (path.isEmpty())
+        return;
+    try {
+        SaveConnectionPreset(path, editor_);
+    } catch (const IniFileError&) {
+        QMessageBox::critical(this, windowTitle(), Translate("Cannot write the file %1").arg(path));
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "requests/request_editor.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// `TRequestForm`: the modal request editor, a view over `TRequestEditor`. Every change of a
+// field goes to the model at once; the model's rules decide what is enabled.
+class TRequestForm : public QDialog, public TRequestEditorView {
+public:
+    explicit TRequestForm(QWidget* parent = nullptr);
+
+    TRequestEditor& Editor() { return editor_; }
+
+    int EditIPReq() { return editor_.EditIPReq(); }
+    int EditCOMReq() { return editor_.EditCOMReq(); }
+
+    void Execute() override;
+
+    QLineEdit* NameEdit = nullptr;
+    QLabel* IPAdrLabel = nullptr;
+    QLineEdit* IPAdrEdit = nullptr;
+    QLineEdit* IPPortEdit = nullptr;
+    QLineEdit* SlaveAdrEdit = nullptr;
+    QLineEdit* VarAdrEdit = nullptr;
+    QLineEdit* VarLengthEdit = nullptr;
+    QComboBox* FunctionCBox = nullptr;
+    QLineEdit* ValueEdit = nullptr;
+    QCheckBox* BitCBox = nullptr;
+    QCheckBox* SwapCBox = nullptr;
+    QPushButton* OkBtn = nullptr;
+    QWidget* IpPanel = nullptr;
+    QWidget* BottomPanel = nullptr;
+    QMenu* IpPopupMenu = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+
+private:
+    void BuildLayout();
+    QWidget* BuildTopPanel();
+    QWidget* BuildIpPanel();
+    QWidget* BuildBottomPanel();
+    QLineEdit* NumberEdit(TNumberField& field);
+    void AlignLabels();
+    void ConnectFields();
+
+    // Puts the model's values and enabled states into the widgets.
+    void ShowEditor();
+    void FunctionCBoxChange(int position);
+    void OkBtnClick();
+    void IpOpenMenuClick();
+    void IpSaveConfigClick();
+    QString ChoosePresetFile(bool save);
+
+    TRequestEditor editor_;
+    QList<QLabel*> labels_;
+    int pressedKey_ = 0;
+};

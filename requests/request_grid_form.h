@@ -1,0 +1,34 @@
+#pragma once
+
+#include "requests/request_grid_model.h"
+
+#include <QTableView>
+#include <functional>
+
+// `RequestDBGrid`: the request list, one row per request, the current one selected as a whole
+// row, the outcome as an icon. Its columns fit their contents and stretch to its width.
+class TRequestGrid : public QTableView {
+public:
+    explicit TRequestGrid(TRequestGridModel& model, QWidget* parent = nullptr);
+
+    std::function<void()> onDoubleClick;
+    std::function<void()> onDeleteKey;    // Ctrl+Delete
+    std::function<void(int)> onRowChosen; // the user selected another row
+
+    // Selects the row of the table's current record.
+    void ShowCurrentRecord(int index);
+    // `FitGridColumns`: every visible column as wide as its contents, then stretched.
+    void FitGridColumns();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    QList<int> VisibleColumns() const;
+    int CellWidth(int row, int column) const;
+    void StretchColumns();
+
+    TRequestGridModel& model_;
+    bool stretching_ = false;
+};

@@ -1,0 +1,125 @@
+#include "requests/request_grid_model.h"
+
+#include "app/translation.h"
+
+#include <array>
+
+namespace {
+
+struct GridColumn {
+    RequestField field;
+    const char* title;
+};
+
+constexpr std::array<GridColumn, 11> kColumns{{
+    {RequestField::IP, "Ip"},
+    {RequestField::PORT, "Port"},
+    {RequestField::SLAVE, "Slave"},
+    {RequestField::FUNCTION, "Function"},
+    {RequestField::ADDRESS, "Address"},
+    {RequestField::LENGTH, "Length"},
+    {RequestField::SWAP, "Swap"},
+    {RequestField::VALUE, "Value to write"},
+    {RequestField::RESULT, "Result"},
+    {RequestField::RESPONSE_TIME, "Response time"},
+    {RequestField::NAME, "Name"},
+}};
+
+bool IsNumber(RequestField field) {
+    const FieldKind kind = Definition(field).kind;
+    return kind == FieldKind::Integer || kind == FieldKind::Float;
+}
+
+} // namespace
+
+int ResultIconIndex(int result) {
+    switch (result) {
+    case -1:
+        return 0;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        return result;
+    default:
+        return -1;
+    }
+}
+
+TRequestGridModel::TRequestGridModel(const TRequestTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), rows_(table.RecordCount()) {}
+
+int TRequestGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int TRequestGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(kColumns.size());
+}
+
+RequestField TRequestGridModel::ColumnField(int column) {
+    return kColumns.at(static_cast<std::size_t>(column)).field;
+}
+
+int TRequestGridModel::FieldColumn(RequestField field) {
+    for (std::size_t column = 0; column < kColumns.size(); ++column) {
+        if (kColumns[column].field == field)
+            return static_cast<int>(column);
+    }
+    return -1;
+}
+
+QVariant TRequestGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= table_.RecordCount())
+        return {};
+    const TRequestRecord& record = table_.RecordAt(index.row());
+    const RequestField field = ColumnField(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(record, field);
+    case ResultIconRole:
+        return field == RequestField::RESULT
+                   ? QVariant(ResultIconIndex(record.AsInteger(RequestField::RESULT)))
+                   : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(IsNumber(field) ? Qt::AlignRight | Qt::AlignVCenter
+                                                   : Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant TRequestGridModel::DisplayText(const TRequestRecord& record, RequestField field) const {
+    switch (field) {
+    case RequestField::RESULT:
+        return QString(); // shown as its icon only
+    case RequestField::SWAP:
+        if (record.IsNull(field))
+            return QString();
+        return record.AsBoolean(field) ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return record.AsString(field);
+    }
+}
+
+QVariant TRequestGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= columnCount())
+        return {};
+    return Translate(kColumns.at(static_cast<std::size_t>(section)).title);
+}
+
+void TRequestGridModel::Refresh() {
+    const int rows = table_.RecordCount();
+    if (rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    } else if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    }
+    if (rows > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+}

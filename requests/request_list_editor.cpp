@@ -1,0 +1,131 @@
+#include "requests/request_list_editor.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace {
+constexpr int kMaxSlave = 255;
+}
+
+TRequestListEditor::TRequestListEditor(TRequestTable& table, TRequestEditor& editor,
+                                       TRequestListUi& ui, TransportSource activeTransport)
+    : table_(table), editor_(editor), ui_(ui), activeTransport_(std::move(activeTransport)) {}
+
+int TRequestListEditor::ShowEditor() {
+    switch (activeTransport_()) {
+    case TransportKind::Tcp:
+        return editor_.EditIPReq();
+    case TransportKind::Serial:
+        return editor_.EditCOMReq();
+    case TransportKind::About:
+        break;
+    }
+    return TRequestEditor::kModalCancel;
+}
+
+void TRequestListEditor::Add() {
+    editor_.NameResult.clear();
+    if (ShowEditor() == TRequestEditor::kModalOk) {
+        table_.Insert();
+        TRequestRecord& record = table_.Edited();
+        record.SetDateTime(RequestField::ID, QDateTime::currentDateTime());
+        editor_.StoreIntoRecord(record);
+        table_.Post();
+        ui_.RequestListChanged();
+    }
+    ui_.FitGridColumns();
+}
+
+void TRequestListEditor::Duplicate(bool nextSlave) {
+    if (table_.IsEmpty())
+        return;
+    TRequestRecord copy = table_.Current();
+    // A missing slave address stays missing; only a present one is counted on.
+    if (!copy.IsNull(RequestField::SLAVE)) {
+        const int slave = copy.AsInteger(RequestField::SLAVE) + (nextSlave ? 1 : 0);
+        copy.SetInteger(RequestField::SLAVE, std::min(slave, kMaxSlave));
+    }
+    table_.Insert();
+    PostCopy(copy);
+    ui_.RefreshResultTable();
+}
+
+void TRequestListEditor::Delete() {
+    if (table_.IsEmpty())
+        return;
+    table_.Delete();
+    ui_.RequestListChanged();
+}
+
+void TRequestListEditor::DeleteAsked() {
+    if (table_.IsEmpty() || !ui_.ConfirmDeleteRecord())
+        return;
+    Delete();
+}
+
+void TRequestListEditor::ClearAll() {
+    if (table_.IsEmpty())
+        return;
+    table_.DeleteRange(0, table_.RecordCount() - 1);
+    ui_.RequestListChanged();
+}
+
+void TRequestListEditor::MoveDown() {
+    if (table_.IsEmpty() || table_.CurrentIndex() == table_.RecordCount() - 1)
+        return;
+    const TRequestRecord moved = table_.Current();
+    table_.Delete();
+    if (table_.CurrentIndex() == table_.RecordCount() - 1) {
+        table_.Append();
+    } else {
+        table_.Next();
+        table_.Insert();
+    }
+    PostCopy(moved);
+    ui_.RefreshResultTable();
+}
+
+void TRequestListEditor::MoveUp() {
+    if (table_.IsEmpty() || table_.CurrentIndex() == 0)
+        return;
+    const bool wasLast = table_.CurrentIndex() == table_.RecordCount() - 1;
+    const TRequestRecord moved = table_.Current();
+    table_.Delete();
+    if (!wasLast)
+        table_.Prior();
+    table_.Insert();
+    PostCopy(moved);
+    ui_.RefreshResultTable();
+}
+
+void TRequestListEditor::Change() {
+    if (table_.IsEmpty())
+        return;
+    const int changed = table_.CurrentIndex();
+    editor_.LoadFromRecord(table_.Current());
+    if (ShowEditor() == TRequestEditor::kModalOk)
+        StoreChange(changed);
+    ui_.RefreshResultTable();
+}
+
+void TRequestListEditor::StoreChange(int index) {
+    if (index >= table_.RecordCount())
+        return;
+    // A looping "Request all" moves the cursor on while the editor is open; the change belongs
+    // to the record that was opened, and the cycle goes on where it was.
+    const int current = table_.CurrentIndex();
+    if (current != index)
+        table_.MoveTo(index);
+    table_.Edit();
+    editor_.StoreIntoRecord(table_.Edited());
+    table_.Post();
+    if (current != index)
+        table_.MoveTo(current);
+    ui_.RequestListChanged();
+}
+
+void TRequestListEditor::PostCopy(const TRequestRecord& record) {
+    table_.Edited() = record;
+    table_.Post();
+    ui_.RequestListChanged();
+}

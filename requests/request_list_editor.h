@@ -1,0 +1,56 @@
+#pragma once
+
+#include "execution/transport_kind.h"
+#include "requests/request_editor.h"
+#include "requests/request_table.h"
+
+#include <functional>
+
+// What list editing asks of the window that shows the list.
+class TRequestListUi {
+public:
+    virtual ~TRequestListUi() = default;
+    // "Delete record?", answered Yes or No.
+    virtual bool ConfirmDeleteRecord() = 0;
+    // The records or their order changed: show them again, the current record selected.
+    virtual void RequestListChanged() = 0;
+    virtual void FitGridColumns() = 0;
+    virtual void RefreshResultTable() = 0;
+};
+
+// The commands that change the request list. Each acts on the current record of the table;
+// afterwards the current record is the one the command names.
+class TRequestListEditor {
+public:
+    using TransportSource = std::function<TransportKind()>;
+
+    TRequestListEditor(TRequestTable& table, TRequestEditor& editor, TRequestListUi& ui,
+                       TransportSource activeTransport);
+
+    // `AddBtnClick`: a new request in front of the current one, through the editor.
+    void Add();
+    // `AddBtnMouseDown`: a copy of the current request in front of it; with the next slave
+    // address when `nextSlave`.
+    void Duplicate(bool nextSlave);
+    void Delete();
+    // The grid's own deletion (Ctrl+Delete): deletes after the user said Yes.
+    void DeleteAsked();
+    void ClearAll();
+    void MoveUp();
+    void MoveDown();
+    // `RequestDBGridDblClick`: changes the current request in the editor.
+    void Change();
+
+private:
+    // Shows the editor the way the active transport needs; About shows nothing (cancel).
+    int ShowEditor();
+    // Stores the editor's request into the record at `index`.
+    void StoreChange(int index);
+    // Stores `record` as a new record started by insert or append, and shows the list.
+    void PostCopy(const TRequestRecord& record);
+
+    TRequestTable& table_;
+    TRequestEditor& editor_;
+    TRequestListUi& ui_;
+    TransportSource activeTransport_;
+};

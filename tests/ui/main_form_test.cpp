@@ -1,0 +1,303 @@
+#include "app/main_form.h"
+#include "requests/function_codes.h"
+#include "requests/request_form.h"
+#include "requests/request_grid_form.h"
+#include "tests/ui/modal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using uitest::WhenModal;
+
+class MainFormTest : public testing::Test {
+protected:
+    MainFormTest() {
+        main.AttachRequestForm(form);
+        main.show();
+    }
+
+    void AppendRequest(const QString& name, int slave,
+                       std::function<void(TRequestRecord&)> more = {}) {
+        main.Database.Append();
+        TRequestRecord& record = main.Database.Edited();
+        record.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        record.SetString(RequestField::NAME, name);
+        record.SetInteger(RequestField::SLAVE, slave);
+        record.SetString(RequestField::FUNCTION, "ReadCoilStatus");
+        record.SetInteger(RequestField::LENGTH, 1);
+        if (more)
+            more(record);
+        main.Database.Post();
+        // The test filled the table behind the window.
+        static_cast<TRequestGridModel*>(Grid().model())->Refresh();
+        Grid().ShowCurrentRecord(main.Database.CurrentIndex());
+    }
+
+    void AppendNamed(std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            AppendRequest(name, 1);
+    }
+
+    TRequestGrid& Grid() { return *main.RequestDBGrid; }
+
+    // The names as the grid shows them, and the selected row.
+    QStringList GridNames() {
+        QStringList names;
+        const int column = TRequestGridModel::FieldColumn(RequestField::NAME);
+        for (int row = 0; row < Grid().model()->rowCount(); ++row)
+            names << Grid().model()->index(row, column).data().toString();
+        return names;
+    }
+
+    int SelectedRow() {
+        const auto rows = Grid().selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    }
+
+    void ClickRow(int row) {
+        const QRect cell = Grid().visualRect(Grid().model()->index(row, 3));
+        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    void DoubleClickRow(int row) {
+        const QRect cell = Grid().visualRect(Grid().model()->index(row, 3));
+        // The view takes a double click only on the row its press went to.
+        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    TMainForm main;
+    TRequestForm form{&main};
+};
+
+// Picks a function as the user does, with the arrow keys of the list.
+void PickFunction(TRequestForm& editor, int position) {
+    QComboBox& box = *editor.FunctionCBox;
+    while (box.currentIndex() < position)
+        QTest::keyClick(&box, Qt::Key_Down);
+    while (box.currentIndex() > position)
+        QTest::keyClick(&box, Qt::Key_Up);
+}
+
+void Retype(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+TEST_F(MainFormTest, StartsOnModbusIpWithAnEmptyListAndTheWelcome) {
+    EXPECT_EQ(main.ActiveTransport(), TransportKind::Tcp);
+    EXPECT_EQ(Grid().model()->rowCount(), 0);
+    EXPECT_EQ(main.StatusText->text(), "Welcome...");
+    EXPECT_EQ(Grid().toolTip(), "Double click to edit");
+    EXPECT_TRUE(main.AddBtn->toolTip().startsWith("Add\nRight-click to duplicate request\n"));
+}
+
+TEST_F(MainFormTest, AddTakesTheEditorsRequestInFrontOfTheSelectedOne) {
+    AppendNamed({"a", "b", "c"});
+    ClickRow(1);
+    EXPECT_EQ(main.Database.CurrentIndex(), 1);
+    WhenModal<TRequestForm>([](TRequestForm& editor) {
+        EXPECT_TRUE(editor.IpPanel->isVisible());
+        QTest::keyClicks(editor.NameEdit, "pump");
+        PickFunction(editor, mbfcReadNHoldingRegister);
+        Retype(editor.VarLengthEdit, "10");
+        QTest::keyClick(editor.VarLengthEdit, Qt::Key_Return);
+    });
+    QTest::mouseClick(main.AddBtn, Qt::LeftButton);
+    EXPECT_EQ(GridNames(), QStringList({"a", "pump", "b", "c"}));
+    EXPECT_EQ(SelectedRow(), 1);
+    EXPECT_EQ(main.Database.AsString(RequestField::FUNCTION), "ReadNHoldingRegister");
+    EXPECT_EQ(main.Database.AsInteger(RequestField::LENGTH), 10);
+}
+
+TEST_F(MainFormTest, EscapeAddsNothing) {
+    WhenModal<TRequestForm>([](TRequestForm& editor) {
+        QTest::keyClicks(editor.NameEdit, "never");
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    QTest::mouseClick(main.AddBtn, Qt::LeftButton);
+    EXPECT_EQ(Grid().model()->rowCount(), 0);
+    EXPECT_EQ(form.Editor().ModalResult(), TRequestEditor::kModalCancel);
+}
+
+TEST_F(MainFormTest, RightAndMiddleClickDuplicateTheSelectedRequest) {
+    struct Case {
+        Qt::MouseButton button;
+        int slave;
+        int copySlave;
+    };
+    const Case cases[] = {
+        {Qt::RightButton, 7, 7}, {Qt::MiddleButton, 7, 8}, {Qt::MiddleButton, 255, 255}};
+    for (const Case& c : cases) {
+        main.Database.Open();
+        AppendRequest("x", c.slave, [](TRequestRecord& record) {
+            record.SetInteger(RequestField::RESULT, 1);
+            record.SetString(RequestField::DATA, "1");
+        });
+        AppendRequest("y", 1);
+        ClickRow(0);
+        QTest::mouseClick(main.AddBtn, c.button);
+        ASSERT_EQ(main.Database.RecordCount(), 3);
+        EXPECT_EQ(SelectedRow(), 0);
+        TRequestRecord expected = main.Database.RecordAt(1);
+        expected.SetInteger(RequestField::SLAVE, c.copySlave);
+        EXPECT_EQ(main.Database.RecordAt(0), expected) << c.slave;
+        EXPECT_EQ(GridNames(), QStringList({"x", "x", "y"}));
+    }
+}
+
+TEST_F(MainFormTest, ListButtonsDeleteMoveAndClear) {
+    AppendNamed({"a", "b", "c"});
+    struct Step {
+        QPushButton* button;
+        QStringList names;
+        int selected;
+    };
+    ClickRow(0);
+    const Step steps[] = {
+        {main.OrderDownBtn, {"b", "a", "c"}, 1},
+        {main.OrderDownBtn, {"b", "c", "a"}, 2},
+        {main.OrderDownBtn, {"b", "c", "a"}, 2},
+        {main.OrderUpBtn, {"b", "a", "c"}, 1},
+        {main.DelBtn, {"b", "c"}, 1},
+        {main.ClearBtn, {}, -1},
+        {main.DelBtn, {}, -1},
+    };
+    for (const Step& step : steps) {
+        QTest::mouseClick(step.button, Qt::LeftButton);
+        EXPECT_EQ(GridNames(), step.names) << step.button->objectName().toStdString();
+        EXPECT_EQ(SelectedRow(), step.selected);
+    }
+}
+
+TEST_F(MainFormTest, CtrlDeleteAsksAndDeletesOnYes) {
+    AppendNamed({"a", "b"});
+    ClickRow(1);
+    const std::pair<QMessageBox::StandardButton, QStringList> answers[] = {
+        {QMessageBox::No, {"a", "b"}}, {QMessageBox::Yes, {"a"}}};
+    for (const auto& [answer, names] : answers) {
+        QString question;
+        WhenModal<QMessageBox>([&, answer = answer](QMessageBox& box) {
+            question = box.text();
+            box.button(answer)->click();
+        });
+        QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(question, "Delete record?");
+        EXPECT_EQ(GridNames(), names);
+    }
+}
+
+TEST_F(MainFormTest, DoubleClickEditsWithTheRecordsLengthAndRoundedValue) {
+    AppendRequest("coils", 1, [](TRequestRecord& record) {
+        record.SetInteger(RequestField::LENGTH, 200);
+        record.SetFloat(RequestField::VALUE, 2.5);
+        record.SetInteger(RequestField::RESULT, 1);
+    });
+    form.Editor().SelectFunction(mbfcWriteNRegister); // shown last: a register function
+    QString length, value;
+    WhenModal<TRequestForm>([&](TRequestForm& editor) {
+        length = editor.VarLengthEdit->text();
+        value = editor.ValueEdit->text();
+        EXPECT_EQ(editor.FunctionCBox->currentText(), "ReadCoilStatus=1");
+        Retype(editor.NameEdit, "renamed");
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+    });
+    DoubleClickRow(0);
+    EXPECT_EQ(length, "200");
+    EXPECT_EQ(value, "2");
+    EXPECT_EQ(main.Database.AsInteger(RequestField::LENGTH), 200);
+    EXPECT_EQ(main.Database.AsString(RequestField::VALUE), "2");
+    EXPECT_EQ(main.Database.AsInteger(RequestField::RESULT), 1);
+    EXPECT_EQ(GridNames(), QStringList({"renamed"}));
+}
+
+TEST_F(MainFormTest, ColumnsFillTheGridAndFollowItsWidth) {
+    AppendRequest("a rather long request name", 1);
+    main.resize(900, 600);
+    QApplication::processEvents();
+    const auto sum = [this] {
+        int total = 0;
+        for (int column = 0; column < Grid().model()->columnCount(); ++column)
+            total += Grid().columnWidth(column);
+        return total;
+    };
+    EXPECT_EQ(sum(), Grid().viewport()->width());
+    const int nameColumn = TRequestGridModel::FieldColumn(RequestField::NAME);
+    EXPECT_GE(Grid().columnWidth(nameColumn),
+              Grid().fontMetrics().horizontalAdvance("a rather long request name"));
+    main.resize(700, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(sum(), Grid().viewport()->width());
+}
+
+TEST_F(MainFormTest, TheResultCellShowsTheIconOfItsOutcome) {
+    struct Case {
+        int result; // 0: none stored
+        bool green;
+        bool red;
+    };
+    const Case cases[] = {
+        {1, true, false}, {-1, false, true}, {0, false, false}, {5, false, false}};
+    for (const Case& c : cases) {
+        main.Database.Open();
+        AppendRequest("r", 1, [&](TRequestRecord& record) {
+            if (c.result != 0)
+                record.SetInteger(RequestField::RESULT, c.result);
+        });
+        ClickRow(0);
+        Grid().selectionModel()->clearSelection(); // the plain row background
+        const QRect cell = Grid().visualRect(
+            Grid().model()->index(0, TRequestGridModel::FieldColumn(RequestField::RESULT)));
+        const QImage image = Grid().viewport()->grab(cell).toImage();
+        bool green = false;
+        bool red = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor color = image.pixelColor(x, y);
+                green |= color.green() > 120 && color.red() < 110 && color.blue() < 110;
+                red |= color.red() > 170 && color.green() < 90 && color.blue() < 90;
+            }
+        }
+        EXPECT_EQ(green, c.green) << c.result;
+        EXPECT_EQ(red, c.red) << c.result;
+    }
+}
+
+TEST_F(MainFormTest, TheTabChoosesHowTheEditorOpens) {
+    AppendNamed({"a"});
+    struct Case {
+        int tab;
+        bool opens;
+        bool ipShown;
+    };
+    const Case cases[] = {{1, true, false}, {0, true, true}, {2, false, false}};
+    for (const Case& c : cases) {
+        main.MainTabControl->setCurrentIndex(c.tab);
+        bool opened = false;
+        bool ipShown = false;
+        // Looks for the editor whether or not it should open, so that neither case hangs.
+        QTimer::singleShot(0, [&] {
+            if (auto* editor = dynamic_cast<TRequestForm*>(QApplication::activeModalWidget())) {
+                opened = true;
+                ipShown = editor->IPAdrEdit->isVisible();
+                QTest::keyClick(editor->NameEdit, Qt::Key_Escape);
+            }
+        });
+        DoubleClickRow(0);
+        QApplication::processEvents();
+        EXPECT_EQ(opened, c.opens) << c.tab;
+        EXPECT_EQ(ipShown, c.ipShown) << c.tab;
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace uitest {
+
+// Runs `user` on the modal window that the next call opens, as soon as its event loop runs;
+// a window the user left open is closed so that a failing test cannot hang.
+template <typename Window>
+void WhenModal(std::function<void(Window&)> user) {
+    QTimer::singleShot(0, [user] {
+        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        if (!window) {
+            ADD_FAILURE() << "no modal window of the expected kind";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        user(*window);
+        if (window->isVisible())
+            window->close();
+    });
+}
+
+} // namespace uitest

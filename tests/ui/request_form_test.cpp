@@ -1,0 +1,222 @@
+#include "requests/function_codes.h"
+#include "requests/request_form.h"
+#include "tests/fixtures/temp_dir.h"
+#include "tests/ui/modal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using uitest::WhenModal;
+
+void PickFunction(TRequestForm& editor, int position) {
+    QComboBox& box = *editor.FunctionCBox;
+    while (box.currentIndex() < position)
+        QTest::keyClick(&box, Qt::Key_Down);
+    while (box.currentIndex() > position)
+        QTest::keyClick(&box, Qt::Key_Up);
+}
+
+void Retype(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// Shows the editor for a TCP request; `user` acts while it is open.
+int Edit(TRequestForm& form, std::function<void(TRequestForm&)> user) {
+    WhenModal<TRequestForm>(std::move(user));
+    return form.EditIPReq();
+}
+
+struct Enabled {
+    bool length, value, bit, swap;
+    bool operator==(const Enabled&) const = default;
+};
+
+Enabled EnabledOf(const TRequestForm& form) {
+    return {form.VarLengthEdit->isEnabled(), form.ValueEdit->isEnabled(), form.BitCBox->isEnabled(),
+            form.SwapCBox->isEnabled()};
+}
+
+} // namespace
+
+TEST(RequestFormTest, PickingAFunctionEnablesItsFields) {
+    const std::pair<int, Enabled> cases[] = {
+        {mbfcReadInputStatus, {true, false, false, false}},
+        {mbfcReadNInputRegister, {true, false, false, true}},
+        {mbfcWriteCoil, {false, false, true, false}},
+        {mbfcWrite1Register, {false, true, false, true}},
+        {mbfcWriteNCoil, {true, false, true, false}},
+        {mbfcWriteNRegister, {true, true, false, true}},
+        {mbfcReadCoilStatus, {true, false, false, false}},
+    };
+    TRequestForm form;
+    Edit(form, [&](TRequestForm& editor) {
+        for (const auto& [function, enabled] : cases) {
+            PickFunction(editor, function);
+            EXPECT_TRUE(EnabledOf(editor) == enabled) << function;
+        }
+    });
+}
+
+TEST(RequestFormTest, ARegisterFunctionCutsTheLengthTo125) {
+    TRequestForm form;
+    Edit(form, [](TRequestForm& editor) {
+        PickFunction(editor, mbfcWriteNCoil);
+        Retype(editor.VarLengthEdit, "200");
+        PickFunction(editor, mbfcWriteNRegister);
+        EXPECT_EQ(editor.VarLengthEdit->text(), "125");
+        PickFunction(editor, mbfcWriteNCoil);
+        EXPECT_EQ(editor.VarLengthEdit->text(), "125");
+        Retype(editor.VarLengthEdit, "250");
+        QTest::keyClick(editor.VarLengthEdit, Qt::Key_Enter);
+    });
+    EXPECT_EQ(form.Editor().VarLengthEdit.Value(), 250);
+}
+
+TEST(RequestFormTest, OkAndEnterGiveTheCheckedBitAsTheValueOfWriteCoil) {
+    const std::function<void(TRequestForm&)> confirms[] = {
+        [](TRequestForm& editor) { QTest::mouseClick(editor.OkBtn, Qt::LeftButton); },
+        [](TRequestForm& editor) { QTest::keyClick(editor.BitCBox, Qt::Key_Return); },
+    };
+    for (const auto& confirm : confirms) {
+        TRequestForm form;
+        const int result = Edit(form, [&](TRequestForm& editor) {
+            PickFunction(editor, mbfcWriteCoil);
+            EXPECT_TRUE(EnabledOf(editor) == (Enabled{false, false, true, false}));
+            QTest::mouseClick(editor.BitCBox, Qt::LeftButton, {},
+                              QPoint(8, editor.BitCBox->height() / 2)); // on the box itself
+            confirm(editor);
+        });
+        EXPECT_EQ(result, TRequestEditor::kModalOk);
+        EXPECT_EQ(form.Editor().ValueEdit.Value(), 1);
+        EXPECT_EQ(form.ValueEdit->text(), "1");
+    }
+}
+
+TEST(RequestFormTest, TypedNumbersAreLimitedOnConfirming) {
+    TRequestForm form;
+    Edit(form, [](TRequestForm& editor) {
+        Retype(editor.SlaveAdrEdit, "300");
+        Retype(editor.IPPortEdit, "abc");
+        QTest::keyClick(editor.IPPortEdit, Qt::Key_Return);
+    });
+    EXPECT_EQ(form.Editor().SlaveAdrEdit.Value(), 255);
+    EXPECT_EQ(form.Editor().IPPortEdit.Value(), 0);
+}
+
+TEST(RequestFormTest, EscapeAndTheWindowFrameCancel) {
+    const std::function<void(TRequestForm&)> cancels[] = {
+        [](TRequestForm& editor) { QTest::keyClick(editor.VarAdrEdit, Qt::Key_Escape); },
+        [](TRequestForm& editor) { editor.close(); },
+    };
+    for (const auto& cancel : cancels) {
+        TRequestForm form;
+        EXPECT_EQ(Edit(form, cancel), TRequestEditor::kModalCancel);
+    }
+}
+
+TEST(RequestFormTest, AReleaseWithoutItsPressDoesNotConfirm) {
+    TRequestForm form;
+    const int result = Edit(form, [](TRequestForm& editor) {
+        QTest::keyRelease(editor.NameEdit, Qt::Key_Return);
+        EXPECT_TRUE(editor.isVisible());
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, TRequestEditor::kModalCancel);
+}
+
+TEST(RequestFormTest, NoFunctionKeepsTheDialogOpenOnOk) {
+    TRequestForm form;
+    TRequestRecord record;
+    record.SetString(RequestField::FUNCTION, "Unknown");
+    form.Editor().LoadFromRecord(record);
+    const int result = Edit(form, [](TRequestForm& editor) {
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+        EXPECT_TRUE(editor.isVisible());
+        EXPECT_EQ(editor.FunctionCBox->currentIndex(), -1);
+        PickFunction(editor, mbfcReadInputStatus);
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(result, TRequestEditor::kModalOk);
+}
+
+TEST(RequestFormTest, ASerialRequestHidesTheIpPanelAndTheDialogShrinks) {
+    TRequestForm form;
+    int tcpHeight = 0;
+    Edit(form, [&](TRequestForm& editor) { tcpHeight = editor.height(); });
+    WhenModal<TRequestForm>([&](TRequestForm& editor) {
+        EXPECT_FALSE(editor.IpPanel->isVisible());
+        EXPECT_FALSE(editor.IPAdrEdit->isVisible());
+        EXPECT_LT(editor.height(), tcpHeight);
+    });
+    form.EditCOMReq();
+}
+
+TEST(RequestFormTest, RightClickOnTheIpLabelOrFieldOffersThePresets) {
+    TRequestForm form;
+    Edit(form, [](TRequestForm& editor) {
+        for (QWidget* target :
+             {static_cast<QWidget*>(editor.IPAdrLabel), static_cast<QWidget*>(editor.IPAdrEdit)}) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                    target->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(target, &event);
+            EXPECT_TRUE(editor.IpPopupMenu->isVisible());
+            QStringList items;
+            for (QAction* action : editor.IpPopupMenu->actions())
+                items << action->text();
+            EXPECT_EQ(items, QStringList({"Load", "Save"}));
+            editor.IpPopupMenu->hide();
+        }
+    });
+}
+
+TEST(RequestFormTest, PresetsAreSavedAndLoadedThroughTheFileDialogs) {
+    fixtures::TempDir dir;
+    const QString path = QString::fromStdString(dir.File("plc"));
+    TRequestForm form;
+    const auto choose = [&](const QString& file) {
+        WhenModal<QFileDialog>([file](QFileDialog& dialog) {
+            dialog.selectFile(file);
+            static_cast<QDialog&>(dialog).accept();
+        });
+    };
+    form.Editor().IPAdrEdit = "10.1.1.1";
+    form.Editor().SlaveAdrEdit.SetValue(17);
+    choose(path);
+    form.IpPopupMenu->actions().at(1)->trigger();
+    EXPECT_EQ(fixtures::ReadFile(path.toStdString() + ".Ip"),
+              "[Main]\nIP=10.1.1.1\nPort=502\nSlave=17\n");
+
+    fixtures::WriteFile(dir.File("other.Ip"), "[Main]\nIP=10.2.2.2\n");
+    choose(QString::fromStdString(dir.File("other.Ip")));
+    form.IpPopupMenu->actions().at(0)->trigger();
+    EXPECT_EQ(form.IPAdrEdit->text(), "10.2.2.2");
+    EXPECT_EQ(form.SlaveAdrEdit->text(), "1");
+}
+
+TEST(RequestFormTest, APresetWithABadNumberIsReported) {
+    fixtures::TempDir dir;
+    fixtures::WriteFile(dir.File("bad.Ip"), "[Main]\nIP=10.3.3.3\nPort=x1\n");
+    TRequestForm form;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.selectFile(QString::fromStdString(dir.File("bad.Ip")));
+        // The message box follows once the file dialog has closed.
+        uitest::WhenModal<QMessageBox>([](QMessageBox& box) {
+            EXPECT_EQ(box.text(), "'x1' is not a valid integer value");
+            box.accept();
+        });
+        static_cast<QDialog&>(dialog).accept();
+    });
+    form.IpPopupMenu->actions().at(0)->trigger();
+    EXPECT_EQ(form.IPAdrEdit->text(), "10.3.3.3");
+}

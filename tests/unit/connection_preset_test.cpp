@@ -1,0 +1,94 @@
+#include "platform/ini_file.h"
+#include "requests/connection_preset.h"
+#include "tests/fixtures/temp_dir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::ReadFile;
+using fixtures::WriteFile;
+
+class ConnectionPresetTest : public testing::Test {
+protected:
+    QString Path() const { return QString::fromStdString(path); }
+
+    fixtures::TempDir dir;
+    std::string path = dir.File("plc.Ip");
+    TRequestEditor editor;
+};
+
+} // namespace
+
+TEST_F(ConnectionPresetTest, ANewFileHoldsTheThreeKeysInOrder) {
+    editor.IPAdrEdit = "192.168.1.10";
+    editor.IPPortEdit.SetText("1502");
+    editor.SlaveAdrEdit.SetText("300");
+    SaveConnectionPreset(Path(), editor);
+    EXPECT_EQ(ReadFile(path), "[Main]\nIP=192.168.1.10\nPort=1502\nSlave=255\n");
+}
+
+TEST_F(ConnectionPresetTest, SavingKeepsTheOtherKeysOfTheFile) {
+    WriteFile(path, "[Main]\nIP=10.0.0.1\nPort=502\nSlave=3\nReqTimeout=1500\n"
+                    "ConnectTimeout=2500\n\n[Other]\nX=1\n");
+    editor.IPAdrEdit = "10.0.0.2";
+    SaveConnectionPreset(Path(), editor);
+    EXPECT_EQ(QString::fromStdString(ReadFile(path)).split('\n', Qt::SkipEmptyParts),
+              QStringList({"[Main]", "IP=10.0.0.2", "Port=502", "Slave=1", "ReqTimeout=1500",
+                           "ConnectTimeout=2500", "[Other]", "X=1"}));
+}
+
+TEST_F(ConnectionPresetTest, SavingIntoAMissingFolderCreatesIt) {
+    path = dir.File("new/folder/plc.Ip");
+    SaveConnectionPreset(Path(), editor);
+    EXPECT_EQ(ReadFile(path), "[Main]\nIP=127.0.0.1\nPort=502\nSlave=1\n");
+}
+
+TEST_F(ConnectionPresetTest, AFolderThatCannotBeCreatedIsReported) {
+    WriteFile(dir.File("plain-file"), "x");
+    path = dir.File("plain-file/plc.Ip");
+    EXPECT_THROW(SaveConnectionPreset(Path(), editor), IniFileError);
+}
+
+TEST_F(ConnectionPresetTest, LoadingTakesTheKeysWithDefaultsAndLimits) {
+    struct Case {
+        const char* text; // nullptr: no file
+        const char* ip;
+        int port;
+        int slave;
+    };
+    const Case cases[] = {
+        {nullptr, "127.0.0.1", 502, 1},
+        {"[Main]\nIP=10.1.2.3\n", "10.1.2.3", 502, 1},
+        {"[Main]\nIP=10.1.2.3\nPort=70000\nSlave=0\nReqTimeout=5\n", "10.1.2.3", 65535, 1},
+        {"[Main]\nPort=\nSlave=\n", "127.0.0.1", 0, 1},
+        {"[main]\nip=not an address\nport=1502\nslave=17\n", "not an address", 1502, 17},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Path());
+        if (c.text)
+            WriteFile(path, c.text);
+        editor.IPAdrEdit = "x";
+        editor.IPPortEdit.SetValue(9);
+        editor.SlaveAdrEdit.SetValue(9);
+        LoadConnectionPreset(Path(), editor);
+        EXPECT_EQ(editor.IPAdrEdit, c.ip);
+        EXPECT_EQ(editor.IPPortEdit.Value(), c.port);
+        EXPECT_EQ(editor.SlaveAdrEdit.Value(), c.slave);
+    }
+}
+
+TEST_F(ConnectionPresetTest, ANumberThatIsNoIntegerStopsTheLoadWhereItStands) {
+    WriteFile(path, "[Main]\nIP=10.1.2.3\nPort=abc\nSlave=5\n");
+    editor.SlaveAdrEdit.SetValue(9);
+    try {
+        LoadConnectionPreset(Path(), editor);
+        FAIL() << "no conversion error";
+    } catch (const PresetConversionError& error) {
+        EXPECT_STREQ(error.what(), "'abc' is not a valid integer value");
+    }
+    EXPECT_EQ(editor.IPAdrEdit, "10.1.2.3");
+    EXPECT_EQ(editor.IPPortEdit.Value(), 502);
+    EXPECT_EQ(editor.SlaveAdrEdit.Value(), 9);
+}

@@ -1,0 +1,240 @@
+#include "requests/function_codes.h"
+#include "requests/request_editor.h"
+
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Plays the user: changes the editor while it is "shown", then closes it.
+class ScriptedView : public TRequestEditorView {
+public:
+    explicit ScriptedView(TRequestEditor& editor) : editor_(editor) { editor.SetView(this); }
+    void Execute() override {
+        shownWithIp = editor_.IpPanelVisible();
+        if (user)
+            user(editor_);
+    }
+    std::function<void(TRequestEditor&)> user;
+    bool shownWithIp = false;
+
+private:
+    TRequestEditor& editor_;
+};
+
+struct EnabledCase {
+    int function;
+    int maximum;
+    bool length, value, bit, swap;
+};
+
+} // namespace
+
+TEST(NumberFieldTest, TextIsReadAsAnIntegerWithinTheRange) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {{"300", 255}, {"0", 1},   {"-5", 1},  {"abc", 1},
+                          {"", 1},      {" 7 ", 7}, {"1.5", 1}, {"99999999999", 255}};
+    TNumberField field(1, 255, 1);
+    for (const Case& c : cases) {
+        field.SetText(c.text);
+        EXPECT_EQ(field.Value(), c.value) << c.text;
+    }
+    field.SetValue(1000);
+    EXPECT_EQ(field.Text(), "255");
+}
+
+TEST(RequestEditorTest, StartsWithTheDefaultsAndTheFirstFunction) {
+    TRequestEditor editor;
+    EXPECT_EQ(editor.FunctionIndex(), mbfcReadCoilStatus);
+    EXPECT_EQ(editor.IPAdrEdit, "127.0.0.1");
+    EXPECT_EQ(editor.IPPortEdit.Value(), 502);
+    EXPECT_EQ(editor.SlaveAdrEdit.Value(), 1);
+    EXPECT_EQ(editor.VarAdrEdit.Value(), 0);
+    EXPECT_EQ(editor.VarLengthEdit.Value(), 1);
+    EXPECT_EQ(editor.VarLengthEdit.Maximum(), 250);
+    EXPECT_EQ(editor.ValueEdit.Value(), 0);
+    EXPECT_FALSE(editor.BitCBox.checked);
+    EXPECT_FALSE(editor.SwapCBox.checked);
+}
+
+TEST(RequestEditorTest, FunctionRulesEnableTheFieldsOfEachFunction) {
+    const EnabledCase cases[] = {
+        {mbfcReadCoilStatus, 250, true, false, false, false},
+        {mbfcReadInputStatus, 250, true, false, false, false},
+        {mbfcReadNHoldingRegister, 125, true, false, false, true},
+        {mbfcReadNInputRegister, 125, true, false, false, true},
+        {mbfcWriteCoil, 250, false, false, true, false},
+        {mbfcWrite1Register, 125, false, true, false, true},
+        {mbfcWriteNCoil, 250, true, false, true, false},
+        {mbfcWriteNRegister, 125, true, true, false, true},
+    };
+    TRequestEditor editor;
+    for (const EnabledCase& c : cases) {
+        editor.SelectFunction(c.function);
+        SCOPED_TRACE(c.function);
+        EXPECT_EQ(editor.VarLengthEdit.Maximum(), c.maximum);
+        EXPECT_EQ(editor.VarLengthEdit.Enabled(), c.length);
+        EXPECT_EQ(editor.ValueEdit.Enabled(), c.value);
+        EXPECT_EQ(editor.BitCBox.enabled, c.bit);
+        EXPECT_EQ(editor.SwapCBox.enabled, c.swap);
+    }
+}
+
+TEST(RequestEditorTest, NoFunctionEnablesTheLengthAndKeepsTheRest) {
+    TRequestEditor editor;
+    editor.SelectFunction(mbfcWriteCoil);
+    editor.SelectFunction(TRequestEditor::kNoFunction);
+    EXPECT_EQ(editor.FunctionIndex(), TRequestEditor::kNoFunction);
+    EXPECT_TRUE(editor.VarLengthEdit.Enabled());
+    EXPECT_EQ(editor.VarLengthEdit.Maximum(), 250);
+    EXPECT_FALSE(editor.ValueEdit.Enabled());
+    EXPECT_TRUE(editor.BitCBox.enabled);
+    EXPECT_FALSE(editor.SwapCBox.enabled);
+}
+
+TEST(RequestEditorTest, ARegisterFunctionLimitsTheLengthAndACoilOneAllowsMoreAgain) {
+    TRequestEditor editor;
+    editor.SelectFunction(mbfcWriteNCoil);
+    editor.VarLengthEdit.SetText("200");
+    editor.SelectFunction(mbfcWriteNRegister);
+    EXPECT_EQ(editor.VarLengthEdit.Value(), 125);
+    editor.SelectFunction(mbfcWriteNCoil);
+    EXPECT_EQ(editor.VarLengthEdit.Value(), 125);
+    editor.VarLengthEdit.SetText("250");
+    EXPECT_EQ(editor.VarLengthEdit.Value(), 250);
+}
+
+TEST(RequestEditorTest, ConfirmTakesTheBitAsTheValueOfCoilWrites) {
+    struct Case {
+        int function;
+        bool bit;
+        int value;
+    };
+    const Case cases[] = {{mbfcWriteCoil, true, 1},       {mbfcWriteCoil, false, 0},
+                          {mbfcWriteNCoil, true, 1},      {mbfcWrite1Register, true, -7},
+                          {mbfcWriteNRegister, true, -7}, {mbfcReadCoilStatus, true, -7}};
+    for (const Case& c : cases) {
+        TRequestEditor editor;
+        editor.SelectFunction(c.function);
+        editor.ValueEdit.SetValue(-7);
+        editor.BitCBox.checked = c.bit;
+        EXPECT_TRUE(editor.Confirm());
+        EXPECT_EQ(editor.ModalResult(), TRequestEditor::kModalOk);
+        EXPECT_EQ(editor.ValueEdit.Value(), c.value) << c.function;
+        EXPECT_EQ(editor.ValueToWrite(), c.value) << c.function;
+    }
+}
+
+TEST(RequestEditorTest, ConfirmWithoutAFunctionKeepsTheDialogOpen) {
+    TRequestEditor editor;
+    ScriptedView view(editor);
+    view.user = [](TRequestEditor& e) {
+        e.SelectFunction(TRequestEditor::kNoFunction);
+        EXPECT_FALSE(e.Confirm());
+        e.Cancel();
+    };
+    EXPECT_EQ(editor.EditIPReq(), TRequestEditor::kModalCancel);
+}
+
+TEST(RequestEditorTest, EditComHidesTheIpPanelAndAWindowClosedByItsFrameCancels) {
+    TRequestEditor editor;
+    ScriptedView view(editor);
+    EXPECT_EQ(editor.EditCOMReq(), TRequestEditor::kModalCancel);
+    EXPECT_FALSE(view.shownWithIp);
+    view.user = [](TRequestEditor& e) { e.Confirm(); };
+    EXPECT_EQ(editor.EditIPReq(), TRequestEditor::kModalOk);
+    EXPECT_TRUE(view.shownWithIp);
+    // Every call starts out as cancelled again.
+    view.user = nullptr;
+    EXPECT_EQ(editor.EditIPReq(), TRequestEditor::kModalCancel);
+}
+
+TEST(RequestEditorTest, LoadingARecordLimitsAndRoundsItsNumbers) {
+    struct Case {
+        const char* function;
+        const char* length;
+        const char* value;
+        int expectedLength;
+        int expectedValue;
+        bool expectedBit;
+    };
+    const Case cases[] = {
+        {"ReadCoilStatus", "200", "2.5", 200, 2, false},
+        {"ReadNHoldingRegister", "200", "3.5", 125, 4, false},
+        {"WriteCoil", "1", "1.4", 1, 9, true}, // coil writes leave the value field alone
+        {"WriteNCoil", "3", "0.5", 3, 9, false},
+        {"Write1Register", "1", "1E20", 1, 32767, false},
+        {"WriteNRegister", "1", "-40000", 1, -32768, false},
+    };
+    for (const Case& c : cases) {
+        TRequestEditor editor;
+        editor.SelectFunction(mbfcWriteNRegister); // a smaller maximum shown before
+        editor.ValueEdit.SetValue(9);
+        TRequestRecord record;
+        record.SetString(RequestField::FUNCTION, c.function);
+        record.SetString(RequestField::LENGTH, c.length);
+        record.SetString(RequestField::VALUE, c.value);
+        editor.LoadFromRecord(record);
+        SCOPED_TRACE(c.function);
+        EXPECT_EQ(editor.VarLengthEdit.Value(), c.expectedLength);
+        EXPECT_EQ(editor.BitCBox.checked, c.expectedBit);
+        EXPECT_EQ(editor.ValueEdit.Value(), c.expectedValue);
+    }
+}
+
+TEST(RequestEditorTest, LoadingARecordFillsEveryFieldAndStoringGivesItBack) {
+    TRequestRecord record;
+    record.SetString(RequestField::IP, "10.0.0.7");
+    record.SetInteger(RequestField::PORT, 1502);
+    record.SetInteger(RequestField::SLAVE, 300);
+    record.SetString(RequestField::FUNCTION, "ReadNInputRegister");
+    record.SetInteger(RequestField::ADDRESS, 100);
+    record.SetInteger(RequestField::LENGTH, 10);
+    record.SetFloat(RequestField::VALUE, 12);
+    record.SetBoolean(RequestField::SWAP, true);
+    record.SetString(RequestField::NAME, "tank");
+    record.SetString(RequestField::NAME_RESULT, "a|b");
+    record.SetInteger(RequestField::RESULT, 1);
+
+    TRequestEditor editor;
+    editor.LoadFromRecord(record);
+    EXPECT_EQ(editor.IPAdrEdit, "10.0.0.7");
+    EXPECT_EQ(editor.SlaveAdrEdit.Value(), 255);
+    EXPECT_EQ(editor.FunctionIndex(), mbfcReadNInputRegister);
+    EXPECT_TRUE(editor.SwapCBox.checked);
+    EXPECT_EQ(editor.NameResult, "a|b");
+
+    TRequestRecord stored;
+    editor.StoreIntoRecord(stored);
+    record.SetInteger(RequestField::SLAVE, 255);
+    record.Clear(RequestField::RESULT); // the outcome is not the editor's
+    EXPECT_EQ(stored, record);
+}
+
+TEST(RequestEditorTest, AnUnknownFunctionSelectsNone) {
+    TRequestRecord record;
+    record.SetString(RequestField::FUNCTION, "ReadEverything");
+    TRequestEditor editor;
+    editor.LoadFromRecord(record);
+    EXPECT_EQ(editor.FunctionIndex(), TRequestEditor::kNoFunction);
+}
+
+TEST(RoundIntoRangeTest, HalvesGoToEvenAndTheRangeHolds) {
+    struct Case {
+        double value;
+        int rounded;
+    };
+    const Case cases[] = {{2.5, 2},
+                          {3.5, 4},
+                          {-2.5, -2},
+                          {0.49, 0},
+                          {1e20, 32767},
+                          {-1e20, -32768},
+                          {std::nan(""), -32768}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundIntoRange(c.value, -32768, 32767), c.rounded) << c.value;
+}
