@@ -44,8 +44,9 @@ TMainForm::TMainForm() {
     MainTabControl = new QTabBar(page);
     MainTabControl->setObjectName("MainTabControl");
     MainTabControl->setExpanding(false);
-    for (const char* tab : {"Modbus IP", "Modbus Serial", "About"}) {
-        const int index = MainTabControl->addTab(Translate(tab));
+    for (const QString& tab :
+         {Translate("Modbus IP"), Translate("Modbus Serial"), Translate("About")}) {
+        const int index = MainTabControl->addTab(tab);
         MainTabControl->setTabIcon(index, TabIcon(index, devicePixelRatioF()));
     }
     layout->addWidget(MainTabControl);
