@@ -2,6 +2,7 @@
 // runs it. The options common to every transport are parsed once; each transport names its
 // own option and the options only it reads, and runs the request.
 
+#include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
@@ -9,29 +10,16 @@
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
 #include "execution/tcp_timeouts.h"
-#include "platform/qt_serial_link.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <memory>
-#include <optional>
 #include <set>
-#include <span>
-#include <stdexcept>
 #include <string_view>
 
 namespace {
-
-class ArgumentError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-using Options = std::map<std::string, std::string, std::less<>>;
 
 using ExecRequest = RequestExecutor::Request;
 
@@ -60,60 +48,21 @@ struct Transport {
 };
 
 const Transport kTransports[] = {
-    {"--tcp", {"--request-timeout", "--connect-timeout"}, RunTcp},
-    {"--serial", {"--baud", "--data-bits", "--stop-bits", "--parity", "--flow"}, RunSerial},
+    {"--tcp", TcpTimeoutOptions(), RunTcp},
+    {"--serial", SerialLineOptions(), RunSerial},
 };
 
 const std::set<std::string_view> kCommonOptions = {"--slave", "--function", "--address", "--length",
                                                    "--value"};
 constexpr std::string_view kDecimalFlag = "--decimal";
 
-bool KnownOption(std::string_view name) {
-    if (kCommonOptions.contains(name))
-        return true;
+OptionNames ExecOptionNames() {
+    OptionNames names{kCommonOptions, {kDecimalFlag}};
     for (const Transport& transport : kTransports) {
-        if (transport.option == name || transport.ownOptions.contains(name))
-            return true;
+        names.valued.insert(transport.option);
+        names.valued.insert(transport.ownOptions.begin(), transport.ownOptions.end());
     }
-    return false;
-}
-
-Options ParseOptions(const CommandArgs& args) {
-    Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (name == kDecimalFlag) {
-            options[name] = "";
-            continue;
-        }
-        if (!KnownOption(name))
-            throw ArgumentError("unknown option '" + name + "'");
-        if (i + 1 == args.size())
-            throw ArgumentError(name + " needs a value");
-        if (!options.emplace(name, args[++i]).second)
-            throw ArgumentError(name + " given twice");
-    }
-    return options;
-}
-
-const std::string& Required(const Options& options, const std::string& name) {
-    const auto found = options.find(name);
-    if (found == options.end())
-        throw ArgumentError(name + " is missing");
-    return found->second;
-}
-
-int ParseInt(const std::string& name, const std::string& text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        throw ArgumentError(name + " needs an integer, not '" + text + "'");
-    return value;
-}
-
-int IntOption(const Options& options, const std::string& name, int fallback) {
-    const auto found = options.find(name);
-    return found == options.end() ? fallback : ParseInt(name, found->second);
+    return names;
 }
 
 float ParseValue(const std::string& text) {
@@ -208,12 +157,8 @@ ExecReport RunThroughExecutor(RequestExecutor& executor, const ExecRequest& requ
 
 ExecReport RunTcp(const std::string& target, ExecRequest request, const Options& options,
                   bool hex) {
-    constexpr int kDefaultTimeoutMs = 1000;
     SplitHostPort(target, request);
-    // Brought into the range of the setup dialog, as the request cycle gets them.
-    TcpTimeouts timeouts;
-    timeouts.SetRequestTimeout(IntOption(options, "--request-timeout", kDefaultTimeoutMs));
-    timeouts.SetConnectTimeout(IntOption(options, "--connect-timeout", kDefaultTimeoutMs));
+    const TcpTimeouts timeouts = ParseTcpTimeouts(options);
     CreateTcpClient();
     TcpRequestExecutor executor(timeouts);
     const ExecReport report = RunThroughExecutor(executor, request, hex);
@@ -221,49 +166,9 @@ ExecReport RunTcp(const std::string& target, ExecRequest request, const Options&
     return report;
 }
 
-// One of `texts` (letter case ignored) for the option `name`, or `fallback` when it is absent.
-int ChoiceOption(const Options& options, const std::string& name,
-                 std::span<const std::string_view> texts, int fallback) {
-    const auto found = options.find(name);
-    if (found == options.end())
-        return fallback;
-    if (const std::optional<int> index = MatchText(texts, found->second))
-        return *index;
-    throw ArgumentError(name + " cannot be '" + found->second + "'");
-}
-
-// A standard rate takes its own setting; any other positive rate is a custom one.
-void SetBaudRate(SerialSettings& settings, int baud) {
-    if (baud <= 0)
-        throw ArgumentError("--baud needs a positive rate");
-    const std::optional<int> standard = MatchText(BaudRateTexts(), std::to_string(baud));
-    settings.BaudRate = static_cast<TBaudRate>(standard.value_or(brCustom));
-    settings.CustomBaudRate = baud;
-}
-
-// The line as the options give it; defaults 9600 8N1 without flow control.
-SerialSettings ParseSerialSettings(const std::string& device, const Options& options) {
-    constexpr std::string_view kFlowTexts[] = {"Hardware", "Software", "None"};
-    SerialSettings settings;
-    settings.Port = device;
-    SetBaudRate(settings, IntOption(options, "--baud", 9600));
-    settings.DataBits = static_cast<TDataBits>(
-        ChoiceOption(options, "--data-bits", DataBitsTexts(), settings.DataBits));
-    settings.StopBits = static_cast<TStopBits>(
-        ChoiceOption(options, "--stop-bits", StopBitsTexts(), settings.StopBits));
-    settings.Parity =
-        static_cast<TParityBits>(ChoiceOption(options, "--parity", ParityTexts(), settings.Parity));
-    settings.FlowControl = static_cast<TFlowControl>(
-        ChoiceOption(options, "--flow", kFlowTexts, settings.FlowControl));
-    return settings;
-}
-
-// The master reads and stores no settings file here: the command line gives the line.
 ExecReport RunSerial(const std::string& device, ExecRequest request, const Options& options,
                      bool hex) {
-    const SerialSettings settings = ParseSerialSettings(device, options);
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
-    SerialMaster()->SetSettings(settings);
+    CreateCommandLineSerialMaster(ParseSerialSettings(device, options));
     SerialRequestExecutor executor;
     const ExecReport report = RunThroughExecutor(executor, request, hex);
     FreeSerialMaster();
@@ -287,7 +192,7 @@ void PrintReport(const ExecReport& report) {
 
 int ExecCommand(const CommandArgs& args) {
     try {
-        const Options options = ParseOptions(args);
+        const Options options = ParseOptions(args, ExecOptionNames());
         const ExecRequest request = ParseRequest(options);
         const Transport& transport = ChooseTransport(options);
         const std::string& target = options.at(std::string(transport.option));

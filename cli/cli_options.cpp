@@ -1,0 +1,110 @@
+#include "cli/cli_options.h"
+
+#include "execution/modbus_com.h"
+#include "platform/qt_serial_link.h"
+
+#include <charconv>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// One of `texts` (letter case ignored) for the option `name`, or `fallback` when it is absent.
+int ChoiceOption(const Options& options, const std::string& name,
+                 std::span<const std::string_view> texts, int fallback) {
+    const auto found = options.find(name);
+    if (found == options.end())
+        return fallback;
+    if (const std::optional<int> index = MatchText(texts, found->second))
+        return *index;
+    throw ArgumentError(name + " cannot be '" + found->second + "'");
+}
+
+// A standard rate takes its own setting; any other positive rate is a custom one.
+void SetBaudRate(SerialSettings& settings, int baud) {
+    if (baud <= 0)
+        throw ArgumentError("--baud needs a positive rate");
+    const std::optional<int> standard = MatchText(BaudRateTexts(), std::to_string(baud));
+    settings.BaudRate = static_cast<TBaudRate>(standard.value_or(brCustom));
+    settings.CustomBaudRate = baud;
+}
+
+} // namespace
+
+Options ParseOptions(std::span<const std::string> args, const OptionNames& names) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& name = args[i];
+        if (names.flags.contains(name)) {
+            options[name] = "";
+            continue;
+        }
+        if (!names.valued.contains(name))
+            throw ArgumentError("unknown option '" + name + "'");
+        if (i + 1 == args.size())
+            throw ArgumentError(name + " needs a value");
+        if (!options.emplace(name, args[++i]).second)
+            throw ArgumentError(name + " given twice");
+    }
+    return options;
+}
+
+const std::string& Required(const Options& options, const std::string& name) {
+    const auto found = options.find(name);
+    if (found == options.end())
+        throw ArgumentError(name + " is missing");
+    return found->second;
+}
+
+int ParseInt(const std::string& name, const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw ArgumentError(name + " needs an integer, not '" + text + "'");
+    return value;
+}
+
+int IntOption(const Options& options, const std::string& name, int fallback) {
+    const auto found = options.find(name);
+    return found == options.end() ? fallback : ParseInt(name, found->second);
+}
+
+const std::set<std::string_view>& TcpTimeoutOptions() {
+    static const std::set<std::string_view> names = {"--request-timeout", "--connect-timeout"};
+    return names;
+}
+
+TcpTimeouts ParseTcpTimeouts(const Options& options) {
+    constexpr int kDefaultTimeoutMs = 1000;
+    TcpTimeouts timeouts;
+    timeouts.SetRequestTimeout(IntOption(options, "--request-timeout", kDefaultTimeoutMs));
+    timeouts.SetConnectTimeout(IntOption(options, "--connect-timeout", kDefaultTimeoutMs));
+    return timeouts;
+}
+
+const std::set<std::string_view>& SerialLineOptions() {
+    static const std::set<std::string_view> names = {"--baud", "--data-bits", "--stop-bits",
+                                                     "--parity", "--flow"};
+    return names;
+}
+
+SerialSettings ParseSerialSettings(const std::string& device, const Options& options) {
+    constexpr std::string_view kFlowTexts[] = {"Hardware", "Software", "None"};
+    SerialSettings settings;
+    settings.Port = device;
+    SetBaudRate(settings, IntOption(options, "--baud", 9600));
+    settings.DataBits = static_cast<TDataBits>(
+        ChoiceOption(options, "--data-bits", DataBitsTexts(), settings.DataBits));
+    settings.StopBits = static_cast<TStopBits>(
+        ChoiceOption(options, "--stop-bits", StopBitsTexts(), settings.StopBits));
+    settings.Parity =
+        static_cast<TParityBits>(ChoiceOption(options, "--parity", ParityTexts(), settings.Parity));
+    settings.FlowControl = static_cast<TFlowControl>(
+        ChoiceOption(options, "--flow", kFlowTexts, settings.FlowControl));
+    return settings;
+}
+
+void CreateCommandLineSerialMaster(const SerialSettings& settings) {
+    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    SerialMaster()->SetSettings(settings);
+}

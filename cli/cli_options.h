@@ -1,0 +1,47 @@
+#pragma once
+
+#include "execution/tcp_timeouts.h"
+#include "modbus_rtu/serial_settings.h"
+
+#include <map>
+#include <set>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Option parsing that the commands share: "--name value" pairs, flags, integers, the TCP
+// time-outs and the serial line.
+
+// A command line the command cannot run; the command prints it and exits with 2.
+class ArgumentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Each option given, by name; a flag maps to the empty text.
+using Options = std::map<std::string, std::string, std::less<>>;
+
+struct OptionNames {
+    std::set<std::string_view> valued;
+    std::set<std::string_view> flags;
+};
+
+// Throws on a name not in `names`, a missing value and a valued option given twice.
+Options ParseOptions(std::span<const std::string> args, const OptionNames& names);
+
+const std::string& Required(const Options& options, const std::string& name);
+int ParseInt(const std::string& name, const std::string& text);
+int IntOption(const Options& options, const std::string& name, int fallback);
+
+// --request-timeout and --connect-timeout.
+const std::set<std::string_view>& TcpTimeoutOptions();
+// Both 1000 ms unless given, brought into the range of the setup dialog.
+TcpTimeouts ParseTcpTimeouts(const Options& options);
+
+// --baud, --data-bits, --stop-bits, --parity and --flow.
+const std::set<std::string_view>& SerialLineOptions();
+// The line as the options give it; defaults 9600 8N1 without flow control.
+SerialSettings ParseSerialSettings(const std::string& device, const Options& options);
+// The program's RTU master on that line, with no settings file to read or store.
+void CreateCommandLineSerialMaster(const SerialSettings& settings);
