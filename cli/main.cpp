@@ -31,7 +31,11 @@ constexpr Command kCommands[] = {
     {"run", RunCommand,
      "run FILE.Req [--loop N] [--table] [--save OUT.Req] [--request-timeout MS]\n"
      "       [--connect-timeout MS]\n"
-     "                     run every request of a file as \"Request all\" does, N passes"},
+     "     | run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
+     "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
+     "       [--loop N] [--table] [--save OUT.Req]\n"
+     "                     run every request of a file as \"Request all\" does, N passes,\n"
+     "                     over TCP to each request's own host and port, or over the serial line"},
 };
 
 int Usage(FILE* out) {

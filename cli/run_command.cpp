@@ -1,84 +1,120 @@
 // corvanel-cli run: a request file through the same cycle as "Request all", with "Loop" for
-// more than one pass, one line per run, and the decoded result tables at the end.
+// more than one pass, one line per run, and the decoded result tables at the end. Over TCP
+// each record goes to its own address and port; with --serial all go over that one line.
 
+#include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "execution/cycle_hooks.h"
+#include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/request_cycle.h"
+#include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
-#include "execution/tcp_timeouts.h"
 #include "requests/request_file.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <charconv>
 #include <cstdio>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace {
-
-class ArgumentError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct RunOptions {
     QString file;
     int passes = 1;
     std::optional<QString> saveTo;
     bool table = false;
-    int requestTimeout = 1000;
-    int connectTimeout = 1000;
+    // The serial line; without it every record goes over TCP to its own address and port.
+    std::optional<SerialSettings> serial;
+    TcpTimeouts timeouts;
 };
 
-int PositiveInt(const std::string& name, const std::string& text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 1)
-        throw ArgumentError(name + " needs a positive integer, not '" + text + "'");
-    return value;
+OptionNames RunOptionNames() {
+    OptionNames names{{"--loop", "--save", "--serial"}, {"--table"}};
+    names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
+    names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
+    return names;
+}
+
+// The options of the transport the run does not use would set nothing.
+void RejectOptions(const Options& options, const std::set<std::string_view>& names,
+                   const std::string& why) {
+    for (std::string_view name : names) {
+        if (options.contains(name))
+            throw ArgumentError(std::string(name) + why);
+    }
+}
+
+int Passes(const Options& options) {
+    const int passes = IntOption(options, "--loop", 1);
+    if (passes < 1)
+        throw ArgumentError("--loop needs at least one pass");
+    return passes;
 }
 
 RunOptions ParseRunOptions(const CommandArgs& args) {
     if (args.empty() || args.front().starts_with("--"))
         throw ArgumentError("FILE.Req is missing");
-    RunOptions options;
-    options.file = QString::fromLocal8Bit(args.front().c_str());
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& name = args[i];
-        if (name == "--table") {
-            options.table = true;
-            continue;
-        }
-        if (i + 1 == args.size())
-            throw ArgumentError(name + " needs a value");
-        const std::string& value = args[++i];
-        if (name == "--loop")
-            options.passes = PositiveInt(name, value);
-        else if (name == "--save")
-            options.saveTo = QString::fromLocal8Bit(value.c_str());
-        else if (name == "--request-timeout")
-            options.requestTimeout = PositiveInt(name, value);
-        else if (name == "--connect-timeout")
-            options.connectTimeout = PositiveInt(name, value);
-        else
-            throw ArgumentError("unknown option '" + name + "'");
+    const Options options = ParseOptions(std::span(args).subspan(1), RunOptionNames());
+    RunOptions run;
+    run.file = QString::fromLocal8Bit(args.front().c_str());
+    run.passes = Passes(options);
+    if (const auto save = options.find("--save"); save != options.end())
+        run.saveTo = QString::fromLocal8Bit(save->second.c_str());
+    run.table = options.contains("--table");
+    if (const auto device = options.find("--serial"); device != options.end()) {
+        RejectOptions(options, TcpTimeoutOptions(), " is for TCP, not --serial");
+        run.serial = ParseSerialSettings(device->second, options);
+    } else {
+        RejectOptions(options, SerialLineOptions(), " needs --serial");
+        run.timeouts = ParseTcpTimeouts(options);
     }
-    return options;
+    return run;
 }
+
+// The program's TCP client or RTU master for the whole run, and the executor on it.
+class RunTransport {
+public:
+    explicit RunTransport(const RunOptions& options) : serial_(options.serial.has_value()) {
+        if (serial_) {
+            CreateCommandLineSerialMaster(*options.serial);
+            executor_ = std::make_unique<SerialRequestExecutor>();
+        } else {
+            CreateTcpClient();
+            executor_ = std::make_unique<TcpRequestExecutor>(options.timeouts);
+        }
+    }
+    ~RunTransport() {
+        if (serial_)
+            FreeSerialMaster();
+        else
+            FreeTcpClient();
+    }
+    RunTransport(const RunTransport&) = delete;
+    RunTransport& operator=(const RunTransport&) = delete;
+
+    // The main tab that selects this transport: 0 "Modbus IP", 1 "Modbus Serial".
+    int TabIndex() const { return serial_ ? 1 : 0; }
+    RequestExecutor& Executor() { return *executor_; }
+
+private:
+    bool serial_;
+    std::unique_ptr<RequestExecutor> executor_;
+};
 
 void PrintFields(const QStringList& fields) {
     std::printf("%s\n", fields.join(u'\t').toUtf8().constData());
 }
 
 // The window of the command line: it shows nothing, keeps "Loop" checked for more than one
-// pass and ends the event loop when the running button reads "Request all" again.
+// pass, stays on the tab of the chosen transport and ends the event loop when the running
+// button reads "Request all" again.
 class CliCycleView : public RequestCycleView {
 public:
-    CliCycleView(bool loop, QEventLoop& loopToQuit) : loop_(loop), eventLoop_(loopToQuit) {}
+    CliCycleView(bool loop, int tabIndex, QEventLoop& loopToQuit)
+        : loop_(loop), tabIndex_(tabIndex), eventLoop_(loopToQuit) {}
 
     void SetRequestCaption(const QString&) override {}
     void SetRequestAllCaption(const QString& caption) override {
@@ -93,10 +129,11 @@ public:
     void ShowStatus(const QString&) override {}
     bool LoopChecked() const override { return loop_; }
     bool HexChecked() const override { return true; }
-    int MainTabIndex() const override { return 0; }
+    int MainTabIndex() const override { return tabIndex_; }
 
 private:
     bool loop_;
+    int tabIndex_;
     QEventLoop& eventLoop_;
     bool running_ = false;
 };
@@ -131,10 +168,6 @@ bool EveryOutcomeOk(const TRequestTable& table) {
 }
 
 int RunFile(const RunOptions& options) {
-    int argc = 1;
-    char name[] = "corvanel-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
     TRequestTable table;
     table.LoadFromFile(options.file);
     if (table.IsEmpty())
@@ -143,8 +176,9 @@ int RunFile(const RunOptions& options) {
     TResultTable results(table);
     TTracker tracker;
     TFrameLog frames;
+    RunTransport transport(options);
     QEventLoop eventLoop;
-    CliCycleView view(options.passes > 1, eventLoop);
+    CliCycleView view(options.passes > 1, transport.TabIndex(), eventLoop);
     RequestCycleHooks hooks = MakeCycleHooks(table, results, tracker, frames);
     TRequestCycle* running = nullptr;
     int passes = 0;
@@ -161,17 +195,10 @@ int RunFile(const RunOptions& options) {
         std::make_unique<QtCycleTimer>([&running] { running->RequestAllTimerTimer(); }));
     running = &cycle;
     table.SetAfterScroll([&cycle] { cycle.DatabaseAfterScroll(); });
-
-    TcpTimeouts timeouts;
-    timeouts.SetRequestTimeout(options.requestTimeout);
-    timeouts.SetConnectTimeout(options.connectTimeout);
-    CreateTcpClient();
-    TcpRequestExecutor tcp(timeouts);
-    cycle.SetExecutor(TransportKind::Tcp, &tcp);
+    cycle.SetExecutor(cycle.ActiveTransport(), &transport.Executor());
 
     cycle.RequestAllBtnClick();
     eventLoop.exec();
-    FreeTcpClient();
 
     if (options.table)
         PrintResultTables(table, results);
