@@ -1,0 +1,181 @@
+// The request cycle over the serial line, against the demo device in RTU mode on a pty pair.
+
+#include "execution/cycle_hooks.h"
+#include "execution/modbus_com.h"
+#include "execution/request_cycle.h"
+#include "execution/serial_request_executor.h"
+#include "platform/qt_serial_link.h"
+#include "requests/function_codes.h"
+#include "tests/fixtures/cycle_fakes.h"
+#include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/paths.h"
+#include "tests/fixtures/pty_pair.h"
+#include "tests/fixtures/qt_application.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace {
+
+constexpr int kBaud = 115200;
+constexpr int kSerialTab = 1; // "Modbus Serial"
+constexpr int kCliLimitMs = 60000;
+
+TRequestRecord Request(int slave, int function, int address, int length, double value) {
+    TRequestRecord record;
+    record.SetInteger(RequestField::SLAVE, slave);
+    record.SetString(RequestField::FUNCTION, RequestFunctionText(function));
+    record.SetInteger(RequestField::ADDRESS, address);
+    record.SetInteger(RequestField::LENGTH, length);
+    record.SetFloat(RequestField::VALUE, value);
+    return record;
+}
+
+// The cycle on the "Modbus Serial" tab with the real serial executor, the result table, the
+// tracker and the frame log; the master talks to the demo device through the pty pair.
+class RtuCycleTest : public ::testing::Test {
+protected:
+    RtuCycleTest()
+        : device(pty.Second(), kBaud), results(table),
+          cycle(table, view, MakeCycleHooks(table, results, tracker, frames),
+                std::make_unique<fixtures::ManualTimer>(armed),
+                std::make_unique<fixtures::ManualTimer>(allArmed)) {
+        fixtures::EnsureQtApplication();
+        SerialSettings settings;
+        settings.Port = pty.First();
+        settings.BaudRate = br115200;
+        settings.CustomBaudRate = kBaud;
+        CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+        SerialMaster()->SetSettings(settings);
+        view.tab = kSerialTab;
+        cycle.SetExecutor(TransportKind::Serial, &serial);
+        frames.Log().SetShown(true);
+        table.SetAfterScroll([this] { cycle.DatabaseAfterScroll(); });
+    }
+    ~RtuCycleTest() override { FreeSerialMaster(); }
+
+    void Walk(const QList<TRequestRecord>& records) {
+        table.Assign(records);
+        cycle.RequestAllBtnClick();
+        for (int tick = 0; tick < 20 && allArmed; ++tick)
+            cycle.RequestAllTimerTimer();
+    }
+
+    fixtures::PtyPair pty;
+    fixtures::DemoDevice device;
+    TRequestTable table;
+    fixtures::RecordingCycleView view;
+    TResultTable results;
+    TTracker tracker;
+    TFrameLog frames;
+    SerialRequestExecutor serial;
+    bool armed = false;
+    bool allArmed = false;
+    TRequestCycle cycle;
+};
+
+TEST_F(RtuCycleTest, WalkStoresWritesSignedReadsAndSilence) {
+    constexpr int kAbsentSlave = 7; // the demo device serves unit 1 only
+    TRequestRecord unanswered = Request(kAbsentSlave, mbfcReadNHoldingRegister, 199, 2, 0);
+    unanswered.SetString(RequestField::DATA, "5|6");
+    Walk({Request(1, mbfcWrite1Register, 200, 1, -1), Request(1, mbfcWrite1Register, 199, 1, 1),
+          Request(1, mbfcReadNHoldingRegister, 199, 2, 0), unanswered});
+
+    const struct {
+        const char* result;
+        const char* message;
+        const char* data;
+    } expected[] = {
+        {"1", "Ok", ""},
+        {"1", "Ok", ""},
+        {"1", "Ok", "1|-1"}, // the serial line writes registers signed
+        {"3", "No answer", ""},
+    };
+    ASSERT_EQ(table.RecordCount(), static_cast<int>(std::size(expected)));
+    for (int index = 0; index < table.RecordCount(); ++index) {
+        SCOPED_TRACE(index);
+        const TRequestRecord& record = table.RecordAt(index);
+        EXPECT_EQ(record.AsString(RequestField::RESULT), expected[index].result);
+        EXPECT_EQ(record.AsString(RequestField::RESULT_MSG), expected[index].message);
+        EXPECT_EQ(record.AsString(RequestField::DATA), expected[index].data);
+        EXPECT_TRUE(record.AsString(RequestField::RESPONSE_TIME).endsWith("ms"));
+    }
+    EXPECT_EQ(table.CurrentIndex(), 3);
+    EXPECT_FALSE(cycle.CycleBusy);
+    EXPECT_EQ(view.requestAllCaption, "Request all");
+    EXPECT_EQ(view.status, "Request error: No answer");
+    EXPECT_EQ(frames.Log().Lines().size(), 6u); // sent and received of the three answered runs
+}
+
+struct CliResult {
+    int exitCode = -1;
+    QStringList lines;
+    QString errors;
+};
+
+CliResult RunCli(const QStringList& arguments) {
+    QProcess cli;
+    cli.start(QString::fromStdString(fixtures::CliPath()), QStringList{"run"} + arguments);
+    CliResult result;
+    if (!cli.waitForFinished(kCliLimitMs))
+        return result;
+    result.exitCode = cli.exitCode();
+    result.lines = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n');
+    result.errors = QString::fromUtf8(cli.readAllStandardError());
+    return result;
+}
+
+QString SaveRequests(const QTemporaryDir& dir, const QList<TRequestRecord>& records) {
+    TRequestTable table;
+    table.Assign(records);
+    const QString path = dir.filePath("in.Req");
+    table.SaveToFile(path);
+    return path;
+}
+
+TEST(CliRunSerial, LoopsOverTheLineAndPrintsTables) {
+    fixtures::PtyPair pty;
+    fixtures::DemoDevice device(pty.Second(), kBaud);
+    QTemporaryDir dir;
+    const QString file = SaveRequests(dir, {Request(1, mbfcWrite1Register, 301, 1, -1),
+                                            Request(1, mbfcReadNHoldingRegister, 300, 2, 0)});
+
+    const CliResult run = RunCli({file, "--serial", QString::fromStdString(pty.First()), "--baud",
+                                  QString::number(kBaud), "--loop", "2", "--table"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(run.lines.filter(QRegularExpression("^0\t\t1\tOk\t\t\\d+s \\d+ms$")).size(), 2);
+    EXPECT_EQ(run.lines.filter(QRegularExpression("^1\t\t1\tOk\t300\\|-1\t\\d+s \\d+ms$")).size(),
+              2);
+    EXPECT_TRUE(run.lines.contains("Address\tWord\tDWord\tFloat\tHex\tBinary\tName\tLast change"));
+}
+
+TEST(CliRunSerial, RefusesWhatTheLineCannotUse) {
+    QTemporaryDir dir;
+    const QString file = SaveRequests(dir, {Request(1, mbfcReadNHoldingRegister, 0, 1, 0)});
+    const QString port = "ttyCorvanelMissing";
+    const QStringList cases[] = {
+        {"--baud", "9600"},
+        {"--serial", port, "--request-timeout", "900"},
+        {"--serial", port, "--parity", "Sometimes"},
+        {"--serial", port, "--serial", port},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const CliResult run = RunCli(QStringList{file} + arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.errors.startsWith("corvanel-cli run: ")) << run.errors.toStdString();
+    }
+}
+
+TEST(CliRunSerial, MissingPortFailsTheRun) {
+    QTemporaryDir dir;
+    const QString file = SaveRequests(dir, {Request(1, mbfcReadNHoldingRegister, 0, 1, 0)});
+    const CliResult run = RunCli({file, "--serial", "ttyCorvanelMissing"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines.filter(QRegularExpression("^0\t\t-1\t\t\t")).size(), 1);
+}
+
+} // namespace
