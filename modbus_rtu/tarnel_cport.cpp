@@ -79,8 +79,11 @@ void TModBus::ReadNRegister(std::uint8_t SlaveNum, std::uint16_t Address, std::u
         return;
     BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
     Exchange(AppendCRC(FRequestBuf, 6), RegisterAnswerSize(NumElements));
-    if (FErrorCode == Tarnel_OK)
-        DecodeRegisters(FAnswerBuf, FAnswerSz, FWordsArray);
+    // An answer that carries fewer registers than asked for would leave older values standing
+    // as if just read.
+    if (FErrorCode == Tarnel_OK &&
+        DecodeRegisters(FAnswerBuf, FAnswerSz, FWordsArray) < NumElements)
+        FErrorCode = Tarnel_ERR_ANSWER;
 }
 
 void TModBus::ReadCoilInputStatus(std::uint8_t SlaveNum, std::uint16_t Address,
@@ -90,8 +93,8 @@ void TModBus::ReadCoilInputStatus(std::uint8_t SlaveNum, std::uint16_t Address,
         return;
     BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
     Exchange(AppendCRC(FRequestBuf, 6), BitAnswerSize(NumElements));
-    if (FErrorCode == Tarnel_OK)
-        DecodeBits(FAnswerBuf, FAnswerSz, FBitsArray);
+    if (FErrorCode == Tarnel_OK && DecodeBits(FAnswerBuf, FAnswerSz, FBitsArray) < NumElements)
+        FErrorCode = Tarnel_ERR_ANSWER;
 }
 
 void TModBus::Write1Register(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t Value) {

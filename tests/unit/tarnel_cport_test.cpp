@@ -1,3 +1,4 @@
+#include "modbus_rtu/rtu_frame.h"
 #include "modbus_rtu/tarnel_cport.h"
 #include "tests/fixtures/case_name.h"
 #include "tests/fixtures/fake_serial_link.h"
@@ -133,13 +134,18 @@ TEST_F(TModBusTest, FailedAnswersLeaveTheArrays) {
     }
 }
 
-// An answer that stops early is judged as it came and decoded by its own byte count.
-TEST_F(TModBusTest, AcceptsAShortAnswerWithARightCrc) {
+// A right CRC around fewer values than asked for is no answer to the request: the values it
+// lacks would be those of an older read.
+TEST_F(TModBusTest, ShortAnswerWithARightCrcIsAnAnswerError) {
     link->answers.push_back(Bytes("01 03 02 00 2a 39 9b"));
     master.ReadNRegister(1, 0, 3, HoldingRegister);
-    EXPECT_EQ(master.ErrorCode(), Tarnel_OK);
+    EXPECT_EQ(master.ErrorCode(), Tarnel_ERR_ANSWER);
     EXPECT_EQ(master.AnswerSz(), 7);
-    EXPECT_EQ(master.WordsArray()[0], 42);
+    TTarnelBuf coils{0x01, 0x01, 0x01, 0xff};
+    const std::uint16_t size = AppendCRC(coils, 4);
+    link->answers.emplace_back(coils.begin(), coils.begin() + size);
+    master.ReadCoilInputStatus(1, 0, 10, CoilStatus);
+    EXPECT_EQ(master.ErrorCode(), Tarnel_ERR_ANSWER);
 }
 
 TEST_F(TModBusTest, ClosedPortSendsNothingAndKeepsTheLastExchange) {
