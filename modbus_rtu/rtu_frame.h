@@ -28,10 +28,10 @@ enum TTarnelErrCode {
 };
 
 // Counts that keep every frame within TTarnelBuf and every decoded item within the arrays.
-inline constexpr std::uint16_t kMaxReadRegisters = 127;  // answer 2 x 127 + 5 = 259 bytes
-inline constexpr std::uint16_t kMaxWriteRegisters = 125; // request 9 + 2 x 125 = 259 bytes
-inline constexpr std::uint16_t kMaxReadBits = 2040;      // the bits array; answer 260 bytes
-inline constexpr std::uint16_t kMaxWriteCoils = 2008;    // request 9 + 251 = 260 bytes
+inline constexpr std::uint16_t kRtuMaxReadRegisters = 127;  // answer 2 x 127 + 5 = 259 bytes
+inline constexpr std::uint16_t kRtuMaxWriteRegisters = 125; // request 9 + 2 x 125 = 259 bytes
+inline constexpr std::uint16_t kRtuMaxReadBits = 2040;      // the bits array; answer 260 bytes
+inline constexpr std::uint16_t kRtuMaxWriteCoils = 2008;    // request 9 + 251 = 260 bytes
 
 // An answer shorter than this (address, function, one byte, CRC) is no answer at all.
 inline constexpr std::uint16_t kMinAnswerSize = 5;

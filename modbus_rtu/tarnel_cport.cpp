@@ -75,7 +75,7 @@ void TModBus::Exchange(std::uint16_t requestSz, std::uint16_t answerSz) {
 void TModBus::ReadNRegister(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t NumElements,
                             TTarnelReqType RequestType) {
     const std::uint8_t func = RequestType == HoldingRegister ? 3 : 4;
-    if (!Begin(SlaveNum, Address, NumElements, kMaxReadRegisters, Tarnel_ERR_READ, func))
+    if (!Begin(SlaveNum, Address, NumElements, kRtuMaxReadRegisters, Tarnel_ERR_READ, func))
         return;
     BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
     Exchange(AppendCRC(FRequestBuf, 6), RegisterAnswerSize(NumElements));
@@ -89,7 +89,7 @@ void TModBus::ReadNRegister(std::uint8_t SlaveNum, std::uint16_t Address, std::u
 void TModBus::ReadCoilInputStatus(std::uint8_t SlaveNum, std::uint16_t Address,
                                   std::uint16_t NumElements, TTarnelReqType RequestType) {
     const std::uint8_t func = RequestType == InputStatus ? 2 : 1;
-    if (!Begin(SlaveNum, Address, NumElements, kMaxReadBits, Tarnel_ERR_READ, func))
+    if (!Begin(SlaveNum, Address, NumElements, kRtuMaxReadBits, Tarnel_ERR_READ, func))
         return;
     BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
     Exchange(AppendCRC(FRequestBuf, 6), BitAnswerSize(NumElements));
@@ -111,7 +111,7 @@ void TModBus::WriteCoil(std::uint8_t SlaveNum, std::uint16_t Address, bool Value
 void TModBus::WriteNRegister(std::uint8_t SlaveNum, std::uint16_t Address,
                              std::uint16_t NumElements, std::span<const std::uint16_t> Values) {
     // Too few values is refused like a count out of range.
-    const std::uint16_t max = Values.size() < NumElements ? 0 : kMaxWriteRegisters;
+    const std::uint16_t max = Values.size() < NumElements ? 0 : kRtuMaxWriteRegisters;
     if (!Begin(SlaveNum, Address, NumElements, max, Tarnel_ERR_SEND, 16))
         return;
     Exchange(BuildWriteNRegisterRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
@@ -121,7 +121,7 @@ void TModBus::WriteNRegister(std::uint8_t SlaveNum, std::uint16_t Address,
 void TModBus::WriteNCoil(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t NumElements,
                          std::span<const std::uint8_t> Values) {
     // Too few values is refused like a count out of range.
-    const std::uint16_t max = Values.size() < NumElements ? 0 : kMaxWriteCoils;
+    const std::uint16_t max = Values.size() < NumElements ? 0 : kRtuMaxWriteCoils;
     if (!Begin(SlaveNum, Address, NumElements, max, Tarnel_ERR_SEND, 15))
         return;
     Exchange(BuildWriteNCoilRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),

@@ -43,7 +43,7 @@ void PutBits(TModBusDataBuffer& data, std::uint16_t count, std::span<const std::
 
 void PutWriteCoils(TModBusRequestBuffer& request, std::uint16_t blocks,
                    std::span<const std::uint16_t> items) {
-    const std::uint16_t count = std::min(blocks, kMaxWriteBits);
+    const std::uint16_t count = std::min(blocks, kTcpMaxWriteBits);
     const std::size_t byteCount = (count + 7u) / 8u;
     PutWord(request.MBPData, 2, count);
     request.MBPData[4] = static_cast<std::uint8_t>(byteCount);
@@ -53,7 +53,7 @@ void PutWriteCoils(TModBusRequestBuffer& request, std::uint16_t blocks,
 
 void PutWriteRegisters(TModBusRequestBuffer& request, std::uint16_t blocks,
                        std::span<const std::uint16_t> items) {
-    const std::uint16_t count = std::min(blocks, kMaxWriteRegisters);
+    const std::uint16_t count = std::min(blocks, kTcpMaxWriteRegisters);
     const std::size_t byteCount = 2u * count;
     PutWord(request.MBPData, 2, count);
     request.MBPData[4] = static_cast<std::uint8_t>(byteCount);
@@ -63,13 +63,13 @@ void PutWriteRegisters(TModBusRequestBuffer& request, std::uint16_t blocks,
 }
 
 void DecodeBits(const TModBusDataBuffer& data, std::span<std::uint16_t> items) {
-    const std::size_t count = std::min<std::size_t>(data[0] * 8u, kMaxReadBits);
+    const std::size_t count = std::min<std::size_t>(data[0] * 8u, kTcpMaxReadBits);
     for (std::size_t i = 0; i < std::min(count, items.size()); ++i)
         items[i] = static_cast<std::uint16_t>((data[1 + i / 8] >> (i % 8)) & 1u);
 }
 
 void DecodeRegisters(const TModBusDataBuffer& data, std::span<std::uint16_t> items) {
-    const std::size_t count = std::min<std::size_t>(data[0] / 2u, kMaxReadRegisters);
+    const std::size_t count = std::min<std::size_t>(data[0] / 2u, kTcpMaxReadRegisters);
     for (std::size_t i = 0; i < std::min(count, items.size()); ++i)
         items[i] = Word(data[1 + 2 * i], data[2 + 2 * i]);
 }
@@ -105,11 +105,11 @@ TModBusRequestBuffer BuildRequest(std::uint16_t transactionId, std::uint8_t unit
     switch (functionCode) {
     case 1:
     case 2:
-        PutWord(request.MBPData, 2, std::min(blocks, kMaxReadBits));
+        PutWord(request.MBPData, 2, std::min(blocks, kTcpMaxReadBits));
         break;
     case 3:
     case 4:
-        PutWord(request.MBPData, 2, std::min(blocks, kMaxReadRegisters));
+        PutWord(request.MBPData, 2, std::min(blocks, kTcpMaxReadRegisters));
         break;
     case 5:
         PutWord(request.MBPData, 2, ItemAt(items, 0) != 0 ? 0xFF00 : 0x0000);

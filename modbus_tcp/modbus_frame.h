@@ -15,10 +15,10 @@ inline constexpr int kModbusNoAnswer = 2;
 inline constexpr int kModbusExceptionAnswer = 3;
 
 // Largest quantities one request carries: a byte count of one byte limits a register write.
-inline constexpr std::uint16_t kMaxReadBits = 250;
-inline constexpr std::uint16_t kMaxReadRegisters = 125;
-inline constexpr std::uint16_t kMaxWriteBits = 250;
-inline constexpr std::uint16_t kMaxWriteRegisters = 127;
+inline constexpr std::uint16_t kTcpMaxReadBits = 250;
+inline constexpr std::uint16_t kTcpMaxReadRegisters = 125;
+inline constexpr std::uint16_t kTcpMaxWriteBits = 250;
+inline constexpr std::uint16_t kTcpMaxWriteRegisters = 127;
 
 std::uint16_t RecLength(const TModBusHeader& header);
 std::uint16_t TransactionID(const TModBusHeader& header);

@@ -1,6 +1,6 @@
 #include "modbus_tcp/modbus_frame.h"
 #include "modbus_tcp/modbus_tcp_client.h"
-#include "tests/fixtures/hex.h"
+#include "tests/fixtures/hex_bytes.h"
 
 #include <chrono>
 #include <deque>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-using fixtures::FromHex;
-using fixtures::ToHex;
+using fixtures::Bytes;
+using fixtures::Hex;
 
 namespace {
 
@@ -41,7 +41,7 @@ public:
             throw TcpLinkError("Connection closed gracefully");
     }
     void Write(std::span<const std::uint8_t> bytes) override {
-        state_->written.push_back(ToHex(bytes));
+        state_->written.push_back(Hex(bytes));
     }
     bool WaitForData(int timeoutMs) override {
         if (!state_->chunks.empty()) {
@@ -75,7 +75,7 @@ protected:
         client_.SetTimeOut(2000);
     }
 
-    void AnswerWith(const std::string& hex) { link_->chunks.push_back(FromHex(hex)); }
+    void AnswerWith(const std::string& hex) { link_->chunks.push_back(Bytes(hex)); }
 
     std::shared_ptr<ScriptedLink::State> link_ = std::make_shared<ScriptedLink::State>();
     TModbusTcpClient client_;
@@ -100,11 +100,11 @@ TEST_F(ClientTest, TransactionIdentifiersCountFromOneAfterConnect) {
     for (int i = 0; i < 4; ++i)
         client_.WriteRegister(1, 0);
     client_.WriteCoil(10, true);
-    EXPECT_EQ(link_->written.front(), "01 00 00 00 00 06 FF 06 00 00 00 00");
-    EXPECT_EQ(link_->written.back(), "05 00 00 00 00 06 FF 05 00 09 FF 00");
+    EXPECT_EQ(link_->written.front(), "01 00 00 00 00 06 ff 06 00 00 00 00");
+    EXPECT_EQ(link_->written.back(), "05 00 00 00 00 06 ff 05 00 09 ff 00");
     client_.Connect();
     client_.WriteCoil(10, false);
-    EXPECT_EQ(link_->written.back(), "01 00 00 00 00 06 FF 05 00 09 00 00");
+    EXPECT_EQ(link_->written.back(), "01 00 00 00 00 06 ff 05 00 09 00 00");
 }
 
 TEST_F(ClientTest, TransactionIdentifierWrapsToZero) {
@@ -120,7 +120,7 @@ TEST_F(ClientTest, TransactionIdentifierWrapsToZero) {
 }
 
 TEST_F(ClientTest, AutoConnectOpensAndClosesAroundOneOperation) {
-    AnswerWith("00 01 00 00 00 07 01 03 04 00 01 FF FF");
+    AnswerWith("00 01 00 00 00 07 01 03 04 00 01 ff ff");
     std::vector<std::uint16_t> values(2);
     EXPECT_TRUE(client_.ReadHoldingRegisters(1, 2, values));
     EXPECT_EQ(values, (std::vector<std::uint16_t>{1, 65535}));
@@ -140,25 +140,25 @@ TEST_F(ClientTest, LinkErrorLeavesTheCodeAndClosesTheConnection) {
 }
 
 TEST_F(ClientTest, AnswerInTwoSegmentsIsDecodedWhole) {
-    AnswerWith("00 01 00 00 00 09 01 03 06 00 0A");
-    AnswerWith("00 0B 00 0C");
+    AnswerWith("00 01 00 00 00 09 01 03 06 00 0a");
+    AnswerWith("00 0b 00 0c");
     std::vector<std::uint16_t> values(3);
     EXPECT_TRUE(client_.ReadHoldingRegisters(1, 3, values));
     EXPECT_EQ(values, (std::vector<std::uint16_t>{10, 11, 12}));
 }
 
 TEST_F(ClientTest, NoAnswerKeepsThePreviousAnswer) {
-    AnswerWith("00 01 00 00 00 05 01 03 02 00 2A");
+    AnswerWith("00 01 00 00 00 05 01 03 02 00 2a");
     std::uint16_t value = 0;
     ASSERT_TRUE(client_.ReadHoldingRegister(1, value));
-    const std::string previous = ToHex(FrameBytes(client_.ReceiveBuffer()));
+    const std::string previous = Hex(FrameBytes(client_.ReceiveBuffer()));
 
     client_.SetTimeOut(30);
     EXPECT_FALSE(client_.ReadHoldingRegister(7, value));
     EXPECT_EQ(client_.ModbusErrCode(), 2);
     EXPECT_EQ(value, 0);
-    EXPECT_EQ(ToHex(FrameBytes(client_.SendBuffer())), "01 00 00 00 00 06 01 03 00 06 00 01");
-    EXPECT_EQ(ToHex(FrameBytes(client_.ReceiveBuffer())), previous);
+    EXPECT_EQ(Hex(FrameBytes(client_.SendBuffer())), "01 00 00 00 00 06 01 03 00 06 00 01");
+    EXPECT_EQ(Hex(FrameBytes(client_.ReceiveBuffer())), previous);
 }
 
 TEST_F(ClientTest, ShortAnswerIsNoAnswer) {
@@ -200,7 +200,7 @@ TEST_F(ClientTest, WithoutTimeOutNothingReceivedIsAMismatch) {
     std::uint16_t value = 0;
     EXPECT_FALSE(client_.ReadHoldingRegister(1, value));
     EXPECT_EQ(client_.ModbusErrCode(), 1);
-    EXPECT_EQ(ToHex(FrameBytes(client_.ReceiveBuffer())), "00 00 00 00 00 00");
+    EXPECT_EQ(Hex(FrameBytes(client_.ReceiveBuffer())), "00 00 00 00 00 00");
 }
 
 TEST_F(ClientTest, CoilReadBeyond250LeavesTheRestOff) {
@@ -211,7 +211,7 @@ TEST_F(ClientTest, CoilReadBeyond250LeavesTheRestOff) {
     auto values = std::make_unique<bool[]>(300);
     std::fill_n(values.get(), 300, true);
     EXPECT_TRUE(client_.ReadCoils(1, 300, std::span<bool>(values.get(), 300)));
-    EXPECT_EQ(link_->written.back(), "01 00 00 00 00 06 01 01 00 00 00 FA");
+    EXPECT_EQ(link_->written.back(), "01 00 00 00 00 06 01 01 00 00 00 fa");
     EXPECT_EQ(std::count(values.get(), values.get() + 300, true), 250);
     EXPECT_FALSE(values[250]);
 }
@@ -225,8 +225,8 @@ TEST_F(ClientTest, WideValuesUseTheirWordOrders) {
     EXPECT_FALSE(client_.WriteString(1, ""));
     const std::vector<std::string> data = {
         "10 00 00 00 02 04 12 34 56 78",
-        "10 00 00 00 02 04 00 00 3F 80",
-        "10 00 00 00 04 08 00 00 00 00 00 00 3F F0",
+        "10 00 00 00 02 04 00 00 3f 80",
+        "10 00 00 00 04 08 00 00 00 00 00 00 3f f0",
         "10 00 00 00 02 04 41 42 43 00",
     };
     ASSERT_EQ(link_->written.size(), data.size());
@@ -240,12 +240,12 @@ TEST_F(ClientTest, WideReadsDecodeTheirWordOrders) {
     EXPECT_TRUE(client_.ReadDWord(1, dword));
     EXPECT_EQ(dword, 0x12345678u);
 
-    AnswerWith("00 01 00 00 00 07 01 03 04 00 00 3F 80");
+    AnswerWith("00 01 00 00 00 07 01 03 04 00 00 3f 80");
     float single = 0;
     EXPECT_TRUE(client_.ReadSingle(1, single));
     EXPECT_EQ(single, 1.0f);
 
-    AnswerWith("00 01 00 00 00 0B 01 03 08 00 00 00 00 00 00 3F F0");
+    AnswerWith("00 01 00 00 00 0b 01 03 08 00 00 00 00 00 00 3f f0");
     double wide = 0;
     EXPECT_TRUE(client_.ReadDouble(1, wide));
     EXPECT_EQ(wide, 1.0);

@@ -1,11 +1,11 @@
 #include "modbus_tcp/modbus_frame.h"
-#include "tests/fixtures/hex.h"
+#include "tests/fixtures/hex_bytes.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
-using fixtures::FromHex;
-using fixtures::ToHex;
+using fixtures::Bytes;
+using fixtures::Hex;
 
 TEST(ModbusTcpFrame, BuildsRequests) {
     const struct {
@@ -19,8 +19,8 @@ TEST(ModbusTcpFrame, BuildsRequests) {
         const char* frame;
     } rows[] = {
         {"read holding", 1, 1, 3, 1, 2, {}, "01 00 00 00 00 06 01 03 00 00 00 02"},
-        {"write coil on", 5, 255, 5, 10, 1, {1}, "05 00 00 00 00 06 FF 05 00 09 FF 00"},
-        {"write coil off", 5, 255, 5, 10, 1, {0}, "05 00 00 00 00 06 FF 05 00 09 00 00"},
+        {"write coil on", 5, 255, 5, 10, 1, {1}, "05 00 00 00 00 06 ff 05 00 09 ff 00"},
+        {"write coil off", 5, 255, 5, 10, 1, {0}, "05 00 00 00 00 06 ff 05 00 09 00 00"},
         {"identifier low byte first",
          0x1234,
          1,
@@ -29,10 +29,10 @@ TEST(ModbusTcpFrame, BuildsRequests) {
          1,
          {},
          "34 12 00 00 00 06 01 03 00 00 00 01"},
-        {"RegNo 0 is address 65535", 1, 1, 1, 0, 1, {}, "01 00 00 00 00 06 01 01 FF FF 00 01"},
-        {"coil read cut to 250", 1, 1, 1, 1, 300, {}, "01 00 00 00 00 06 01 01 00 00 00 FA"},
-        {"register read cut to 125", 1, 1, 4, 1, 200, {}, "01 00 00 00 00 06 01 04 00 00 00 7D"},
-        {"write register", 1, 1, 6, 4465, 1, {0xFFFF}, "01 00 00 00 00 06 01 06 11 70 FF FF"},
+        {"RegNo 0 is address 65535", 1, 1, 1, 0, 1, {}, "01 00 00 00 00 06 01 01 ff ff 00 01"},
+        {"coil read cut to 250", 1, 1, 1, 1, 300, {}, "01 00 00 00 00 06 01 01 00 00 00 fa"},
+        {"register read cut to 125", 1, 1, 4, 1, 200, {}, "01 00 00 00 00 06 01 04 00 00 00 7d"},
+        {"write register", 1, 1, 6, 4465, 1, {0xFFFF}, "01 00 00 00 00 06 01 06 11 70 ff ff"},
         {"write coils",
          1,
          1,
@@ -40,9 +40,9 @@ TEST(ModbusTcpFrame, BuildsRequests) {
          1,
          10,
          {1, 0, 1, 1, 0, 0, 0, 0, 1, 1},
-         "01 00 00 00 00 09 01 0F 00 00 00 0A 02 0D 03"},
+         "01 00 00 00 00 09 01 0f 00 00 00 0a 02 0d 03"},
         {"write 20 coils on", 1, 1, 15, 11, 20, std::vector<std::uint16_t>(20, 1),
-         "01 00 00 00 00 0A 01 0F 00 0A 00 14 03 FF FF 0F"},
+         "01 00 00 00 00 0a 01 0f 00 0a 00 14 03 ff ff 0f"},
         {"missing coil items are off",
          1,
          1,
@@ -50,7 +50,7 @@ TEST(ModbusTcpFrame, BuildsRequests) {
          1,
          3,
          {1},
-         "01 00 00 00 00 08 01 0F 00 00 00 03 01 01"},
+         "01 00 00 00 00 08 01 0f 00 00 00 03 01 01"},
         {"write registers",
          1,
          1,
@@ -58,13 +58,13 @@ TEST(ModbusTcpFrame, BuildsRequests) {
          100,
          2,
          {0x1234, 0xABCD},
-         "01 00 00 00 00 0B 01 10 00 63 00 02 04 12 34 AB CD"},
+         "01 00 00 00 00 0b 01 10 00 63 00 02 04 12 34 ab cd"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const TModBusRequestBuffer request =
             BuildRequest(row.transaction, row.unit, row.function, row.regNo, row.blocks, row.items);
-        EXPECT_EQ(ToHex(FrameBytes(request)), row.frame);
+        EXPECT_EQ(Hex(FrameBytes(request)), row.frame);
         EXPECT_EQ(TransactionID(request.Header), row.transaction);
     }
 }
@@ -90,11 +90,11 @@ TEST(ModbusTcpFrame, AnswerNeedsWhatItsHeaderAnnounces) {
         {"01 00 00 00 00 01", 6}, // announces no function code: judged as it stands
         {"01 00 00 00 00 00 01 03", 6},
         {"01 00 00 00 01 03", 265},
-        {"01 00 00 00 FF FF", 269}, // never more than a record
+        {"01 00 00 00 ff ff", 269}, // never more than a record
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.received);
-        EXPECT_EQ(AnswerBytesNeeded(FromHex(row.received)), row.needed);
+        EXPECT_EQ(AnswerBytesNeeded(Bytes(row.received)), row.needed);
     }
 }
 
@@ -107,14 +107,14 @@ TEST(ModbusTcpFrame, ChecksAndDecodesAnswers) {
         int code;
         std::vector<std::uint16_t> values;
     } rows[] = {
-        {"two registers", 3, "00 01 00 00 00 07 01 03 04 00 01 FF FF", 2, 0, {1, 65535}},
+        {"two registers", 3, "00 01 00 00 00 07 01 03 04 00 01 ff ff", 2, 0, {1, 65535}},
         {"more values than asked", 4, "00 01 00 00 00 09 01 04 06 00 01 00 02 00 03", 2, 0, {1, 2}},
-        {"fewer values than asked", 3, "00 01 00 00 00 05 01 03 02 00 2A", 3, 0, {42, 0, 0}},
-        {"ten coils", 1, "00 01 00 00 00 05 01 01 02 CD 01", 10, 0, {1, 0, 1, 1, 0, 0, 1, 1, 1, 0}},
+        {"fewer values than asked", 3, "00 01 00 00 00 05 01 03 02 00 2a", 3, 0, {42, 0, 0}},
+        {"ten coils", 1, "00 01 00 00 00 05 01 01 02 cd 01", 10, 0, {1, 0, 1, 1, 0, 0, 1, 1, 1, 0}},
         {"inputs", 2, "00 01 00 00 00 04 01 02 01 05", 3, 0, {1, 0, 1}},
         {"byte count beyond the frame",
          3,
-         "00 01 00 00 00 07 01 03 FA 00 05 00 06",
+         "00 01 00 00 00 07 01 03 fa 00 05 00 06",
          3,
          0,
          {5, 6, 0}},
@@ -127,18 +127,18 @@ TEST(ModbusTcpFrame, ChecksAndDecodesAnswers) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<std::uint16_t> items(row.items, 0);
-        const TModBusResponseBuffer answer = ResponseFromBytes(FromHex(row.answer));
+        const TModBusResponseBuffer answer = ResponseFromBytes(Bytes(row.answer));
         EXPECT_EQ(CheckAnswer(row.function, answer, items), row.code);
         EXPECT_EQ(items, row.values);
     }
 }
 
 TEST(ModbusTcpFrame, ReceivedFrameKeepsTheFirstRecordOnly) {
-    std::vector<std::uint8_t> bytes = FromHex("00 01 00 00 01 F4 01 03");
+    std::vector<std::uint8_t> bytes = Bytes("00 01 00 00 01 f4 01 03");
     bytes.resize(600, 0xEE);
     const TModBusResponseBuffer answer = ResponseFromBytes(bytes);
     EXPECT_EQ(RecordBytes(answer)[268], 0xEE);
     EXPECT_EQ(FrameBytes(answer).size(), kModBusFrameSize);
-    EXPECT_EQ(ToHex(FrameBytes(ResponseFromBytes(FromHex("00 01 00 00 00 03 01 83 02")))),
+    EXPECT_EQ(Hex(FrameBytes(ResponseFromBytes(Bytes("00 01 00 00 00 03 01 83 02")))),
               "00 01 00 00 00 03 01 83 02");
 }

@@ -98,10 +98,10 @@ TEST(BuildRequest, OnlyAnElementOfExactlyOneSetsACoil) {
 
 TEST(BuildRequest, LargestFramesFitTheBuffer) {
     TTarnelBuf buf{};
-    const std::vector<std::uint16_t> registers(kMaxWriteRegisters, 0xABCD);
+    const std::vector<std::uint16_t> registers(kRtuMaxWriteRegisters, 0xABCD);
     EXPECT_EQ(BuildWriteNRegisterRequest(buf, 1, 0, registers), 259);
     EXPECT_EQ(buf[6], 250);
-    const std::vector<std::uint8_t> coils(kMaxWriteCoils, 1);
+    const std::vector<std::uint8_t> coils(kRtuMaxWriteCoils, 1);
     EXPECT_EQ(BuildWriteNCoilRequest(buf, 1, 0, coils), kTarnelBufSize);
     EXPECT_EQ(buf[6], 251);
     EXPECT_EQ(AnalyseAnswer(buf, kTarnelBufSize), Tarnel_OK);
@@ -109,11 +109,11 @@ TEST(BuildRequest, LargestFramesFitTheBuffer) {
 
 TEST(AnswerSize, CountsDataBytesAndFrame) {
     EXPECT_EQ(RegisterAnswerSize(10), 25);
-    EXPECT_EQ(RegisterAnswerSize(kMaxReadRegisters), 259);
+    EXPECT_EQ(RegisterAnswerSize(kRtuMaxReadRegisters), 259);
     EXPECT_EQ(BitAnswerSize(10), 7);
     EXPECT_EQ(BitAnswerSize(8), 6);
     EXPECT_EQ(BitAnswerSize(1), 6);
-    EXPECT_EQ(BitAnswerSize(kMaxReadBits), kTarnelBufSize);
+    EXPECT_EQ(BitAnswerSize(kRtuMaxReadBits), kTarnelBufSize);
 }
 
 TEST(DecodeRegisters, ReadsBigEndianSignedWords) {
