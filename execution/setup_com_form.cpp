@@ -18,6 +18,9 @@ TSetupCOMForm::TSetupCOMForm(TModBus& master, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     ComPortBtn = new QPushButton(Translate("Serial com port"), this);
     ComPortBtn->setObjectName("ComPortBtn");
+    // The one thing to do here: a large button, the dialog wide enough for its caption.
+    ComPortBtn->setMinimumSize(ComPortBtn->sizeHint().width() * 2,
+                               ComPortBtn->sizeHint().height() * 3 / 2);
     OkBtn = new QPushButton(Translate("Ok"), this);
     OkBtn->setObjectName("OkBtn");
     layout->addWidget(ComPortBtn);

@@ -44,6 +44,7 @@ QSpinBox* TSetupIPForm::TimeoutEdit() {
     auto* edit = new QSpinBox(this);
     edit->setRange(TcpTimeouts::kMinMs, TcpTimeouts::kMaxMs);
     edit->setSingleStep(100);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("600000")) + 40);
     // A value typed outside the range is brought into it when the typing is finished.
     edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     return edit;

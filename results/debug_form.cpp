@@ -16,5 +16,6 @@ TDebugForm::TDebugForm(TFrameLog& frameLog, QWidget* parent)
     ButtonRow->insertWidget(1, HexCB);
     connect(HexCB, &QCheckBox::toggled, this,
             [&frameLog](bool checked) { frameLog.SetHexadecimal(checked); });
-    resize(560, 320);
+    // The lines of a short request and its answer fit without scrolling.
+    resize(640, 320);
 }

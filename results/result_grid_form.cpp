@@ -75,6 +75,7 @@ TResultGrid::TResultGrid(TResultTable& table, QWidget* parent)
     // The header row is a row of the table: the grid's normal font, nothing highlighted.
     horizontalHeader()->setFont(font());
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumSectionSize(kDefaultColumnWidth);
     horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {

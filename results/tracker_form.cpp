@@ -7,5 +7,6 @@ TTrackerForm::TTrackerForm(TTracker& tracker, QWidget* parent)
     setObjectName("TrackerForm");
     TrackerMemo = Memo;
     TrackerMemo->setObjectName("TrackerMemo");
-    resize(520, 320);
+    // A change line of a register read fits without scrolling.
+    resize(700, 320);
 }
