@@ -11,3 +11,6 @@ int ListCommand(const CommandArgs& args);
 
 // exec: runs one request through the executor of a transport and prints its outcome.
 int ExecCommand(const CommandArgs& args);
+
+// run: runs a request file through the request cycle and prints every run.
+int RunCommand(const CommandArgs& args);

@@ -24,6 +24,10 @@ constexpr Command kCommands[] = {
      "exec --tcp HOST[:PORT] --slave N --function F --address A [--length L] [--value V]\n"
      "       [--request-timeout MS] [--connect-timeout MS] [--decimal]\n"
      "                     run one request and print its outcome, data and frames"},
+    {"run", RunCommand,
+     "run FILE.Req [--loop N] [--table] [--save OUT.Req] [--request-timeout MS]\n"
+     "       [--connect-timeout MS]\n"
+     "                     run every request of a file as \"Request all\" does, N passes"},
 };
 
 int Usage(FILE* out) {

@@ -25,6 +25,37 @@ QString FillFormat(const QString& format, const QStringList& texts) {
     return filled;
 }
 
+// Twelve significant digits still tell the moment to the hundredth of a second.
+constexpr int kShortStampDigits = 12;
+
+QString ShortStamp(const QString& stamp, const QLocale& locale) {
+    bool ok = false;
+    const double number =
+        QString(stamp).replace(locale.decimalPoint(), QStringLiteral(".")).toDouble(&ok);
+    if (!ok)
+        return stamp;
+    return QString::number(number, 'g', kShortStampDigits).replace(u'.', locale.decimalPoint());
+}
+
+// The stamps joined by "|" within `width`: shortened when the full ones do not fit (a long
+// coil read), and then only whole stamps, since a cut number would read as another moment.
+QString JoinStamps(QStringList stamps, int width, const QLocale& locale) {
+    if (stamps.join(u'|').size() > width) {
+        for (QString& stamp : stamps)
+            stamp = ShortStamp(stamp, locale);
+    }
+    QString result;
+    for (const QString& stamp : stamps) {
+        const qsizetype separator = result.isEmpty() ? 0 : 1;
+        if (result.size() + separator + stamp.size() > width)
+            break;
+        if (separator)
+            result += u'|';
+        result += stamp;
+    }
+    return result;
+}
+
 } // namespace
 
 TTracker::TTracker(QLocale locale, TLineLog::Clock clock)
@@ -40,9 +71,7 @@ QString TTracker::TrackChanges(const QString& newData, const QString& oldData,
     SplitText(oldData, oldValues, true);
     SplitText(oldStamps, stamps, true);
     const QString nowStamp = DateTimeNumberText(now, locale_);
-    const int width = Definition(RequestField::LAST_CHANGE).width;
-    QString result;
-    bool full = false;
+    QStringList kept;
     const auto count = std::min(newValues.size(), oldValues.size());
     for (qsizetype i = 0; i < count; ++i) {
         QString stamp = stamps.value(i);
@@ -54,13 +83,9 @@ QString TTracker::TrackChanges(const QString& newData, const QString& oldData,
                     now, QString(),
                     ChangeText(request, static_cast<int>(i), newValues[i], oldValues[i]));
         }
-        // A cut number would read as another moment: the list ends before the first stamp
-        // that does not fit whole.
-        full = full || result.size() + (i > 0 ? 1 : 0) + stamp.size() > width;
-        if (!full)
-            result += (i > 0 ? QStringLiteral("|") : QString()) + stamp;
+        kept << stamp;
     }
-    return result;
+    return JoinStamps(kept, Definition(RequestField::LAST_CHANGE).width, locale_);
 }
 
 void TTracker::LogTrackerLine(const QString& text) {

@@ -1,38 +1,13 @@
 #include "execution/request_cycle.h"
+#include "tests/fixtures/cycle_fakes.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {
 
-class FakeTimer : public CycleTimer {
-public:
-    explicit FakeTimer(bool& active) : active_(active) {}
-    void Start() override { active_ = true; }
-    void Stop() override { active_ = false; }
-
-private:
-    bool& active_;
-};
-
-class FakeView : public RequestCycleView {
-public:
-    void SetRequestCaption(const QString& caption) override { requestCaption = caption; }
-    void SetRequestAllCaption(const QString& caption) override { requestAllCaption = caption; }
-    void SetRequestEnabled(bool enabled) override { requestEnabled = enabled; }
-    void SetRequestAllEnabled(bool enabled) override { requestAllEnabled = enabled; }
-    void SetCycleLockedControlsEnabled(bool enabled) override { lockedEnabled = enabled; }
-    void SetDebugCheckEnabled(bool enabled) override { debugEnabled = enabled; }
-    void ShowStatus(const QString& text) override { status = text; }
-    bool LoopChecked() const override { return loop; }
-    bool HexChecked() const override { return hex; }
-    int MainTabIndex() const override { return tab; }
-
-    QString requestCaption, requestAllCaption, status;
-    bool requestEnabled = true, requestAllEnabled = true, lockedEnabled = true;
-    bool debugEnabled = true, loop = false, hex = true;
-    int tab = 0;
-};
+using fixtures::ManualTimer;
+using FakeView = fixtures::RecordingCycleView;
 
 // Answers every request with a scripted outcome and remembers which records it ran.
 class ScriptedExecutor : public RequestExecutor {
@@ -62,8 +37,8 @@ public:
 class RequestCycleTest : public ::testing::Test {
 protected:
     RequestCycleTest()
-        : cycle(table, view, Hooks(), std::make_unique<FakeTimer>(requestArmed),
-                std::make_unique<FakeTimer>(requestAllArmed)) {
+        : cycle(table, view, Hooks(), std::make_unique<ManualTimer>(requestArmed),
+                std::make_unique<ManualTimer>(requestAllArmed)) {
         cycle.SetExecutor(TransportKind::Tcp, &tcp);
         table.SetAfterScroll([this] { cycle.DatabaseAfterScroll(); });
         for (int slave = 1; slave <= 3; ++slave)

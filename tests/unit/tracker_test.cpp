@@ -108,31 +108,33 @@ TEST_F(TrackerTest, LogKeepsTheLast30001Lines) {
     EXPECT_EQ(lines.back(), "06/05/2024 12:00:59 / 30002");
 }
 
-TEST_F(TrackerTest, LongStampListKeepsWholeStampsWithinTheField) {
-    // A time with a long fraction: every stamp has all 15 digits.
+TEST_F(TrackerTest, LongCoilReadKeepsAStampForEveryValue) {
+    // A time with a long fraction: every full stamp has all 15 digits.
     const QDateTime now(QDate(2024, 5, 6), QTime(13, 2, 3, 457));
-    const QString stamp = DateTimeNumberText(now, kBritish);
-    ASSERT_EQ(stamp.size(), 16);
-    QStringList zeros(250, "0");
-    QStringList ones(250, "1");
-    const QString list =
-        tracker.TrackChanges(ones.join(u'|'), zeros.join(u'|'), QString(), now, request);
+    ASSERT_EQ(DateTimeNumberText(now, kBritish).size(), 16);
+    const QString zeros = QStringList(250, "0").join(u'|');
+    const QString ones = QStringList(250, "1").join(u'|');
+    const QString list = tracker.TrackChanges(ones, zeros, QString(), now, request);
     EXPECT_LE(list.size(), kWidth);
-    const int whole = (kWidth + 1) / (stamp.size() + 1);
-    EXPECT_EQ(list.split(u'|'), QStringList(whole, stamp));
-    // Every change is logged, also of the values whose stamps did not fit.
+    const QStringList kept = list.split(u'|');
+    ASSERT_EQ(kept.size(), 250);
+    EXPECT_EQ(kept.front(), "45418.5430956"); // twelve significant digits
+    const QTime read = ReadDateTimeNumber(kept.back(), kBritish)->time;
+    EXPECT_LE(std::abs(read.msecsTo(QTime(13, 2, 3, 457))), 10);
+    EXPECT_EQ(Lines().size(), 250);
+    // Nothing changed: no value is stamped or logged again.
+    EXPECT_EQ(tracker.TrackChanges(ones, ones, list, now.addSecs(5), request), list);
     EXPECT_EQ(Lines().size(), 250);
 }
 
-TEST_F(TrackerTest, StampListEndsAtTheFirstStampThatDoesNotFit) {
+TEST_F(TrackerTest, StampListTooLongEvenShortEndsAtAWholeStamp) {
     const QDateTime now(QDate(2024, 5, 6), QTime(13, 2, 3, 457));
-    // 236 values change; the 14 after them keep a short stamp that would still fit.
-    QStringList oldValues(250, "0");
-    QStringList newValues = oldValues;
-    for (int i = 0; i < 236; ++i)
-        newValues[i] = "1";
-    const QString oldStamps = QStringList(250, "1").join(u'|');
-    const QString list =
-        tracker.TrackChanges(newValues.join(u'|'), oldValues.join(u'|'), oldStamps, now, request);
-    EXPECT_EQ(list.split(u'|'), QStringList(235, DateTimeNumberText(now, kBritish)));
+    const QString zeros = QStringList(400, "0").join(u'|');
+    const QString ones = QStringList(400, "1").join(u'|');
+    const QString list = tracker.TrackChanges(ones, zeros, QString(), now, request);
+    EXPECT_LE(list.size(), kWidth);
+    const QStringList kept = list.split(u'|');
+    EXPECT_EQ(kept.size(), (kWidth + 1) / (kept.front().size() + 1));
+    for (const QString& stamp : kept)
+        EXPECT_EQ(stamp, kept.front());
 }

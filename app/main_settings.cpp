@@ -1,0 +1,128 @@
+#include "app/main_settings.h"
+
+#include <QStringList>
+#include <array>
+
+namespace {
+
+std::string Std(const QString& text) {
+    return text.toStdString();
+}
+
+QString ReadText(IniFile& file, const char* key, const QString& fallback) {
+    return QString::fromStdString(file.ReadString(kMainSection, key, Std(fallback)));
+}
+
+QString Quad(int a, int b, int c, int d) {
+    return QStringLiteral("%1,%2,%3,%4").arg(a).arg(b).arg(c).arg(d);
+}
+
+std::optional<std::array<int, 4>> ReadQuad(IniFile& file, const std::string& key) {
+    if (!file.ValueExists(kPlacementSection, key))
+        return std::nullopt;
+    const QStringList parts =
+        QString::fromStdString(file.ReadString(kPlacementSection, key, "")).split(u',');
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<int, 4> numbers{};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        numbers[static_cast<std::size_t>(i)] = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return numbers;
+}
+
+std::string DesktopKey(const char* key, QSize desktop) {
+    return Std(QStringLiteral("%1(%2x%3)").arg(key).arg(desktop.width()).arg(desktop.height()));
+}
+
+} // namespace
+
+MainSettings LoadMainSettings(IniFile& file) {
+    const MainSettings defaults;
+    MainSettings s;
+    s.ip = ReadText(file, "IP", defaults.ip);
+    s.port = file.ReadInteger(kMainSection, "Port", defaults.port);
+    s.slave = file.ReadInteger(kMainSection, "Slave", defaults.slave);
+    s.reqTimeout = file.ReadInteger(kMainSection, "ReqTimeout", defaults.reqTimeout);
+    s.connectTimeout = file.ReadInteger(kMainSection, "ConnectTimeout", defaults.connectTimeout);
+    s.scanStartIP = ReadText(file, "ScanStartIP", defaults.scanStartIP);
+    s.scanPort = file.ReadInteger(kMainSection, "ScanPort", defaults.scanPort);
+    s.scanStartSlave = file.ReadInteger(kMainSection, "ScanStartSlave", defaults.scanStartSlave);
+    s.scanEndSlave = file.ReadInteger(kMainSection, "ScanEndSlave", defaults.scanEndSlave);
+    s.scanEndIP = ReadText(file, "ScanEndIP", defaults.scanEndIP);
+    s.scanCustomReqVarAdr =
+        file.ReadInteger(kMainSection, "ScanCustomReqVarAdr", defaults.scanCustomReqVarAdr);
+    s.scanCustomReqVarLength =
+        file.ReadInteger(kMainSection, "ScanCustomReqVarLength", defaults.scanCustomReqVarLength);
+    s.scanCustomReqFunction =
+        file.ReadInteger(kMainSection, "ScanCustomReqFunction", defaults.scanCustomReqFunction);
+    s.scanCustomReqActive =
+        file.ReadBool(kMainSection, "ScanCustomReqActive", defaults.scanCustomReqActive);
+    return s;
+}
+
+void StoreMainSettings(IniFile& file, const MainSettings& s) {
+    file.WriteString(kMainSection, "IP", Std(s.ip));
+    file.WriteInteger(kMainSection, "Port", s.port);
+    file.WriteInteger(kMainSection, "Slave", s.slave);
+    file.WriteInteger(kMainSection, "ReqTimeout", s.reqTimeout);
+    file.WriteInteger(kMainSection, "ConnectTimeout", s.connectTimeout);
+    file.WriteString(kMainSection, "ScanStartIP", Std(s.scanStartIP));
+    file.WriteInteger(kMainSection, "ScanPort", s.scanPort);
+    file.WriteInteger(kMainSection, "ScanStartSlave", s.scanStartSlave);
+    file.WriteInteger(kMainSection, "ScanEndSlave", s.scanEndSlave);
+    file.WriteString(kMainSection, "ScanEndIP", Std(s.scanEndIP));
+    file.WriteInteger(kMainSection, "ScanCustomReqVarAdr", s.scanCustomReqVarAdr);
+    file.WriteInteger(kMainSection, "ScanCustomReqVarLength", s.scanCustomReqVarLength);
+    file.WriteInteger(kMainSection, "ScanCustomReqFunction", s.scanCustomReqFunction);
+    file.WriteBool(kMainSection, "ScanCustomReqActive", s.scanCustomReqActive);
+}
+
+void StoreWindowPlacement(IniFile& file, const WindowPlacement& p, QSize desktop) {
+    const QString minMax =
+        Quad(p.minPosition.x(), p.minPosition.y(), p.maxPosition.x(), p.maxPosition.y());
+    // QRect's right and bottom are the last pixel inside; the stored ones are one past it.
+    const QString normal =
+        Quad(p.normal.left(), p.normal.top(), p.normal.right() + 1, p.normal.bottom() + 1);
+    file.WriteInteger(kPlacementSection, "FormVersion", 0);
+    file.WriteInteger(kPlacementSection, "ShowCmd", p.showCmd);
+    file.WriteInteger(kPlacementSection, "Flags", p.flags);
+    file.WriteInteger(kPlacementSection, "PixelsPerInch", p.pixelsPerInch);
+    file.WriteString(kPlacementSection, "MinMaxPos", Std(minMax));
+    file.WriteString(kPlacementSection, "NormPos", Std(normal));
+    file.WriteString(kPlacementSection, DesktopKey("MinMaxPos", desktop), Std(minMax));
+    file.WriteString(kPlacementSection, DesktopKey("NormPos", desktop), Std(normal));
+}
+
+std::optional<WindowPlacement> LoadWindowPlacement(IniFile& file, QSize desktop) {
+    auto normal = ReadQuad(file, DesktopKey("NormPos", desktop));
+    auto minMax = ReadQuad(file, DesktopKey("MinMaxPos", desktop));
+    if (!normal) {
+        normal = ReadQuad(file, "NormPos");
+        minMax = ReadQuad(file, "MinMaxPos");
+    }
+    if (!normal)
+        return std::nullopt;
+    WindowPlacement p;
+    p.showCmd = file.ReadInteger(kPlacementSection, "ShowCmd", p.showCmd);
+    p.flags = file.ReadInteger(kPlacementSection, "Flags", p.flags);
+    p.pixelsPerInch = file.ReadInteger(kPlacementSection, "PixelsPerInch", p.pixelsPerInch);
+    const auto& [left, top, right, bottom] = *normal;
+    p.normal = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    if (minMax) {
+        p.minPosition = QPoint((*minMax)[0], (*minMax)[1]);
+        p.maxPosition = QPoint((*minMax)[2], (*minMax)[3]);
+    }
+    return p;
+}
+
+int LoadStoredSize(IniFile& file, const char* key, int fallback) {
+    return file.ReadInteger(kPlacementSection, key, fallback);
+}
+
+void StoreStoredSize(IniFile& file, const char* key, int value) {
+    file.WriteInteger(kPlacementSection, key, value);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/ini_file.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+// The keys of section "Main" of "Corvanel.ini": connection defaults of the request editor,
+// the TCP time-outs and the bus-scan defaults, with their defaults for a first start.
+struct MainSettings {
+    QString ip = QStringLiteral("127.0.0.1");
+    int port = 502;
+    int slave = 1;
+    int reqTimeout = 1000;
+    int connectTimeout = 1000;
+    QString scanStartIP = QStringLiteral("127.0.0.1");
+    int scanPort = 502;
+    int scanStartSlave = 1;
+    int scanEndSlave = 1;
+    QString scanEndIP = QStringLiteral("127.0.0.1");
+    int scanCustomReqVarAdr = 0;
+    int scanCustomReqVarLength = 1;
+    int scanCustomReqFunction = 0;
+    bool scanCustomReqActive = false;
+
+    bool operator==(const MainSettings&) const = default;
+};
+
+// Reads and writes the keys in the order of the table; a missing or malformed key keeps its
+// default.
+MainSettings LoadMainSettings(IniFile& file);
+void StoreMainSettings(IniFile& file, const MainSettings& settings);
+
+// The main window's placement as section "MainFrm" keeps it.
+struct WindowPlacement {
+    int showCmd = 1; // 1 normal, 2 minimized, 3 maximized
+    int flags = 0;
+    int pixelsPerInch = 96;
+    QPoint minPosition{-1, -1};
+    QPoint maxPosition{-1, -1};
+    QRect normal; // left, top, right, bottom of the window in its normal state
+
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// Writes the placement twice: under the plain keys and under the keys for `desktop`
+// ("NormPos(1920x1080)").
+void StoreWindowPlacement(IniFile& file, const WindowPlacement& placement, QSize desktop);
+// The keys for `desktop` are preferred over the plain ones; nothing without a stored NormPos.
+std::optional<WindowPlacement> LoadWindowPlacement(IniFile& file, QSize desktop);
+
+// A pixel size of the window kept in "MainFrm" ("REQPanel", "ResTabControl_Top").
+int LoadStoredSize(IniFile& file, const char* key, int fallback);
+void StoreStoredSize(IniFile& file, const char* key, int value);
+
+inline constexpr const char* kMainSection = "Main";
+inline constexpr const char* kPlacementSection = "MainFrm";

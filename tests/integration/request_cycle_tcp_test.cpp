@@ -1,0 +1,135 @@
+#include "execution/cycle_hooks.h"
+#include "execution/modbus_ip.h"
+#include "execution/request_cycle.h"
+#include "execution/tcp_request_executor.h"
+#include "requests/function_codes.h"
+#include "tests/fixtures/cycle_fakes.h"
+#include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/paths.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::ManualTimer;
+using QuietView = fixtures::RecordingCycleView;
+
+TRequestRecord Request(quint16 port, int function, int address, int length, double value) {
+    TRequestRecord record;
+    record.SetString(RequestField::IP, fixtures::DemoDevice::kHost);
+    record.SetInteger(RequestField::PORT, port);
+    record.SetInteger(RequestField::SLAVE, 1);
+    record.SetString(RequestField::FUNCTION, RequestFunctionText(function));
+    record.SetInteger(RequestField::ADDRESS, address);
+    record.SetInteger(RequestField::LENGTH, length);
+    record.SetFloat(RequestField::VALUE, value);
+    return record;
+}
+
+// The cycle with the real TCP executor, the result table, the tracker and the frame log.
+class TcpCycleTest : public ::testing::Test {
+protected:
+    TcpCycleTest()
+        : results(table),
+          cycle(table, view, MakeCycleHooks(table, results, tracker, frames),
+                std::make_unique<ManualTimer>(armed), std::make_unique<ManualTimer>(allArmed)) {
+        CreateTcpClient();
+        timeouts.SetRequestTimeout(1000);
+        timeouts.SetConnectTimeout(1000);
+        cycle.SetExecutor(TransportKind::Tcp, &tcp);
+        frames.Log().SetShown(true);
+        table.SetAfterScroll([this] { cycle.DatabaseAfterScroll(); });
+    }
+    ~TcpCycleTest() override { FreeTcpClient(); }
+
+    void Walk(const QList<TRequestRecord>& records) {
+        table.Assign(records);
+        cycle.RequestAllBtnClick();
+        for (int tick = 0; tick < 20 && allArmed; ++tick)
+            cycle.RequestAllTimerTimer();
+    }
+
+    fixtures::DemoDevice device;
+    TRequestTable table;
+    QuietView view;
+    TResultTable results;
+    TTracker tracker;
+    TFrameLog frames;
+    TcpTimeouts timeouts;
+    TcpRequestExecutor tcp{timeouts};
+    bool armed = false;
+    bool allArmed = false;
+    TRequestCycle cycle;
+};
+
+} // namespace
+
+TEST_F(TcpCycleTest, WalkStoresWritesReadsAndFailures) {
+    Walk({Request(device.Port(), mbfcWrite1Register, 200, 1, -1),
+          Request(device.Port(), mbfcWrite1Register, 199, 1, 1),
+          Request(device.Port(), mbfcReadNHoldingRegister, 199, 2, 0),
+          Request(1, mbfcReadNHoldingRegister, 199, 2, 0)});
+    const auto field = [this](int index, RequestField f) {
+        return table.RecordAt(index).AsString(f);
+    };
+    EXPECT_EQ(field(0, RequestField::RESULT), "1");
+    EXPECT_EQ(field(0, RequestField::DATA), "");
+    EXPECT_EQ(field(2, RequestField::DATA), "1|65535");
+    EXPECT_EQ(field(2, RequestField::RESULT_MSG), "Ok");
+    EXPECT_TRUE(field(2, RequestField::RESPONSE_TIME).endsWith("ms"));
+    EXPECT_EQ(field(3, RequestField::RESULT), "3");
+    EXPECT_EQ(field(3, RequestField::DATA), "");
+    EXPECT_EQ(table.CurrentIndex(), 3);
+    EXPECT_TRUE(view.status.startsWith("Request error: ")) << view.status.toStdString();
+    EXPECT_EQ(frames.Log().Lines().size(), 6u); // sent and received of the three answered runs
+}
+
+TEST_F(TcpCycleTest, ResultTableShowsTheAnswerOfTheCurrentRecord) {
+    Walk({Request(device.Port(), mbfcWrite1Register, 300, 1, 0x3F80),
+          Request(device.Port(), mbfcWrite1Register, 299, 1, 0),
+          Request(device.Port(), mbfcReadNHoldingRegister, 299, 2, 0)});
+    table.MoveTo(2);
+    ASSERT_EQ(results.RowCount(), 3);
+    EXPECT_EQ(results.Cell(1, 0), "%MW299");
+    EXPECT_EQ(results.Cell(1, 3), "1"); // 0x0000 then 0x3F80, low word first
+}
+
+TEST(CliRun, LoopsPrintsRunsAndTablesAndSaves) {
+    fixtures::DemoDevice device;
+    QTemporaryDir dir;
+    TRequestTable table;
+    table.Assign({Request(device.Port(), mbfcReadNHoldingRegister, 0, 3, 0),
+                  Request(device.Port(), mbfcReadCoilStatus, 0, 4, 0)});
+    table.SaveToFile(dir.filePath("in.Req"));
+    QProcess cli;
+    cli.start(QString::fromStdString(fixtures::CliPath()),
+              {"run", dir.filePath("in.Req"), "--loop", "3", "--table", "--save",
+               dir.filePath("out.Req")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n');
+    EXPECT_EQ(lines.filter(QRegularExpression("^[01]\t.*\t1\tOk\t")).size(), 6);
+    EXPECT_TRUE(lines.contains("Address\tBit\tName\tLast change"));
+    TRequestTable saved;
+    saved.LoadFromFile(dir.filePath("out.Req"));
+    ASSERT_EQ(saved.RecordCount(), 2);
+    EXPECT_EQ(saved.RecordAt(1).AsString(RequestField::RESULT), "1");
+    EXPECT_EQ(saved.RecordAt(1).AsString(RequestField::DATA).count(u'|'), 3);
+}
+
+TEST(CliRun, BadArgumentsAndFailedOutcomes) {
+    QProcess cli;
+    cli.start(QString::fromStdString(fixtures::CliPath()), {"run"});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 2);
+    QTemporaryDir dir;
+    TRequestTable table;
+    table.Assign({Request(1, mbfcReadNHoldingRegister, 0, 1, 0)});
+    table.SaveToFile(dir.filePath("closed.Req"));
+    cli.start(QString::fromStdString(fixtures::CliPath()), {"run", dir.filePath("closed.Req")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    EXPECT_EQ(cli.exitCode(), 1);
+}

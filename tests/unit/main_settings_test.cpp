@@ -1,0 +1,95 @@
+#include "app/main_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainSettingsTest : public ::testing::Test {
+protected:
+    QString Path() const { return dir.filePath("Corvanel.ini"); }
+    QByteArray Content() const {
+        QFile file(Path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void Write(const QByteArray& content) const {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(MainSettingsTest, FirstStartGivesDefaultsAndCloseWritesEveryKeyInOrder) {
+    IniFile file(Path().toStdString());
+    const MainSettings settings = LoadMainSettings(file);
+    EXPECT_EQ(settings, MainSettings());
+    EXPECT_EQ(settings.reqTimeout, 1000);
+    EXPECT_EQ(settings.connectTimeout, 1000);
+    StoreMainSettings(file, settings);
+    const QString text = QString::fromUtf8(Content());
+    const char* keys[] = {"IP=127.0.0.1",
+                          "Port=502",
+                          "Slave=1",
+                          "ReqTimeout=1000",
+                          "ConnectTimeout=1000",
+                          "ScanStartIP=127.0.0.1",
+                          "ScanPort=502",
+                          "ScanStartSlave=1",
+                          "ScanEndSlave=1",
+                          "ScanEndIP=127.0.0.1",
+                          "ScanCustomReqVarAdr=0",
+                          "ScanCustomReqVarLength=1",
+                          "ScanCustomReqFunction=0",
+                          "ScanCustomReqActive=FALSE"};
+    qsizetype at = text.indexOf("[Main]");
+    ASSERT_GE(at, 0);
+    for (const char* key : keys) {
+        const qsizetype next = text.indexOf(QString::fromLatin1(key), at);
+        EXPECT_GT(next, at) << key;
+        at = next;
+    }
+}
+
+TEST_F(MainSettingsTest, StoredValuesReadBackAndBooleansReadAsTheyMay) {
+    MainSettings stored;
+    stored.ip = "10.1.2.3";
+    stored.port = 1502;
+    stored.scanCustomReqActive = true;
+    {
+        IniFile file(Path().toStdString());
+        StoreMainSettings(file, stored);
+    }
+    IniFile file(Path().toStdString());
+    EXPECT_EQ(LoadMainSettings(file), stored);
+    for (const char* truth : {"Y", "yes", "TRUE", "true"}) {
+        Write(QByteArray("[Main]\r\nScanCustomReqActive=") + truth + "\r\nPort=abc\r\n");
+        IniFile reread(Path().toStdString());
+        const MainSettings settings = LoadMainSettings(reread);
+        EXPECT_TRUE(settings.scanCustomReqActive) << truth;
+        EXPECT_EQ(settings.port, 502);
+    }
+}
+
+TEST_F(MainSettingsTest, PlacementPrefersTheKeysOfTheDesktopSize) {
+    IniFile file(Path().toStdString());
+    EXPECT_FALSE(LoadWindowPlacement(file, QSize(1920, 1080)));
+    WindowPlacement placement;
+    placement.showCmd = 3;
+    placement.normal = QRect(10, 20, 708, 598);
+    StoreWindowPlacement(file, placement, QSize(1920, 1080));
+    EXPECT_TRUE(Content().contains("NormPos=10,20,718,618"));
+    EXPECT_TRUE(Content().contains("NormPos(1920x1080)=10,20,718,618"));
+    EXPECT_TRUE(Content().contains("MinMaxPos=-1,-1,-1,-1"));
+    EXPECT_EQ(LoadWindowPlacement(file, QSize(1920, 1080)), placement);
+
+    WindowPlacement small = placement;
+    small.normal = QRect(0, 0, 600, 500);
+    StoreWindowPlacement(file, small, QSize(1024, 768));
+    EXPECT_EQ(LoadWindowPlacement(file, QSize(1920, 1080))->normal, placement.normal);
+    EXPECT_EQ(LoadWindowPlacement(file, QSize(1024, 768))->normal, small.normal);
+    EXPECT_EQ(LoadWindowPlacement(file, QSize(800, 600))->normal, small.normal); // plain keys
+}
