@@ -27,7 +27,9 @@ void TLogMemo::AppendLine(const QString& line) {
 
 void TLogMemo::RemoveFirstLine() {
     QTextCursor cursor(document()->firstBlock());
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    // The line with its line break; the last line has none.
+    if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor))
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 

@@ -21,7 +21,8 @@ public:
 };
 
 // A tool window over one log: "Stay on top", "Clear", and the log told whether the window is
-// shown, since lines are added only while it is.
+// shown, since lines are added only while it is. The log must outlive the window, which is its
+// view until the window is destroyed.
 class TLogWindow : public QWidget {
 public:
     ~TLogWindow() override;

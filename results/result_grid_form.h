@@ -9,7 +9,8 @@
 class TResultGridModel;
 
 // `ResultRegisterSGrid`: the result table of the current request, its header row as the
-// grid's header, every column as wide as its widest text. A double click names a row.
+// grid's header, every column as wide as its widest text. A double click names a row. The
+// table must outlive the grid, which is its view until the grid is destroyed.
 class TResultGrid : public QTableView, public TResultTableView {
 public:
     explicit TResultGrid(TResultTable& table, QWidget* parent = nullptr);

@@ -170,6 +170,21 @@ TEST_F(SetupCOMFormTest, OkAppliesEverySettingToTheOpenPortAtOnce) {
     EXPECT_TRUE(master->Connected());
 }
 
+TEST_F(SetupCOMFormTest, ACustomRateStaysWithCustom) {
+    SerialSettings settings;
+    settings.BaudRate = brCustom;
+    settings.CustomBaudRate = 250000;
+    master->SetSettings(settings);
+    SetUpPort([](TPortSetupForm& dialog) {
+        EXPECT_EQ(dialog.BaudRateCombo->currentText(), "Custom");
+        dialog.ParityCombo->setCurrentText("Mark");
+        dialog.OkBtn->click();
+    });
+    EXPECT_EQ(master->Settings().BaudRate, brCustom);
+    EXPECT_EQ(master->Settings().CustomBaudRate, 250000);
+    EXPECT_EQ(master->Settings().Parity, prMark);
+}
+
 TEST_F(SetupCOMFormTest, CancelChangesNothing) {
     SetUpPort([](TPortSetupForm& dialog) {
         dialog.BaudRateCombo->setCurrentText("300");
