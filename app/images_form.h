@@ -6,7 +6,7 @@
 
 inline constexpr int kResultIconSize = 16;
 
-// The outcome icon numbered as `ResultIconIndex` gives it; a null pixmap for -1.
+// The outcome icon numbered as `GridIconIndex` and `ResultIconIndex` give it; a null pixmap for -1.
 QPixmap ResultIcon(int index, qreal devicePixelRatio = 1.0);
 
 QPixmap LogoPicture(qreal devicePixelRatio = 1.0);

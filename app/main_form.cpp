@@ -1,21 +1,36 @@
 #include "app/main_form.h"
 
 #include "app/images_form.h"
+#include "app/program_paths.h"
 #include "app/translation.h"
+#include "execution/cycle_hooks.h"
+#include "execution/modbus_com.h"
+#include "execution/qt_cycle_timer.h"
+#include "requests/request_file.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -23,6 +38,9 @@ constexpr int kMinimumWidth = 600;
 constexpr QSize kClientSize(708, 598);
 constexpr int kRequestAreaMinimumHeight = 180;
 constexpr int kResultAreaMinimumHeight = 50;
+// How long a close waits for a running cycle to see its stop request.
+constexpr int kCloseWaitMs = 2000;
+const QString kStopCaption = QStringLiteral("Stop");
 
 QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -33,21 +51,48 @@ QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
 
 } // namespace
 
-TMainForm::TMainForm() {
+TMainForm::TMainForm(const QString& settingsPath) : settings_(settingsPath.toStdString()) {
     setObjectName("MainForm");
     setWindowTitle(Translate("Corvanel"));
     setMinimumWidth(kMinimumWidth);
     resize(kClientSize);
 
+    PageStack = new QStackedWidget(this);
+    PageStack->addWidget(BuildMainPage());
+    PageStack->addWidget(BuildAboutPage());
+    setCentralWidget(PageStack);
+
+    StatusText = new QLabel(Translate("Welcome..."), this);
+    StatusText->setObjectName("StatusBar");
+    statusBar()->addWidget(StatusText, 1);
+
+    CopyCaptionsToHints();
+    CreateCycle();
+    Database.SetAfterScroll([this] { DatabaseAfterScroll(); });
+    Database.Open();
+    mainSettings_ = LoadMainSettings(settings_);
+    FormCaption = windowTitle();
+    // The first idle moment ends the start-up: from then on a moved cursor shows its outcome.
+    QTimer::singleShot(0, this, [this] { cycle_->ApplicationEventsIdle(); });
+}
+
+TMainForm::~TMainForm() {
+    Database.SetAfterScroll({});
+}
+
+QWidget* TMainForm::BuildMainPage() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     MainTabControl = new QTabBar(page);
     MainTabControl->setObjectName("MainTabControl");
     MainTabControl->setExpanding(false);
-    for (const char* tab : {"Modbus IP", "Modbus Serial", "About"}) {
-        const int index = MainTabControl->addTab(Translate(tab));
+    for (const QString& tab :
+         {Translate("Modbus IP"), Translate("Modbus Serial"), Translate("About")}) {
+        const int index = MainTabControl->addTab(tab);
         MainTabControl->setTabIcon(index, TabIcon(index, devicePixelRatioF()));
     }
+    connect(MainTabControl, &QTabBar::currentChanged, this,
+            [this](int index) { MainTabControlChange(index); });
     layout->addWidget(MainTabControl);
     layout->addWidget(BuildToolRow());
     NetscapeSplitter = new QSplitter(Qt::Vertical, page);
@@ -58,25 +103,54 @@ TMainForm::TMainForm() {
     NetscapeSplitter->setStretchFactor(0, 1);
     NetscapeSplitter->setStretchFactor(1, 1);
     layout->addWidget(NetscapeSplitter, 1);
-    setCentralWidget(page);
-
-    StatusText = new QLabel(Translate("Welcome..."), this);
-    StatusText->setObjectName("StatusBar");
-    statusBar()->addWidget(StatusText, 1);
-
-    CopyCaptionsToHints();
-    Database.SetAfterScroll([this] { DatabaseAfterScroll(); });
-    Database.Open();
+    return page;
 }
 
-TMainForm::~TMainForm() {
-    Database.SetAfterScroll({});
+// The "About" tab covers the whole page; its own tab bar brings the user back.
+QWidget* TMainForm::BuildAboutPage() {
+    AboutPage = new QWidget(this);
+    AboutPage->setObjectName("AboutPage");
+    auto* layout = new QVBoxLayout(AboutPage);
+    auto* tabs = new QTabBar(AboutPage);
+    tabs->setExpanding(false);
+    for (int index = 0; index < MainTabControl->count(); ++index)
+        tabs->addTab(MainTabControl->tabIcon(index), MainTabControl->tabText(index));
+    tabs->setCurrentIndex(2);
+    connect(tabs, &QTabBar::currentChanged, this, [this, tabs](int index) {
+        if (index != 2) {
+            tabs->setCurrentIndex(2);
+            MainTabControl->setCurrentIndex(index);
+        }
+    });
+    layout->addWidget(tabs);
+    auto* logo = new QLabel(AboutPage);
+    logo->setPixmap(LogoPicture(devicePixelRatioF()));
+    logo->setAlignment(Qt::AlignCenter);
+    auto* text = new QLabel(AboutPage);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setText(QStringLiteral("<h2>Corvanel %1</h2><p>%2</p>")
+                      .arg(FileVersionText(),
+                           Translate("A Modbus master for testing and commissioning PLCs and "
+                                     "other Modbus devices, over Modbus TCP and Modbus RTU.")));
+    layout->addStretch(1);
+    layout->addWidget(logo);
+    layout->addWidget(text);
+    layout->addStretch(2);
+    return AboutPage;
 }
 
 QWidget* TMainForm::BuildToolRow() {
     auto* row = new QWidget(this);
     ToolRowLayout = new QHBoxLayout(row);
     ToolRowLayout->setContentsMargins(0, 0, 0, 0);
+    SetupBtn = Button(Translate("Setup"), "SetupBtn", row);
+    BusScanBtn = Button(Translate("Scan"), "BusScanBtn", row);
+    TransferBtn = Button(Translate("Transfer"), "TransferBtn", row);
+    for (QPushButton* button : {SetupBtn, BusScanBtn, TransferBtn}) {
+        ToolRowLayout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this] { NotAvailableYet(); });
+    }
     ToolRowLayout->addStretch(1);
     Logo = new QLabel(row);
     Logo->setObjectName("Logo");
@@ -98,6 +172,7 @@ QWidget* TMainForm::BuildRequestArea() {
     layout->addWidget(RequestDBGrid, 1);
     RequestBottomLayout = new QHBoxLayout();
     layout->addLayout(RequestBottomLayout);
+    BuildRequestButtons();
     ReqTabControl->addTab(REQPanel, Translate("Request"));
     return ReqTabControl;
 }
@@ -117,10 +192,34 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     OrderDownBtn = Button(QString(), "OrderDownBtn", panel);
     OrderDownBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     OrderDownBtn->setToolTip(Translate("Move request down"));
+    LoadBtn = Button(Translate("Load"), "LoadBtn", panel);
+    SaveBtn = Button(Translate("Save"), "SaveBtn", panel);
+    connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
+    connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     for (QPushButton* button : {AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn})
         RequestTopLayout->addWidget(button);
     RequestTopLayout->addStretch(1);
+    RequestTopLayout->addWidget(LoadBtn);
+    RequestTopLayout->addWidget(SaveBtn);
     return panel;
+}
+
+void TMainForm::BuildRequestButtons() {
+    RequestBtn = Button(Translate("Request"), "RequestBtn", REQPanel);
+    RequestAllBtn = Button(Translate("Request all"), "RequestAllBtn", REQPanel);
+    LoopCB = new QCheckBox(Translate("Loop"), REQPanel);
+    LoopCB->setObjectName("LoopCB");
+    DebugCB = new QCheckBox(Translate("Debug"), REQPanel);
+    DebugCB->setObjectName("DebugCB");
+    TrackerCB = new QCheckBox(Translate("Last change value tracker"), REQPanel);
+    TrackerCB->setObjectName("TrackerCB");
+    ExportBtn = Button(Translate("Export Result"), "ExportBtn", REQPanel);
+    connect(ExportBtn, &QPushButton::clicked, this, [this] { NotAvailableYet(); });
+    for (QWidget* control : std::initializer_list<QWidget*>{RequestBtn, RequestAllBtn, LoopCB})
+        RequestBottomLayout->addWidget(control);
+    RequestBottomLayout->addStretch(1);
+    for (QWidget* control : std::initializer_list<QWidget*>{DebugCB, TrackerCB, ExportBtn})
+        RequestBottomLayout->addWidget(control);
 }
 
 QWidget* TMainForm::BuildResultArea() {
@@ -142,11 +241,13 @@ void TMainForm::CopyCaptionsToHints() {
                     Translate("Middle-click to duplicate request automatically and to increment "
                               "slave address")}
             .join('\n'));
-    for (QPushButton* button : {DelBtn, ClearBtn})
+    for (QPushButton* button : {DelBtn, ClearBtn, LoadBtn, SaveBtn, ExportBtn, RequestBtn,
+                                RequestAllBtn, TransferBtn, BusScanBtn, SetupBtn})
         button->setToolTip(button->text());
 }
 
 void TMainForm::AttachRequestForm(TRequestForm& requestForm) {
+    requestForm_ = &requestForm;
     TRequestListUi& ui = *this;
     listEditor_ = std::make_unique<TRequestListEditor>(Database, requestForm.Editor(), ui,
                                                        [this] { return ActiveTransport(); });
@@ -168,14 +269,7 @@ void TMainForm::ConnectRequestList() {
 }
 
 TransportKind TMainForm::ActiveTransport() const {
-    switch (MainTabControl->currentIndex()) {
-    case 1:
-        return TransportKind::Serial;
-    case 2:
-        return TransportKind::About;
-    default:
-        return TransportKind::Tcp;
-    }
+    return TransportForTab(MainTabControl->currentIndex());
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -194,6 +288,7 @@ bool TMainForm::AddBtnMouseDown(Qt::MouseButton button) {
 
 void TMainForm::DatabaseAfterScroll() {
     RequestDBGrid->ShowCurrentRecord(Database.CurrentIndex());
+    cycle_->DatabaseAfterScroll();
 }
 
 bool TMainForm::ConfirmDeleteRecord() {
@@ -211,15 +306,250 @@ void TMainForm::FitGridColumns() {
 }
 
 void TMainForm::RefreshResultTable() {
-    // The result table of the current request comes with the result grid in `ResPanel`.
+    Results.RefreshResultTable();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FirstShow();
+    }
     RequestDBGrid->FitGridColumns();
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     RequestDBGrid->FitGridColumns();
+}
+
+void TMainForm::CreateCycle() {
+    RequestCycleHooks hooks = MakeCycleHooks(Database, Results, Tracker, Frames);
+    hooks.recordChanged = [this] { ShowRecordChange(); };
+    hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    cycle_ = std::make_unique<TRequestCycle>(
+        Database, static_cast<RequestCycleView&>(*this), std::move(hooks),
+        std::make_unique<QtCycleTimer>([this] { cycle_->RequestTimerTimer(); }),
+        std::make_unique<QtCycleTimer>([this] { cycle_->RequestAllTimerTimer(); }));
+    cycle_->SetExecutor(TransportKind::Tcp, &tcpExecutor_);
+    cycle_->SetExecutor(TransportKind::Serial, &serialExecutor_);
+    connect(RequestBtn, &QPushButton::clicked, this, [this] { cycle_->RequestBtnClick(); });
+    connect(RequestAllBtn, &QPushButton::clicked, this, [this] { cycle_->RequestAllBtnClick(); });
+}
+
+// The grid shows the record's outcome icon while it runs and once it has run.
+void TMainForm::ShowRecordChange() {
+    gridModel_.Refresh();
+}
+
+void TMainForm::SetRequestCaption(const QString& caption) {
+    RequestBtn->setText(caption);
+}
+
+void TMainForm::SetRequestAllCaption(const QString& caption) {
+    RequestAllBtn->setText(caption);
+}
+
+void TMainForm::SetRequestEnabled(bool enabled) {
+    RequestBtn->setEnabled(enabled);
+}
+
+void TMainForm::SetRequestAllEnabled(bool enabled) {
+    RequestAllBtn->setEnabled(enabled);
+}
+
+void TMainForm::SetCycleLockedControlsEnabled(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn, TransferBtn, BusScanBtn, LoopCB,
+             LoadBtn, SaveBtn, ExportBtn, SetupBtn})
+        control->setEnabled(enabled);
+    if (enabled && closeWait_)
+        closeWait_->quit();
+}
+
+void TMainForm::SetDebugCheckEnabled(bool enabled) {
+    DebugCB->setEnabled(enabled);
+}
+
+bool TMainForm::LoopChecked() const {
+    return LoopCB->isChecked();
+}
+
+bool TMainForm::HexChecked() const {
+    return Frames.Hexadecimal();
+}
+
+int TMainForm::MainTabIndex() const {
+    return MainTabControl->currentIndex();
+}
+
+void TMainForm::ShowStatus(const QString& text) {
+    StatusText->setText(text);
+}
+
+void TMainForm::NotAvailableYet() {
+    ShowStatus(Translate("This window is not available in this version"));
+}
+
+void TMainForm::MainTabControlChange(int index) {
+    if (cycle_->CycleBusy) {
+        // The cycle ends after its current request; the page stays as it is until then.
+        cycle_->StopRequested = true;
+        return;
+    }
+    const TransportKind transport = TransportForTab(index);
+    PageStack->setCurrentIndex(transport == TransportKind::About ? 1 : 0);
+    if (transport == TransportKind::About)
+        return;
+    const bool tcp = transport == TransportKind::Tcp;
+    RequestDBGrid->setColumnHidden(TRequestGridModel::FieldColumn(RequestField::IP), !tcp);
+    RequestDBGrid->setColumnHidden(TRequestGridModel::FieldColumn(RequestField::PORT), !tcp);
+    if (tcp && SerialMaster() && SerialMaster()->Connected())
+        SerialMaster()->Close();
+    RequestDBGrid->FitGridColumns();
+}
+
+void TMainForm::FirstShow() {
+    ApplyWindowPlacement();
+    FormShow();
+}
+
+void TMainForm::FormShow() {
+    setWindowTitle(FormCaption + QStringLiteral(" [v%1]").arg(FileVersionText()));
+    mainSettings_ = LoadMainSettings(settings_);
+    if (requestForm_) {
+        TRequestEditor& editor = requestForm_->Editor();
+        editor.IPAdrEdit = mainSettings_.ip;
+        editor.IPPortEdit.SetValue(mainSettings_.port);
+        editor.SlaveAdrEdit.SetValue(mainSettings_.slave);
+    }
+    TcpTimeoutSettings.SetRequestTimeout(mainSettings_.reqTimeout);
+    TcpTimeoutSettings.SetConnectTimeout(mainSettings_.connectTimeout);
+    SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
+    RequestDBGrid->FitGridColumns();
+}
+
+void TMainForm::SetRequestAreaHeight(int height) {
+    QList<int> sizes = NetscapeSplitter->sizes();
+    if (sizes.size() != 2 || height == REQPanel->height())
+        return;
+    const int change = height - REQPanel->height();
+    sizes[0] += change;
+    sizes[1] -= change;
+    NetscapeSplitter->setSizes(sizes);
+}
+
+void TMainForm::ApplyWindowPlacement() {
+    const QSize desktop = screen() ? screen()->size() : QSize();
+    const std::optional<WindowPlacement> placement = LoadWindowPlacement(settings_, desktop);
+    if (placement && placement->normal.isValid()) {
+        setGeometry(placement->normal);
+        if (placement->showCmd == 3)
+            showMaximized();
+    }
+    const int requestHeight = LoadStoredSize(settings_, "ReqTabControl_Height", -1);
+    const int resultHeight = LoadStoredSize(settings_, "ResTabControl_Height", -1);
+    if (requestHeight > 0 && resultHeight > 0)
+        NetscapeSplitter->setSizes({requestHeight, resultHeight});
+}
+
+void TMainForm::StoreWindowPlacement() {
+    WindowPlacement placement;
+    placement.showCmd = isMinimized() ? 2 : isMaximized() ? 3 : 1;
+    placement.pixelsPerInch = logicalDpiY();
+    placement.normal = normalGeometry();
+    ::StoreWindowPlacement(settings_, placement, screen() ? screen()->size() : QSize());
+    StoreStoredSize(settings_, "ReqTabControl_Height", ReqTabControl->height());
+    StoreStoredSize(settings_, "ResTabControl_Top", ResTabControl->y());
+    StoreStoredSize(settings_, "ResTabControl_Height", ResTabControl->height());
+    StoreStoredSize(settings_, "NetscapeSplitter_Top", NetscapeSplitter->y());
+}
+
+void TMainForm::StoreSettings() {
+    StoreWindowPlacement();
+    StoreStoredSize(settings_, "REQPanel", REQPanel->height());
+    if (requestForm_) {
+        const TRequestEditor& editor = requestForm_->Editor();
+        mainSettings_.ip = editor.IPAdrEdit;
+        mainSettings_.port = editor.IPPortEdit.Value();
+        mainSettings_.slave = editor.SlaveAdrEdit.Value();
+    }
+    mainSettings_.reqTimeout = TcpTimeoutSettings.RequestTimeout();
+    mainSettings_.connectTimeout = TcpTimeoutSettings.ConnectTimeout();
+    StoreMainSettings(settings_, mainSettings_);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    cycle_->StopRequested = true;
+    if (cycle_->CycleBusy) {
+        // Refused once: the cycle stops after its current request, the next close goes through.
+        WaitForCycleEnd();
+        cycle_->CycleBusy = false;
+        event->ignore();
+        return;
+    }
+    try {
+        StoreSettings();
+    } catch (const IniFileError& error) {
+        ShowStatus(QString::fromLocal8Bit(error.what()));
+    }
+    event->accept();
+}
+
+void TMainForm::WaitForCycleEnd() {
+    QEventLoop wait;
+    closeWait_ = &wait;
+    QTimer::singleShot(kCloseWaitMs, &wait, &QEventLoop::quit);
+    wait.exec();
+    closeWait_ = nullptr;
+}
+
+void TMainForm::LoadBtnClick() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, QString(), fileFolder_.isEmpty() ? ProgramFolder() : fileFolder_,
+        Translate("Request") + QStringLiteral(" (*.Req)"));
+    if (!path.isEmpty())
+        LoadFile(path);
+}
+
+void TMainForm::LoadFile(const QString& path) {
+    cycle_->LoadingRequests = true;
+    try {
+        Database.LoadFromFile(path);
+    } catch (const RequestFileError& error) {
+        cycle_->LoadingRequests = false;
+        RequestListChanged();
+        QMessageBox::warning(this, windowTitle(), QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    RequestListChanged();
+    QCoreApplication::processEvents();
+    FitGridColumns();
+    SetFileCaption(path);
+    Results.RefreshResultTable();
+    cycle_->LoadingRequests = false;
+}
+
+void TMainForm::SaveBtnClick() {
+    const QString folder = fileFolder_.isEmpty() ? QStringLiteral(".") : fileFolder_;
+    QString path = QFileDialog::getSaveFileName(this, QString(), folder + u'/' + fileName_,
+                                                Translate("Request") + QStringLiteral(" (*.Req)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".Req");
+    try {
+        Database.SaveToFile(path);
+    } catch (const RequestFileError& error) {
+        QMessageBox::warning(this, windowTitle(), QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    SetFileCaption(path);
+}
+
+void TMainForm::SetFileCaption(const QString& path) {
+    const QFileInfo info(path);
+    fileFolder_ = info.absolutePath();
+    fileName_ = info.fileName();
+    setWindowTitle(FormCaption + QStringLiteral(" - ") + fileName_);
 }

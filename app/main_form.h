@@ -1,14 +1,26 @@
 #pragma once
 
+#include "app/main_settings.h"
+#include "execution/request_cycle.h"
+#include "execution/serial_request_executor.h"
+#include "execution/tcp_request_executor.h"
+#include "execution/tcp_timeouts.h"
 #include "execution/transport_kind.h"
+#include "platform/ini_file.h"
 #include "requests/request_grid_model.h"
 #include "requests/request_list_editor.h"
 #include "requests/request_table.h"
+#include "results/frame_log.h"
+#include "results/result_table.h"
+#include "results/tracker.h"
 
 #include <QMainWindow>
 #include <memory>
 
+class QCheckBox;
+class QEventLoop;
 class QHBoxLayout;
+class QStackedWidget;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -20,9 +32,10 @@ class TRequestGrid;
 
 // `TMainForm`: the tab bar that chooses the transport, the request list with its buttons, the
 // result area and the status bar. It forwards events to the controllers and shows their state.
-class TMainForm : public QMainWindow, private TRequestListUi {
+class TMainForm : public QMainWindow, private TRequestListUi, private RequestCycleView {
 public:
-    TMainForm();
+    // `settingsPath`: the settings file, "Corvanel.ini" beside the program.
+    explicit TMainForm(const QString& settingsPath);
     ~TMainForm() override;
 
     // The request editor is created after the main window; list editing needs it.
@@ -31,6 +44,18 @@ public:
     TransportKind ActiveTransport() const;
 
     TRequestTable Database;
+    // Edited by the TCP setup dialog; every TCP exchange reads them at its start.
+    TcpTimeouts TcpTimeoutSettings;
+    TResultTable Results{Database};
+    TTracker Tracker;
+    TFrameLog Frames;
+    // The caption after translation, before the version was appended.
+    QString FormCaption;
+
+    TRequestCycle& Cycle() { return *cycle_; }
+    void ShowStatus(const QString& text) override;
+    void MainTabControlChange(int index);
+    void LoadFile(const QString& path);
 
     QTabBar* MainTabControl = nullptr;
     QLabel* Logo = nullptr;
@@ -41,6 +66,19 @@ public:
     QPushButton* ClearBtn = nullptr;
     QPushButton* OrderUpBtn = nullptr;
     QPushButton* OrderDownBtn = nullptr;
+    QPushButton* LoadBtn = nullptr;
+    QPushButton* SaveBtn = nullptr;
+    QPushButton* SetupBtn = nullptr;
+    QPushButton* BusScanBtn = nullptr;
+    QPushButton* TransferBtn = nullptr;
+    QPushButton* RequestBtn = nullptr;
+    QPushButton* RequestAllBtn = nullptr;
+    QCheckBox* LoopCB = nullptr;
+    QCheckBox* DebugCB = nullptr;
+    QCheckBox* TrackerCB = nullptr;
+    QPushButton* ExportBtn = nullptr;
+    QStackedWidget* PageStack = nullptr;
+    QWidget* AboutPage = nullptr;
     TRequestGrid* RequestDBGrid = nullptr;
     QSplitter* NetscapeSplitter = nullptr;
     QTabWidget* ResTabControl = nullptr;
@@ -59,9 +97,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    QWidget* BuildMainPage();
+    QWidget* BuildAboutPage();
     QWidget* BuildToolRow();
+    void BuildRequestButtons();
+    void ConnectCycle();
+    void CreateCycle();
+    void FirstShow();
+    void FormShow();
+    void StoreSettings();
+    void ApplyWindowPlacement();
+    void StoreWindowPlacement();
+    void SetRequestAreaHeight(int height);
+    void LoadBtnClick();
+    void SaveBtnClick();
+    void SetFileCaption(const QString& path);
+    void NotAvailableYet();
+    // Waits, with the window alive, until the running cycle has seen its stop request.
+    void WaitForCycleEnd();
+    void ShowRecordChange();
     QWidget* BuildRequestArea();
     QWidget* BuildRequestTopPanel();
     QWidget* BuildResultArea();
@@ -77,6 +134,27 @@ private:
     void FitGridColumns() override;
     void RefreshResultTable() override;
 
+    void SetRequestCaption(const QString& caption) override;
+    void SetRequestAllCaption(const QString& caption) override;
+    void SetRequestEnabled(bool enabled) override;
+    void SetRequestAllEnabled(bool enabled) override;
+    void SetCycleLockedControlsEnabled(bool enabled) override;
+    void SetDebugCheckEnabled(bool enabled) override;
+    bool LoopChecked() const override;
+    bool HexChecked() const override;
+    int MainTabIndex() const override;
+
+    IniFile settings_;
+    // The keys of "Main" that belong to windows not built yet are kept as they were read.
+    MainSettings mainSettings_;
+    TRequestForm* requestForm_ = nullptr;
     TRequestGridModel gridModel_{Database};
     std::unique_ptr<TRequestListEditor> listEditor_;
+    TcpRequestExecutor tcpExecutor_{TcpTimeoutSettings};
+    SerialRequestExecutor serialExecutor_;
+    std::unique_ptr<TRequestCycle> cycle_;
+    QString fileFolder_;
+    QString fileName_;
+    QEventLoop* closeWait_ = nullptr;
+    bool shown_ = false;
 };

@@ -3,10 +3,13 @@
 // own option and the options only it reads, and runs the request.
 
 #include "cli/commands.h"
+#include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
 #include "execution/request_cycle.h"
+#include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
 #include "execution/tcp_timeouts.h"
+#include "platform/qt_serial_link.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
@@ -14,7 +17,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -44,6 +50,8 @@ constexpr int kOutcomeDeviceRefused = 4;
 // A transport fills in its own fields of the request (the TCP address, say), opens what it
 // needs and runs the request through its executor with RunThroughExecutor.
 ExecReport RunTcp(const std::string& target, ExecRequest request, const Options& options, bool hex);
+ExecReport RunSerial(const std::string& device, ExecRequest request, const Options& options,
+                     bool hex);
 
 struct Transport {
     std::string_view option;
@@ -53,6 +61,7 @@ struct Transport {
 
 const Transport kTransports[] = {
     {"--tcp", {"--request-timeout", "--connect-timeout"}, RunTcp},
+    {"--serial", {"--baud", "--data-bits", "--stop-bits", "--parity", "--flow"}, RunSerial},
 };
 
 const std::set<std::string_view> kCommonOptions = {"--slave", "--function", "--address", "--length",
@@ -154,7 +163,7 @@ const Transport& ChooseTransport(const Options& options) {
         chosen = &transport;
     }
     if (!chosen)
-        throw ArgumentError("a transport is missing (--tcp HOST[:PORT])");
+        throw ArgumentError("a transport is missing (--tcp HOST[:PORT] or --serial DEVICE)");
     for (const Transport& other : kTransports) {
         for (std::string_view name : other.ownOptions) {
             if (&other != chosen && options.contains(name) && !chosen->ownOptions.contains(name))
@@ -209,6 +218,55 @@ ExecReport RunTcp(const std::string& target, ExecRequest request, const Options&
     TcpRequestExecutor executor(timeouts);
     const ExecReport report = RunThroughExecutor(executor, request, hex);
     FreeTcpClient();
+    return report;
+}
+
+// One of `texts` (letter case ignored) for the option `name`, or `fallback` when it is absent.
+int ChoiceOption(const Options& options, const std::string& name,
+                 std::span<const std::string_view> texts, int fallback) {
+    const auto found = options.find(name);
+    if (found == options.end())
+        return fallback;
+    if (const std::optional<int> index = MatchText(texts, found->second))
+        return *index;
+    throw ArgumentError(name + " cannot be '" + found->second + "'");
+}
+
+// A standard rate takes its own setting; any other positive rate is a custom one.
+void SetBaudRate(SerialSettings& settings, int baud) {
+    if (baud <= 0)
+        throw ArgumentError("--baud needs a positive rate");
+    const std::optional<int> standard = MatchText(BaudRateTexts(), std::to_string(baud));
+    settings.BaudRate = static_cast<TBaudRate>(standard.value_or(brCustom));
+    settings.CustomBaudRate = baud;
+}
+
+// The line as the options give it; defaults 9600 8N1 without flow control.
+SerialSettings ParseSerialSettings(const std::string& device, const Options& options) {
+    constexpr std::string_view kFlowTexts[] = {"Hardware", "Software", "None"};
+    SerialSettings settings;
+    settings.Port = device;
+    SetBaudRate(settings, IntOption(options, "--baud", 9600));
+    settings.DataBits = static_cast<TDataBits>(
+        ChoiceOption(options, "--data-bits", DataBitsTexts(), settings.DataBits));
+    settings.StopBits = static_cast<TStopBits>(
+        ChoiceOption(options, "--stop-bits", StopBitsTexts(), settings.StopBits));
+    settings.Parity =
+        static_cast<TParityBits>(ChoiceOption(options, "--parity", ParityTexts(), settings.Parity));
+    settings.FlowControl = static_cast<TFlowControl>(
+        ChoiceOption(options, "--flow", kFlowTexts, settings.FlowControl));
+    return settings;
+}
+
+// The master reads and stores no settings file here: the command line gives the line.
+ExecReport RunSerial(const std::string& device, ExecRequest request, const Options& options,
+                     bool hex) {
+    const SerialSettings settings = ParseSerialSettings(device, options);
+    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    SerialMaster()->SetSettings(settings);
+    SerialRequestExecutor executor;
+    const ExecReport report = RunThroughExecutor(executor, request, hex);
+    FreeSerialMaster();
     return report;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -23,6 +24,9 @@ constexpr Command kCommands[] = {
     {"exec", ExecCommand,
      "exec --tcp HOST[:PORT] --slave N --function F --address A [--length L] [--value V]\n"
      "       [--request-timeout MS] [--connect-timeout MS] [--decimal]\n"
+     "     | exec --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
+     "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
+     "       --slave N --function F --address A [--length L] [--value V] [--decimal]\n"
      "                     run one request and print its outcome, data and frames"},
     {"run", RunCommand,
      "run FILE.Req [--loop N] [--table] [--save OUT.Req] [--request-timeout MS]\n"
@@ -40,6 +44,8 @@ int Usage(FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt's serial port watches its descriptor with notifiers, which want an application.
+    QCoreApplication application(argc, argv);
     if (argc < 2)
         return Usage(stderr);
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {

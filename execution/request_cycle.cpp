@@ -170,6 +170,7 @@ bool TRequestCycle::RunCurrentRequest() {
         table_.Edit();
         table_.Edited().SetInteger(RequestField::RESULT, kOutcomeExecuting);
         table_.Post();
+        RecordChanged();
         const QString oldData = table_.AsString(RequestField::DATA);
         const qint64 started = hooks_.clock();
         QString answer;
@@ -183,6 +184,7 @@ bool TRequestCycle::RunCurrentRequest() {
         }
         const qint64 elapsed = hooks_.clock() - started;
         StoreOutcome(outcome, answer, oldData, table_.AsString(RequestField::LAST_CHANGE), elapsed);
+        RecordChanged();
         if (hooks_.processEvents)
             hooks_.processEvents();
         if (hooks_.runFinished)
@@ -192,6 +194,11 @@ bool TRequestCycle::RunCurrentRequest() {
     } catch (...) {
     }
     return outcome == kOutcomeOk;
+}
+
+void TRequestCycle::RecordChanged() {
+    if (hooks_.recordChanged)
+        hooks_.recordChanged();
 }
 
 void TRequestCycle::StoreOutcome(int outcome, const QString& answer, const QString& oldData,

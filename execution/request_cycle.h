@@ -68,6 +68,8 @@ struct RequestCycleHooks {
     std::function<void()> refreshResultTable;
     std::function<void(const QString&)> logSentFrame;
     std::function<void(const QString&)> logReceivedFrame;
+    // After each store into the current record: "executing", then the outcome.
+    std::function<void()> recordChanged;
     // After every run, with the index of the record that ran.
     std::function<void(int index)> runFinished;
     // Milliseconds of the local wall clock.
@@ -122,6 +124,7 @@ private:
     void StoreOutcome(int outcome, const QString& answer, const QString& oldData,
                       const QString& oldStamps, qint64 elapsedMs);
     void LogFrames(const RequestExecutor& executor);
+    void RecordChanged();
 
     TRequestTable& table_;
     RequestCycleView& view_;

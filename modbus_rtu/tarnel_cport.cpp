@@ -29,7 +29,11 @@ bool TModBus::Connected() const {
 
 void TModBus::SetSettings(const SerialSettings& settings) {
     const bool reopen = Connected() && settings.Port != settings_.Port;
+    const TFlowControl flow = settings_.FlowControl;
     settings_ = settings;
+    // "Custom" keeps the individual flow settings, which the summary already describes.
+    if (settings_.FlowControl == fcCustom)
+        settings_.FlowControl = flow;
     if (reopen) {
         Close();
         Open();

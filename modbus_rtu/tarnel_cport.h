@@ -29,6 +29,7 @@ public:
     bool Connected() const;
     const SerialSettings& Settings() const { return settings_; }
     // On an open port new line parameters take effect at once; a new port name reopens it.
+    // fcCustom keeps the flow control in force.
     void SetSettings(const SerialSettings& settings);
     const TTimeouts& Timeouts() const { return timeouts_; }
     void SetTimeouts(const TTimeouts& timeouts);

@@ -22,8 +22,6 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    const std::string& Path() const { return path_; }
-
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& fallback);
     void WriteString(const std::string& section, const std::string& key, const std::string& value);

@@ -34,6 +34,19 @@ QSerialPort::StopBits QtStopBits(TStopBits stopBits) {
     return stopBits == sbOneStopBit ? QSerialPort::OneStop : QSerialPort::TwoStop;
 }
 
+QSerialPort::FlowControl QtFlowControl(TFlowControl flow) {
+    switch (flow) {
+    case fcHardware:
+        return QSerialPort::HardwareControl;
+    case fcSoftware:
+        return QSerialPort::SoftwareControl;
+    case fcNone:
+    case fcCustom:
+        break;
+    }
+    return QSerialPort::NoFlowControl;
+}
+
 int SliceMs(qint64 remainingMs) {
     return static_cast<int>(std::clamp<qint64>(remainingMs, 1, kWaitSliceMs));
 }
@@ -61,7 +74,12 @@ void QtSerialLink::Open(const SerialSettings& settings) {
     // Not every device honours DTR (a pty does not); no setting of ours depends on it.
     port_.setDataTerminalReady(false);
     port_.clearError();
-    Configure(settings);
+    try {
+        Configure(settings);
+    } catch (const SerialLinkError&) {
+        Close(); // a port that cannot take the settings is not left half open
+        throw;
+    }
 }
 
 void QtSerialLink::Close() {
@@ -74,20 +92,26 @@ bool QtSerialLink::IsOpen() const {
     return port_.isOpen();
 }
 
+// Only what differs is set: QSerialPort keeps its settings across close and open and applies
+// them on opening, and some drivers (a pty's) refuse to set a parity that is already in force.
 void QtSerialLink::Configure(const SerialSettings& settings) {
-    bool ok =
-        port_.setBaudRate(BaudRateValue(settings)) &&
-        port_.setDataBits(static_cast<QSerialPort::DataBits>(DataBitsValue(settings.DataBits))) &&
-        port_.setParity(QtParity(settings.Parity)) &&
-        port_.setStopBits(QtStopBits(settings.StopBits));
-    if (ok && settings.FlowControl == fcHardware)
-        ok = port_.setFlowControl(QSerialPort::HardwareControl);
-    else if (ok && settings.FlowControl == fcSoftware)
-        ok = port_.setFlowControl(QSerialPort::SoftwareControl);
-    else if (ok && settings.FlowControl == fcNone)
-        ok = port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (!ok)
-        Fail("Cannot configure");
+    const int baud = BaudRateValue(settings);
+    if (port_.baudRate() != baud && !port_.setBaudRate(baud))
+        Fail("Cannot set the baud rate of");
+    const auto dataBits = static_cast<QSerialPort::DataBits>(DataBitsValue(settings.DataBits));
+    if (port_.dataBits() != dataBits && !port_.setDataBits(dataBits))
+        Fail("Cannot set the data bits of");
+    const QSerialPort::Parity parity = QtParity(settings.Parity);
+    if (port_.parity() != parity && !port_.setParity(parity))
+        Fail("Cannot set the parity of");
+    const QSerialPort::StopBits stopBits = QtStopBits(settings.StopBits);
+    if (port_.stopBits() != stopBits && !port_.setStopBits(stopBits))
+        Fail("Cannot set the stop bits of");
+    // fcCustom leaves the flow settings as they are.
+    const QSerialPort::FlowControl flow = QtFlowControl(settings.FlowControl);
+    if (settings.FlowControl != fcCustom && port_.flowControl() != flow &&
+        !port_.setFlowControl(flow))
+        Fail("Cannot set the flow control of");
 }
 
 void QtSerialLink::ClearBuffers() {
@@ -125,10 +149,16 @@ std::size_t QtSerialLink::Read(std::uint8_t* data, std::size_t count) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     QElapsedTimer sinceByte;
-    std::size_t received = Take(data, count);
-    if (received > 0)
-        sinceByte.start();
-    while (received < count) {
+    std::size_t received = 0;
+    while (true) {
+        // Bytes may also have come in while events were pumped.
+        const std::size_t more = Take(data + received, count - received);
+        if (more > 0) {
+            received += more;
+            sinceByte.start();
+        }
+        if (received == count)
+            break;
         qint64 remainingMs = totalMs - sinceStart.elapsed();
         if (received > 0)
             remainingMs = std::min(remainingMs, timeouts_.ReadInterval - sinceByte.elapsed());
@@ -136,11 +166,6 @@ std::size_t QtSerialLink::Read(std::uint8_t* data, std::size_t count) {
             break;
         port_.waitForReadyRead(SliceMs(remainingMs));
         CheckError();
-        const std::size_t more = Take(data + received, count - received);
-        if (more > 0) {
-            received += more;
-            sinceByte.start();
-        }
         PumpEvents();
     }
     return received;

@@ -132,14 +132,14 @@ QWidget* TRequestForm::BuildBottomPanel() {
     // Enter is handled on its release like every other key of the dialog.
     OkBtn->setAutoDefault(false);
 
-    const std::pair<const char*, QWidget*> fields[] = {
-        {"Slave adr", SlaveAdrEdit},   {"Var Address", VarAdrEdit},
-        {"Var Length", VarLengthEdit}, {"Function Code", FunctionCBox},
-        {"Value to write", ValueEdit},
+    const std::pair<QString, QWidget*> fields[] = {
+        {Translate("Slave adr"), SlaveAdrEdit},   {Translate("Var Address"), VarAdrEdit},
+        {Translate("Var Length"), VarLengthEdit}, {Translate("Function Code"), FunctionCBox},
+        {Translate("Value to write"), ValueEdit},
     };
     int row = 0;
     for (const auto& [label, field] : fields) {
-        labels_ << new QLabel(Translate(label), panel);
+        labels_ << new QLabel(label, panel);
         rows->addWidget(labels_.last(), row, 0);
         // The number fields keep their width; the function list takes the whole row.
         rows->addWidget(field, row++, 1, field == FunctionCBox ? Qt::Alignment() : Qt::AlignLeft);

@@ -32,7 +32,7 @@ bool IsNumber(RequestField field) {
 
 } // namespace
 
-int ResultIconIndex(int result) {
+int GridIconIndex(int result) {
     switch (result) {
     case -1:
         return 0;
@@ -79,7 +79,7 @@ QVariant TRequestGridModel::data(const QModelIndex& index, int role) const {
         return DisplayText(record, field);
     case ResultIconRole:
         return field == RequestField::RESULT
-                   ? QVariant(ResultIconIndex(record.AsInteger(RequestField::RESULT)))
+                   ? QVariant(GridIconIndex(record.AsInteger(RequestField::RESULT)))
                    : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(IsNumber(field) ? Qt::AlignRight | Qt::AlignVCenter

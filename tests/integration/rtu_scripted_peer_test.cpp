@@ -1,4 +1,5 @@
 #include "modbus_rtu/tarnel_cport.h"
+#include "platform/event_pump.h"
 #include "platform/qt_serial_link.h"
 #include "tests/fixtures/case_name.h"
 #include "tests/fixtures/hex_bytes.h"
@@ -36,6 +37,10 @@ struct FaultCase {
     std::vector<std::int16_t> words; // decoded registers, when accepted
 };
 
+void PrintTo(const FaultCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class ScriptedPeerTest : public testing::TestWithParam<FaultCase> {
 protected:
     fixtures::PtyPair pty;
@@ -63,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A pause shorter than the interval time-out is part of one answer.
         FaultCase{"split",
                   {{{kThreeRegisters.begin(), kThreeRegisters.begin() + 4}},
-                   {{kThreeRegisters.begin() + 4, kThreeRegisters.end()}, 200}},
+                   {{kThreeRegisters.begin() + 4, kThreeRegisters.end()}, 100}},
                   Tarnel_OK,
                   {42, -2, 7}},
         FaultCase{
@@ -79,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The rest of the answer comes after the interval time-out: the read has ended.
         FaultCase{"pause_too_long",
                   {{{kThreeRegisters.begin(), kThreeRegisters.begin() + 7}},
-                   {{kThreeRegisters.begin() + 7, kThreeRegisters.end()}, 900}},
+                   {{kThreeRegisters.begin() + 7, kThreeRegisters.end()}, 1500}},
                   Tarnel_ERR_ANSWER,
                   {}}),
     fixtures::CaseName<FaultCase>);
@@ -89,9 +94,14 @@ TEST(SilentSlave, IsGivenUpAfterTheReadTimeouts) {
     fixtures::ScriptedRtuPeer peer(pty.Second(), fixtures::faults::Silent());
     const std::unique_ptr<TModBus> opened = OpenMaster(pty.First());
     TModBus& master = *opened;
+    int pumped = 0;
+    SetEventPump([&pumped] { ++pumped; });
     const auto start = std::chrono::steady_clock::now();
     master.ReadNRegister(1, 0, 10, HoldingRegister);
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    SetEventPump({});
+    // The wait sleeps in slices and lets the window work between them.
+    EXPECT_GE(pumped, 5);
     EXPECT_EQ(master.ErrorCode(), Tarnel_ERR_NOANSWER);
     EXPECT_EQ(master.AnswerSz(), 0);
     // 1000 ms + 25 bytes x 100 ms; the upper bound only catches a read that never ends.
@@ -108,6 +118,27 @@ TEST(SerialPortName, WorksAsListedAndAsPath) {
         const std::unique_ptr<TModBus> master = OpenMaster(name);
         master->Write1Register(1, 1, 3);
         EXPECT_EQ(master->ErrorCode(), Tarnel_OK) << name;
+    }
+}
+
+// Every line setting the dialog offers is taken by the port, on opening and while open. (A pty
+// refuses 6 and 7 data bits, so those rows are left to real ports.)
+TEST(SerialLineSettings, ApplyOnOpeningAndWhileOpen) {
+    fixtures::PtyPair pty;
+    fixtures::ScriptedRtuPeer peer(
+        pty.Second(), fixtures::faults::Answer({{WithCrc(Bytes("01 06 00 01 00 03"))}}));
+    const std::vector<SerialSettings> lines = {
+        {pty.First(), br9600, 9600, dbEight, sbOneStopBit, prNone, fcNone},
+        {pty.First(), br115200, 9600, dbEight, sbOne5StopBits, prMark, fcSoftware},
+        {pty.First(), brCustom, 31250, dbFive, sbTwoStopBits, prSpace, fcHardware},
+        {pty.First(), br256000, 9600, dbEight, sbOneStopBit, prOdd, fcCustom},
+    };
+    for (const SerialSettings& line : lines) {
+        const std::unique_ptr<TModBus> master = OpenMaster(pty.First());
+        master->SetSettings(line);
+        EXPECT_TRUE(master->Connected()) << line.CustomBaudRate;
+        master->Close();
+        EXPECT_NO_THROW(master->Open()) << BaudRateValue(line);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -75,7 +76,8 @@ protected:
         QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
     }
 
-    TMainForm main;
+    QTemporaryDir dir;
+    TMainForm main{dir.filePath("Corvanel.ini")};
     TRequestForm form{&main};
 };
 

@@ -36,14 +36,14 @@ TEST(StretchColumnWidthsTest, FillsTheAvailableWidth) {
         EXPECT_EQ(StretchColumnWidths(c.widths, c.available), c.stretched) << c.available;
 }
 
-TEST(ResultIconIndexTest, FiveOutcomesHaveIcons) {
+TEST(GridIconIndexTest, FiveOutcomesHaveIcons) {
     struct Case {
         int result;
         int icon;
     };
     const Case cases[] = {{-1, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {0, -1}, {5, -1}, {-2, -1}};
     for (const Case& c : cases)
-        EXPECT_EQ(ResultIconIndex(c.result), c.icon) << c.result;
+        EXPECT_EQ(GridIconIndex(c.result), c.icon) << c.result;
 }
 
 TEST(RequestGridModelTest, ColumnsTitlesAndCells) {

@@ -54,6 +54,7 @@ TEST_F(IniFileTest, KeysAndSectionsIgnoreCase) {
     WriteFile(path, "[tarnel]\nport=ttyUSB0\n");
     IniFile file(path);
     EXPECT_EQ(file.ReadString("Tarnel", "Port", ""), "ttyUSB0");
+    EXPECT_TRUE(file.ValueExists("TARNEL", "Port"));
 }
 
 TEST_F(IniFileTest, ReadsBooleansInAnyCase) {

@@ -46,6 +46,10 @@ struct AnswerCase {
     TTarnelErrCode expected;
 };
 
+void PrintTo(const AnswerCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class AnalyseAnswerTest : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(AnalyseAnswerTest, JudgesTheAnswer) {

@@ -40,6 +40,10 @@ struct FrameCase {
     std::uint16_t numElements;
 };
 
+void PrintTo(const FrameCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class RequestFrameTest : public TModBusTest, public testing::WithParamInterface<FrameCase> {};
 
 TEST_P(RequestFrameTest, SendsTheFrameAndAwaitsTheAnswerSize) {
@@ -169,6 +173,10 @@ struct CountCase {
     std::size_t answerSize;
 };
 
+void PrintTo(const CountCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 class CountLimitTest : public TModBusTest, public testing::WithParamInterface<CountCase> {};
 
 // Counts that would not fit the frame buffers or the arrays are refused before anything is
@@ -233,6 +241,18 @@ TEST_F(TModBusTest, NewSettingsReachTheOpenPort) {
     master.SetSettings(settings);
     EXPECT_TRUE(master.Connected());
     EXPECT_EQ(link->openedWith->Port, "ttyUSB1");
+}
+
+TEST_F(TModBusTest, CustomFlowControlKeepsTheFlowInForce) {
+    SerialSettings settings = master.Settings();
+    settings.FlowControl = fcHardware;
+    master.SetSettings(settings);
+    settings.FlowControl = fcCustom;
+    settings.Parity = prEven;
+    master.SetSettings(settings);
+    EXPECT_EQ(master.Settings().FlowControl, fcHardware);
+    EXPECT_EQ(master.Settings().Parity, prEven);
+    EXPECT_EQ(link->openedWith->FlowControl, fcHardware);
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+#include "execution/modbus_com.h"
+#include "platform/qt_serial_link.h"
+#include "requests/function_codes.h"
+#include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/paths.h"
+#include "tests/fixtures/pty_pair.h"
+#include "tests/fixtures/qt_application.h"
+
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The demo device on one end of a pty pair, the RTU master on the other, at each rate.
+class DemoDeviceRtuTest : public testing::TestWithParam<int> {
+protected:
+    DemoDeviceRtuTest() : device(pty.Second(), GetParam()) {
+        fixtures::EnsureQtApplication();
+        settings.Port = pty.First();
+        settings.BaudRate = GetParam() == 9600 ? br9600 : br115200;
+        master = std::make_unique<TModBus>(std::make_unique<QtSerialLink>());
+        master->SetSettings(settings);
+        master->SetTimeouts({500, 100, 1000});
+        master->Open();
+    }
+
+    std::vector<std::int16_t> Registers(std::uint16_t address, std::uint16_t count) {
+        master->ReadNRegister(1, address, count, HoldingRegister);
+        EXPECT_EQ(master->ErrorCode(), Tarnel_OK);
+        return {master->WordsArray().begin(), master->WordsArray().begin() + count};
+    }
+
+    std::vector<std::uint8_t> Coils(std::uint16_t address, std::uint16_t count) {
+        master->ReadCoilInputStatus(1, address, count, CoilStatus);
+        EXPECT_EQ(master->ErrorCode(), Tarnel_OK);
+        return {master->BitsArray().begin(), master->BitsArray().begin() + count};
+    }
+
+    fixtures::PtyPair pty;
+    fixtures::DemoDevice device;
+    SerialSettings settings;
+    std::unique_ptr<TModBus> master;
+};
+
+TEST_P(DemoDeviceRtuTest, ReadsInputsOfBothKinds) {
+    master->ReadNRegister(1, 10, 3, InputRegister);
+    ASSERT_EQ(master->ErrorCode(), Tarnel_OK);
+    EXPECT_EQ(master->WordsArray()[0], 10010);
+    EXPECT_EQ(master->WordsArray()[2], 10012);
+    master->ReadCoilInputStatus(1, 10, 5, InputStatus);
+    ASSERT_EQ(master->ErrorCode(), Tarnel_OK);
+    const std::vector<std::uint8_t> inputs(master->BitsArray().begin(),
+                                           master->BitsArray().begin() + 5);
+    EXPECT_EQ(inputs, (std::vector<std::uint8_t>{1, 0, 1, 0, 1}));
+}
+
+TEST_P(DemoDeviceRtuTest, WritesWhatReadsGiveBack) {
+    master->Write1Register(1, 100, 0xBEEF);
+    EXPECT_EQ(master->ErrorCode(), Tarnel_OK);
+    EXPECT_EQ(Registers(100, 1), std::vector<std::int16_t>{static_cast<std::int16_t>(0xBEEF)});
+
+    const std::vector<std::uint16_t> words = {1, 0xFFFE, 7};
+    master->WriteNRegister(1, 200, 3, words);
+    EXPECT_EQ(master->ErrorCode(), Tarnel_OK);
+    EXPECT_EQ(Registers(200, 3), (std::vector<std::int16_t>{1, -2, 7}));
+
+    master->WriteCoil(1, 301, true);
+    EXPECT_EQ(master->ErrorCode(), Tarnel_OK);
+    EXPECT_EQ(Coils(301, 1), std::vector<std::uint8_t>{1});
+
+    const std::vector<std::uint8_t> pattern = {1, 0, 1, 1, 0, 0, 1, 1, 1, 0};
+    master->WriteNCoil(1, 400, 10, pattern);
+    EXPECT_EQ(master->ErrorCode(), Tarnel_OK);
+    EXPECT_EQ(Coils(400, 10), pattern);
+}
+
+TEST_P(DemoDeviceRtuTest, LargestReadsOfTheDevice) {
+    const std::vector<std::int16_t> registers = Registers(0, 125);
+    ASSERT_EQ(registers.size(), 125u);
+    EXPECT_EQ(registers[3], 3); // 0 to 2 change over time
+    EXPECT_EQ(registers[124], 124);
+    const std::vector<std::uint8_t> coils = Coils(0, 2000);
+    EXPECT_EQ(coils[1998], 1); // every third coil is on
+    EXPECT_EQ(coils[1999], 0);
+}
+
+TEST_P(DemoDeviceRtuTest, AddressBeyondTheDeviceGivesAnException) {
+    master->ReadNRegister(1, 9999, 5, HoldingRegister);
+    EXPECT_EQ(master->ErrorCode(), Tarnel_ERR_EXCEPTION);
+    EXPECT_EQ(master->AnswerSz(), 5);
+    EXPECT_EQ(master->AnswerBuf()[1], 0x83);
+}
+
+TEST_P(DemoDeviceRtuTest, ExecutorWritesAndReadsBack) {
+    master.reset(); // the executor opens the port itself
+    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    SerialMaster()->SetSettings(settings);
+    QString answer;
+    EXPECT_EQ(SerialExecuteRequest(mbfcWriteNRegister, 1, 500, 3, 7.9f, answer), 1);
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadNHoldingRegister, 1, 500, 3, 0, answer), 1);
+    EXPECT_EQ(answer, "7|7|7");
+    EXPECT_EQ(SerialExecuteRequest(mbfcWrite1Register, 1, 501, 1, -1, answer), 1);
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadNHoldingRegister, 1, 500, 2, 0, answer), 1);
+    EXPECT_EQ(answer, "7|-1");
+    EXPECT_EQ(SerialExecuteRequest(mbfcWriteNCoil, 1, 600, 4, 1, answer), 1);
+    EXPECT_EQ(SerialExecuteRequest(mbfcWriteCoil, 1, 601, 1, 0, answer), 1);
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadCoilStatus, 1, 600, 4, 0, answer), 1);
+    EXPECT_EQ(answer, "1|0|1|1");
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadInputStatus, 1, 600, 3, 0, answer), 1);
+    EXPECT_EQ(answer, "1|0|1");
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadNInputRegister, 1, 600, 2, 0, answer), 1);
+    EXPECT_EQ(answer, "10600|10601");
+    EXPECT_EQ(SerialOutcomeText(), "Ok");
+    EXPECT_EQ(SerialSentFrameText(true), "01-04-02-58-00-02-F1-A0");
+    FreeSerialMaster();
+}
+
+// The command line runs the same executor and prints what the request cycle would store.
+TEST_P(DemoDeviceRtuTest, CommandLineRunsASerialRequest) {
+    master.reset();
+    const std::string command = fixtures::CliPath() + " exec --serial " + pty.First() + " --baud " +
+                                std::to_string(GetParam()) +
+                                " --slave 1 --function ReadNInputRegister --address 20"
+                                " --length 2 --decimal";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    std::array<char, 256> chunk{};
+    while (std::fgets(chunk.data(), chunk.size(), pipe))
+        output += chunk.data();
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("result=1\nmessage=Ok\ndata=10020|10021\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("sent=1-4-0-20-0-2-"), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DemoDeviceRtuTest, testing::Values(9600, 115200),
+                         [](const testing::TestParamInfo<int>& row) {
+                             return "baud_" + std::to_string(row.param);
+                         });
+
+// A port that does not exist fails every request the same way, with nothing to show.
+TEST(MissingSerialPort, EveryRequestGivesMinusOneAndNoAnswer) {
+    fixtures::EnsureQtApplication();
+    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    SerialSettings settings;
+    settings.Port = "ttyCorvanelMissing";
+    SerialMaster()->SetSettings(settings);
+    for (int function = -1; function < kFunctionCount; ++function) {
+        QString answer = QStringLiteral("stale");
+        EXPECT_EQ(SerialExecuteRequest(function, 1, 0, 2, 1, answer), -1) << function;
+        EXPECT_EQ(answer, "") << function;
+        EXPECT_EQ(SerialOutcomeText(), "") << function;
+    }
+    FreeSerialMaster();
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "execution/modbus_com.h"
+#include "requests/function_codes.h"
+#include "tests/fixtures/case_name.h"
+#include "tests/fixtures/fake_serial_link.h"
+#include "tests/fixtures/hex_bytes.h"
+#include "tests/fixtures/temp_dir.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::Hex;
+
+class SerialExecutorTest : public testing::Test {
+protected:
+    SerialExecutorTest() {
+        fixtures::WriteFile(settingsPath, "[Tarnel]\nPort=ttyUSB7\nBaudRate=19200\n");
+        link = new fixtures::FakeSerialLink;
+        CreateSerialMaster(std::unique_ptr<SerialLink>(link), settingsPath);
+    }
+    ~SerialExecutorTest() override { FreeSerialMaster(); }
+
+    int Run(int function, std::int32_t length, float value = 0, std::uint16_t address = 0) {
+        return SerialExecuteRequest(function, 1, address, length, value, answer);
+    }
+
+    fixtures::TempDir dir;
+    std::string settingsPath = dir.File("Corvanel.ini");
+    fixtures::FakeSerialLink* link = nullptr;
+    QString answer = QStringLiteral("stale");
+};
+
+TEST_F(SerialExecutorTest, LoadsTheSettingsAndOpensThePortOnFirstUse) {
+    ASSERT_NE(SerialMaster(), nullptr);
+    EXPECT_EQ(SerialMaster()->Name(), "Tarnel");
+    EXPECT_EQ(SerialMaster()->Settings().Port, "ttyUSB7");
+    EXPECT_EQ(SerialMaster()->Settings().BaudRate, br19200);
+    EXPECT_EQ(link->timeouts.ReadInterval, 500);
+    EXPECT_EQ(link->timeouts.ReadTotalMultiplier, 100);
+    EXPECT_EQ(link->timeouts.ReadTotalConstant, 1000);
+    EXPECT_FALSE(link->open);
+    link->answers.push_back(fixtures::WithCrc(Bytes("01 03 06 00 2a ff fe 00 07")));
+    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 3), 1);
+    EXPECT_EQ(answer, "42|-2|7");
+    EXPECT_EQ(SerialOutcomeText(), "Ok");
+    EXPECT_TRUE(link->open);
+    EXPECT_EQ(link->openedWith->Port, "ttyUSB7");
+}
+
+TEST_F(SerialExecutorTest, CoilReadGivesOneBitPerRequestedItem) {
+    link->answers.push_back(Bytes("01 01 02 cd 01 2c ac"));
+    EXPECT_EQ(Run(mbfcReadCoilStatus, 10), 1);
+    EXPECT_EQ(answer, "1|0|1|1|0|0|1|1|1|0");
+    EXPECT_EQ(Hex(link->written.back()), "01 01 00 00 00 0a bc 0d");
+}
+
+TEST_F(SerialExecutorTest, InputFunctionsAskForInputs) {
+    Run(mbfcReadInputStatus, 4);
+    EXPECT_EQ(link->written.back()[1], 2);
+    Run(mbfcReadNInputRegister, 4);
+    EXPECT_EQ(link->written.back()[1], 4);
+}
+
+struct OutcomeCase {
+    const char* name;
+    const char* answer;
+    int outcome;
+    const char* text;
+};
+
+void PrintTo(const OutcomeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SerialOutcomeTest : public SerialExecutorTest,
+                          public testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(SerialOutcomeTest, MapsTheMastersOutcome) {
+    // A success first: a failure after it must not show the earlier values.
+    link->answers.push_back(Bytes("01 03 04 00 2a ff fe 1b 8b"));
+    ASSERT_EQ(Run(mbfcReadNHoldingRegister, 2), 1);
+    link->answers.push_back(Bytes(GetParam().answer));
+    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 2), GetParam().outcome);
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(SerialOutcomeText(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, SerialOutcomeTest,
+                         testing::Values(OutcomeCase{"exception", "01 83 02 c0 f1", 4, "Exception"},
+                                         OutcomeCase{"wrong_crc", "01 03 04 00 2a ff fe 1b 8c", -1,
+                                                     "Answer error"},
+                                         OutcomeCase{"silence", "", 3, "No answer"},
+                                         OutcomeCase{"four_bytes", "01 03 04 00", 3, "No answer"}),
+                         fixtures::CaseName<OutcomeCase>);
+
+TEST_F(SerialExecutorTest, FrameTextsShowBothFrames) {
+    link->answers.push_back(Bytes("01 83 02 c0 f1"));
+    EXPECT_EQ(Run(mbfcWriteCoil, 1, 1, 0xAC), 4);
+    EXPECT_EQ(SerialSentFrameText(true), "01-05-00-AC-FF-00-4C-1B");
+    EXPECT_EQ(SerialSentFrameText(false), "1-5-0-172-255-0-76-27");
+    EXPECT_EQ(SerialReceivedFrameText(true), "01-83-02-C0-F1");
+}
+
+TEST_F(SerialExecutorTest, FrameTextsAreEmptyBeforeAnyFrame) {
+    EXPECT_EQ(SerialSentFrameText(true), "");
+    EXPECT_EQ(SerialReceivedFrameText(false), "");
+}
+
+struct WriteCase {
+    const char* name;
+    int function;
+    std::int32_t length;
+    float value;
+    const char* request;
+};
+
+void PrintTo(const WriteCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SerialWriteTest : public SerialExecutorTest, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(SerialWriteTest, WritesTheTruncatedValue) {
+    link->answers.push_back(fixtures::WithCrc(Bytes("01 06 00 00 00 00")));
+    EXPECT_EQ(Run(GetParam().function, GetParam().length, GetParam().value), 1);
+    EXPECT_EQ(answer, "");
+    ASSERT_EQ(link->written.size(), 1u);
+    const std::vector<std::uint8_t> sent = link->written[0];
+    // The request without its CRC, which the frame tests check.
+    EXPECT_EQ(Hex(std::span(sent).first(sent.size() - 2)), GetParam().request);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SerialWriteTest,
+    testing::Values(
+        WriteCase{"register_70000", mbfcWrite1Register, 1, 70000.0f, "01 06 00 00 11 70"},
+        WriteCase{"register_minus_1", mbfcWrite1Register, 1, -1.0f, "01 06 00 00 ff ff"},
+        WriteCase{"register_2_9", mbfcWrite1Register, 1, 2.9f, "01 06 00 00 00 02"},
+        WriteCase{"register_minus_1_5", mbfcWrite1Register, 1, -1.5f, "01 06 00 00 ff ff"},
+        WriteCase{"register_1e10", mbfcWrite1Register, 1, 1e10f, "01 06 00 00 e4 00"},
+        WriteCase{"coil_2_is_on", mbfcWriteCoil, 1, 2.0f, "01 05 00 00 ff 00"},
+        WriteCase{"coil_256_is_off", mbfcWriteCoil, 1, 256.0f, "01 05 00 00 00 00"},
+        WriteCase{"registers_7", mbfcWriteNRegister, 3, 7.0f,
+                  "01 10 00 00 00 03 06 00 07 00 07 00 07"},
+        WriteCase{"coils_1_are_on", mbfcWriteNCoil, 10, 1.0f, "01 0f 00 00 00 0a 02 ff 03"},
+        WriteCase{"coils_2_are_off", mbfcWriteNCoil, 10, 2.0f, "01 0f 00 00 00 0a 02 00 00"}),
+    fixtures::CaseName<WriteCase>);
+
+// Requests that never reach the master leave no outcome text of an earlier request behind.
+TEST_F(SerialExecutorTest, RequestsThatNeverReachTheMasterHaveNoOutcomeText) {
+    link->answers.push_back(Bytes("01 03 04 00 2a ff fe 1b 8b"));
+    ASSERT_EQ(Run(mbfcReadNHoldingRegister, 2), 1);
+    ASSERT_EQ(SerialOutcomeText(), "Ok");
+    EXPECT_EQ(Run(-1, 2), -1);
+    EXPECT_EQ(SerialOutcomeText(), "");
+    EXPECT_EQ(Run(kFunctionCount, 2), -1);
+    EXPECT_EQ(Run(mbfcWrite1Register, 1, std::numeric_limits<float>::quiet_NaN()), -1);
+    EXPECT_EQ(Run(mbfcWriteNCoil, 2, std::numeric_limits<float>::infinity()), -1);
+    EXPECT_EQ(SerialOutcomeText(), "");
+    EXPECT_EQ(link->written.size(), 1u);
+}
+
+TEST_F(SerialExecutorTest, UnknownFunctionStillOpensThePort) {
+    EXPECT_EQ(Run(-1, 1), -1);
+    EXPECT_TRUE(link->open);
+    EXPECT_TRUE(link->written.empty());
+}
+
+TEST_F(SerialExecutorTest, PortThatCannotOpenFailsEveryRequest) {
+    link->failOpen = true;
+    for (int function = 0; function < kFunctionCount; ++function) {
+        EXPECT_EQ(Run(function, 2, 1), -1) << function;
+        EXPECT_EQ(answer, "");
+        EXPECT_EQ(SerialOutcomeText(), "");
+    }
+}
+
+TEST_F(SerialExecutorTest, PortErrorDuringTheExchangeIsCaught) {
+    link->open = true;
+    link->failRead = true;
+    EXPECT_EQ(Run(mbfcReadCoilStatus, 2), -1);
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(SerialOutcomeText(), "");
+}
+
+// Lengths beyond what the frames hold are refused by the master; the text never covers more
+// items than went on the wire.
+TEST_F(SerialExecutorTest, LengthIsHandedOverAsItsLow16Bits) {
+    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 128), -1);
+    EXPECT_EQ(SerialOutcomeText(), "");
+    EXPECT_EQ(Run(mbfcWriteNRegister, 126, 1), -1);
+    EXPECT_EQ(Run(mbfcReadCoilStatus, -1), -1);
+    EXPECT_TRUE(link->written.empty());
+    link->answers.push_back(fixtures::WithCrc(Bytes("01 03 02 00 05")));
+    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 65537), 1);
+    EXPECT_EQ(answer, "5");
+    EXPECT_EQ(Hex(link->written.back()).substr(0, 17), "01 03 00 00 00 01");
+}
+
+TEST_F(SerialExecutorTest, FreeStoresTheSettings) {
+    SerialSettings settings = SerialMaster()->Settings();
+    settings.Parity = prOdd;
+    SerialMaster()->SetSettings(settings);
+    FreeSerialMaster();
+    EXPECT_EQ(SerialMaster(), nullptr);
+    EXPECT_EQ(fixtures::ReadFile(settingsPath),
+              "[Tarnel]\nPort=ttyUSB7\nBaudRate=19200\nStopBits=1\nDataBits=8\nParity=Odd\n"
+              "FlowControl=None\n");
+}
+
+} // namespace
