@@ -1,0 +1,104 @@
+#include "execution/port_setup_form.h"
+
+#include "app/translation.h"
+#include "platform/serial_port_names.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename Enum>
+Enum Chosen(const QComboBox* combo) {
+    return static_cast<Enum>(combo->currentIndex());
+}
+
+} // namespace
+
+TPortSetupForm::TPortSetupForm(const SerialSettings& settings, const QStringList& systemPorts,
+                               QWidget* parent)
+    : QDialog(parent), settings_(settings) {
+    setObjectName("PortSetupForm");
+    setWindowTitle(Translate("Setup"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(BuildSettingsGroup(systemPorts));
+
+    OkBtn = new QPushButton(Translate("OK"), this);
+    OkBtn->setObjectName("OkBtn");
+    OkBtn->setDefault(true);
+    CancelBtn = new QPushButton(Translate("Cancel"), this);
+    CancelBtn->setObjectName("CancelBtn");
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(OkBtn, QDialogButtonBox::AcceptRole);
+    buttons->addButton(CancelBtn, QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QWidget* TPortSetupForm::BuildSettingsGroup(const QStringList& systemPorts) {
+    auto* group = new QGroupBox(Translate(" Settings "), this);
+    auto* rows = new QFormLayout(group);
+    rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+
+    const QString current = QString::fromStdString(settings_.Port);
+    PortCombo = new QComboBox(group);
+    PortCombo->setObjectName("PortCombo");
+    // Ports the system does not list (a pty) are typed in.
+    PortCombo->setEditable(true);
+    PortCombo->setInsertPolicy(QComboBox::NoInsert);
+    PortCombo->addItems(PortChoices(systemPorts, current));
+    PortCombo->setCurrentText(current);
+    BaudRateCombo = ChoiceCombo(BaudRateTexts(), settings_.BaudRate);
+    BaudRateCombo->setObjectName("BaudRateCombo");
+    DataBitsCombo = ChoiceCombo(DataBitsTexts(), settings_.DataBits);
+    DataBitsCombo->setObjectName("DataBitsCombo");
+    StopBitsCombo = ChoiceCombo(StopBitsTexts(), settings_.StopBits);
+    StopBitsCombo->setObjectName("StopBitsCombo");
+    ParityCombo = ChoiceCombo(ParityTexts(), settings_.Parity);
+    ParityCombo->setObjectName("ParityCombo");
+    FlowControlCombo = ChoiceCombo(FlowControlTexts(), settings_.FlowControl);
+    FlowControlCombo->setObjectName("FlowControlCombo");
+
+    rows->addRow(Translate("Port"), PortCombo);
+    rows->addRow(Translate("Baud rate"), BaudRateCombo);
+    rows->addRow(Translate("Data bits"), DataBitsCombo);
+    rows->addRow(Translate("Stop bits"), StopBitsCombo);
+    rows->addRow(Translate("Parity"), ParityCombo);
+    rows->addRow(Translate("Flow control"), FlowControlCombo);
+    return group;
+}
+
+QComboBox* TPortSetupForm::ChoiceCombo(std::span<const std::string_view> texts, int current) {
+    auto* combo = new QComboBox(this);
+    for (const std::string_view text : texts)
+        combo->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    combo->setCurrentIndex(current);
+    return combo;
+}
+
+SerialSettings TPortSetupForm::Settings() const {
+    SerialSettings chosen = settings_;
+    chosen.Port = PortCombo->currentText().trimmed().toStdString();
+    chosen.BaudRate = Chosen<TBaudRate>(BaudRateCombo);
+    chosen.DataBits = Chosen<TDataBits>(DataBitsCombo);
+    chosen.StopBits = Chosen<TStopBits>(StopBitsCombo);
+    chosen.Parity = Chosen<TParityBits>(ParityCombo);
+    chosen.FlowControl = Chosen<TFlowControl>(FlowControlCombo);
+    return chosen;
+}
+
+std::optional<SerialSettings> ShowSetupDialog(const SerialSettings& settings,
+                                              const QStringList& systemPorts, QWidget* parent) {
+    TPortSetupForm dialog(settings, systemPorts, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.Settings();
+}

@@ -1,0 +1,55 @@
+#include "execution/setup_com_form.h"
+
+#include "app/translation.h"
+#include "execution/port_setup_form.h"
+#include "platform/serial_port_names.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+TSetupCOMForm::TSetupCOMForm(TModBus& master, QWidget* parent)
+    : QDialog(parent), listPorts(&SystemSerialPortNames), master_(master) {
+    setObjectName("SetupCOMForm");
+    setWindowTitle(Translate("Setup"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    ComPortBtn = new QPushButton(Translate("Serial com port"), this);
+    ComPortBtn->setObjectName("ComPortBtn");
+    // The one thing to do here: a large button, the dialog wide enough for its caption.
+    ComPortBtn->setMinimumSize(ComPortBtn->sizeHint().width() * 2,
+                               ComPortBtn->sizeHint().height() * 3 / 2);
+    OkBtn = new QPushButton(Translate("Ok"), this);
+    OkBtn->setObjectName("OkBtn");
+    layout->addWidget(ComPortBtn);
+    layout->addWidget(OkBtn, 0, Qt::AlignRight);
+    connect(ComPortBtn, &QPushButton::clicked, this, [this] { ComPortBtnClick(); });
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TSetupCOMForm::ComPortBtnClick() {
+    const SerialSettings before = master_.Settings();
+    const std::optional<SerialSettings> chosen = ShowSetupDialog(before, listPorts(), this);
+    if (!chosen)
+        return;
+    try {
+        // An open port takes the new line parameters at once; a new name reopens it.
+        master_.SetSettings(*chosen);
+    } catch (const std::exception&) {
+        RestoreSettings(before);
+        QMessageBox::critical(this, Translate("Error"), Translate("Error: No com port available ?"),
+                              QMessageBox::Ok);
+    }
+}
+
+void TSetupCOMForm::RestoreSettings(const SerialSettings& settings) {
+    try {
+        master_.SetSettings(settings);
+    } catch (const std::exception&) {
+        // A closed port takes any settings; it is opened again when next needed.
+        master_.Close();
+        master_.SetSettings(settings);
+    }
+}

@@ -1,0 +1,61 @@
+#include "execution/setup_ip_form.h"
+
+#include "app/translation.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, QWidget* parent)
+    : QDialog(parent), timeouts_(timeouts) {
+    setObjectName("SetupIPForm");
+    setWindowTitle(Translate("Setup"));
+    setModal(true);
+    auto* layout = new QGridLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    ReqTimeoutEdit = TimeoutEdit();
+    ReqTimeoutEdit->setObjectName("ReqTimeoutEdit");
+    ReqTimeoutEdit->setToolTip(Translate("Timeout of a request in milliseconds"));
+    layout->addWidget(new QLabel(Translate("Request timeout"), this), 0, 0);
+    layout->addWidget(ReqTimeoutEdit, 0, 1);
+    layout->addWidget(new QLabel(Translate("ms"), this), 0, 2);
+
+    ConnectTimeoutEdit = TimeoutEdit();
+    ConnectTimeoutEdit->setObjectName("ConnectTimeoutEdit");
+    layout->addWidget(new QLabel(Translate("Connection timeout"), this), 1, 0);
+    layout->addWidget(ConnectTimeoutEdit, 1, 1);
+    layout->addWidget(new QLabel(Translate("ms"), this), 1, 2);
+
+    OkBtn = new QPushButton(Translate("Ok"), this);
+    OkBtn->setObjectName("OkBtn");
+    layout->addWidget(OkBtn, 2, 0, 1, 3, Qt::AlignRight);
+
+    connect(ReqTimeoutEdit, &QSpinBox::valueChanged, this,
+            [this](int ms) { timeouts_.SetRequestTimeout(ms); });
+    connect(ConnectTimeoutEdit, &QSpinBox::valueChanged, this,
+            [this](int ms) { timeouts_.SetConnectTimeout(ms); });
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    ShowTimeouts();
+}
+
+QSpinBox* TSetupIPForm::TimeoutEdit() {
+    auto* edit = new QSpinBox(this);
+    edit->setRange(TcpTimeouts::kMinMs, TcpTimeouts::kMaxMs);
+    edit->setSingleStep(100);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("600000")) + 40);
+    // A value typed outside the range is brought into it when the typing is finished.
+    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    return edit;
+}
+
+void TSetupIPForm::ShowTimeouts() {
+    ReqTimeoutEdit->setValue(timeouts_.RequestTimeout());
+    ConnectTimeoutEdit->setValue(timeouts_.ConnectTimeout());
+}
+
+void TSetupIPForm::showEvent(QShowEvent* event) {
+    ShowTimeouts();
+    QDialog::showEvent(event);
+}

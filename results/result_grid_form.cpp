@@ -1,0 +1,134 @@
+#include "results/result_grid_form.h"
+
+#include "app/images_form.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <algorithm>
+
+namespace {
+
+constexpr int kRowHeight = 19;
+constexpr int kDefaultColumnWidth = 64;
+constexpr int kColumnPadding = 8;
+
+} // namespace
+
+// The table's row 0 is the header; value row r is the model's row r - 1.
+class TResultGridModel : public QAbstractTableModel {
+public:
+    explicit TResultGridModel(const TResultTable& table, QObject* parent)
+        : QAbstractTableModel(parent), table_(table) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : rows_;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : columns_;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return table_.Cell(index.row() + 1, index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+            return {};
+        return table_.Cell(0, section);
+    }
+
+    // The table changed: the same shape only repaints, another shape starts the view again.
+    void Refresh() {
+        const int rows = std::max(table_.RowCount() - 1, 0);
+        const int columns = table_.ColumnCount();
+        if (rows == rows_ && columns == columns_) {
+            if (rows > 0 && columns > 0)
+                Q_EMIT dataChanged(index(0, 0), index(rows - 1, columns - 1));
+            if (columns > 0)
+                Q_EMIT headerDataChanged(Qt::Horizontal, 0, columns - 1);
+            return;
+        }
+        beginResetModel();
+        rows_ = rows;
+        columns_ = columns;
+        endResetModel();
+    }
+
+private:
+    const TResultTable& table_;
+    int rows_ = 0;
+    int columns_ = 0;
+};
+
+TResultGrid::TResultGrid(TResultTable& table, QWidget* parent)
+    : QTableView(parent), table_(table), model_(new TResultGridModel(table, this)) {
+    setObjectName("ResultRegisterSGrid");
+    setModel(model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(kRowHeight);
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    // The header row is a row of the table: the grid's normal font, nothing highlighted.
+    horizontalHeader()->setFont(font());
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(kDefaultColumnWidth);
+    horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        table_.ResultRegisterSGridDblClick(index.row() + 1);
+    });
+    table_.SetView(this);
+    ResultTableChanged();
+}
+
+TResultGrid::~TResultGrid() {
+    table_.SetView(nullptr);
+}
+
+void TResultGrid::ResultTableChanged() {
+    // One repaint for the whole refresh.
+    setUpdatesEnabled(false);
+    model_->Refresh();
+    FitColumns();
+    setUpdatesEnabled(true);
+    ShowIcon();
+}
+
+void TResultGrid::FitColumns() {
+    const QFontMetrics metrics(font());
+    for (int column = 0; column < table_.ColumnCount(); ++column) {
+        int widest = 0;
+        for (int row = 0; row < table_.RowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(table_.Cell(row, column)));
+        setColumnWidth(column, std::max(widest + kColumnPadding, kDefaultColumnWidth));
+    }
+}
+
+void TResultGrid::ShowIcon() {
+    const int icon = table_.IconIndex();
+    if (icon >= 0 && onIconChanged)
+        onIconChanged(ResultTabIcon(icon));
+}
+
+std::optional<QString> TResultGrid::InputQuery(const QString& caption, const QString& prompt,
+                                               const QString& text) {
+    bool ok = false;
+    const QString entered =
+        QInputDialog::getText(this, caption, prompt, QLineEdit::Normal, text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return entered;
+}
+
+QIcon ResultTabIcon(int index) {
+    QIcon icon;
+    if (index < 0)
+        return icon;
+    for (const qreal ratio : {1.0, 2.0})
+        icon.addPixmap(ResultIcon(index, ratio));
+    return icon;
+}

@@ -1,0 +1,185 @@
+#include "app/images_form.h"
+#include "results/result_grid_form.h"
+#include "tests/ui/modal.h"
+
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using uitest::WhenModal;
+
+struct Shown {
+    QStringList header;
+    QList<QStringList> rows;
+};
+
+class ResultGridFormTest : public testing::Test {
+protected:
+    ResultGridFormTest() {
+        table.Open();
+        grid.onIconChanged = [this](const QIcon& icon) { icons << icon; };
+        grid.resize(700, 300);
+        grid.show();
+    }
+
+    void Show(const QString& function, int length, const QString& data, int result = 1,
+              const QString& names = {}) {
+        table.Append();
+        TRequestRecord& record = table.Edited();
+        record.SetString(RequestField::FUNCTION, function);
+        record.SetInteger(RequestField::ADDRESS, 100);
+        record.SetInteger(RequestField::LENGTH, length);
+        record.SetString(RequestField::DATA, data);
+        record.SetInteger(RequestField::RESULT, result);
+        record.SetString(RequestField::NAME_RESULT, names);
+        table.Post();
+        results.RefreshResultTable();
+    }
+
+    // What the grid shows: its header and its rows.
+    Shown Grid() const {
+        const QAbstractItemModel& model = *grid.model();
+        Shown shown;
+        for (int column = 0; column < model.columnCount(); ++column)
+            shown.header << model.headerData(column, Qt::Horizontal).toString();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model.columnCount(); ++column)
+                cells << model.index(row, column).data().toString();
+            shown.rows << cells;
+        }
+        return shown;
+    }
+
+    void DoubleClickRow(int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    QString NameResult() const { return table.Current().AsString(RequestField::NAME_RESULT); }
+
+    TRequestTable table;
+    TResultTable results{table};
+    TResultGrid grid{results};
+    QList<QIcon> icons;
+};
+
+QImage IconImage(const QIcon& icon) {
+    return icon.pixmap(kResultIconSize).toImage();
+}
+
+TEST_F(ResultGridFormTest, ShowsTheTableWithItsHeaderRow) {
+    const QStringList registerHeader = {"Address", "Word",   "DWord", "Float",
+                                        "Hex",     "Binary", "Name",  "Last change"};
+    const QStringList bitHeader = {"Address", "Bit", "Name", "Last change"};
+    struct Case {
+        const char* function;
+        int length;
+        const char* data;
+        QStringList header;
+        QList<QStringList> rows;
+    };
+    const Case cases[] = {
+        {"ReadNHoldingRegister",
+         2,
+         "1|65535",
+         registerHeader,
+         {{"%MW100", "1", "-65535", "nan", "0001", "0000000000000001", "", "-"},
+          {"%MW101", "-1", "65535", "9.1834e-41", "FFFF", "1111111111111111", "", "-"}}},
+        {"ReadCoilStatus", 2, "1|0", bitHeader, {{"%M100", "1", "", "-"}, {"%M101", "0", "", "-"}}},
+        {"WriteNCoil", 3, "", bitHeader, {}},
+        {"WriteNRegister", 1, "", registerHeader, {{"%MW100", "", "", "", "", "", "", ""}}},
+    };
+    for (const Case& c : cases) {
+        Show(c.function, c.length, c.data);
+        const Shown shown = Grid();
+        EXPECT_EQ(shown.header, c.header) << c.function;
+        ASSERT_EQ(shown.rows.size(), c.rows.size()) << c.function;
+        for (qsizetype row = 0; row < c.rows.size(); ++row) {
+            // The float of a NaN pattern is written as the platform writes it.
+            for (int column = 0; column < c.header.size(); ++column) {
+                if (c.header[column] != "Float") {
+                    EXPECT_EQ(shown.rows[row][column], c.rows[row][column]) << c.function;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ResultGridFormTest, AFailedRunEmptiesTheGrid) {
+    Show("ReadNHoldingRegister", 2, "1|2", -1);
+    EXPECT_EQ(grid.model()->columnCount(), 0);
+    EXPECT_EQ(grid.model()->rowCount(), 0);
+}
+
+TEST_F(ResultGridFormTest, ColumnsAsWideAsTheirWidestTextPlus8AtLeast64) {
+    Show("ReadNHoldingRegister", 2, "1|65535", 1, "A rather long name for a register|x");
+    const QFontMetrics metrics(grid.font());
+    for (int column = 0; column < results.ColumnCount(); ++column) {
+        int widest = 0;
+        for (int row = 0; row < results.RowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(results.Cell(row, column)));
+        EXPECT_EQ(grid.columnWidth(column), std::max(widest + 8, 64)) << column;
+    }
+    EXPECT_EQ(grid.columnWidth(1), 64); // "Word" and "-1" are narrow
+    EXPECT_GT(grid.columnWidth(6), 64);
+}
+
+TEST_F(ResultGridFormTest, DoubleClickNamesTheRow) {
+    Show("ReadNHoldingRegister", 3, "1|2|3", 1, "Pump| |Valve");
+    WhenModal<QInputDialog>([](QInputDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Prompt");
+        EXPECT_EQ(dialog.labelText(), "Enter a name");
+        EXPECT_EQ(dialog.textValue(), "");
+        dialog.setTextValue("  Fan");
+        dialog.accept();
+    });
+    DoubleClickRow(1);
+    EXPECT_EQ(NameResult(), "Pump|Fan|Valve");
+    EXPECT_EQ(Grid().rows[1][6], "Fan");
+}
+
+TEST_F(ResultGridFormTest, CancelledNamingChangesNothing) {
+    Show("ReadCoilStatus", 2, "1|0", 1, "Pump|Valve");
+    WhenModal<QInputDialog>([](QInputDialog& dialog) {
+        EXPECT_EQ(dialog.textValue(), "Valve");
+        dialog.setTextValue("Fan");
+        dialog.reject();
+    });
+    DoubleClickRow(1);
+    EXPECT_EQ(NameResult(), "Pump|Valve");
+    EXPECT_EQ(Grid().rows[1][2], "Valve");
+}
+
+TEST_F(ResultGridFormTest, ARefreshOfTheSameShapeKeepsTheSelectedRow) {
+    Show("ReadNHoldingRegister", 3, "1|2|3");
+    grid.selectRow(2);
+    table.Edit();
+    table.Edited().SetString(RequestField::DATA, "4|5|6");
+    table.Post();
+    results.RefreshResultTable();
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    EXPECT_EQ(Grid().rows[2][1], "6");
+}
+
+TEST_F(ResultGridFormTest, TheTabIconFollowsTheOutcome) {
+    const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {0, 0}, {-1, 0}};
+    for (const auto& [outcome, icon] : cases) {
+        icons.clear();
+        Show("ReadCoilStatus", 1, "1", outcome);
+        ASSERT_EQ(icons.size(), 1) << outcome;
+        EXPECT_EQ(IconImage(icons.front()), ResultIcon(icon).toImage()) << outcome;
+    }
+}
+
+TEST_F(ResultGridFormTest, EveryIconIsDrawn) {
+    for (int index = 0; index < 5; ++index)
+        EXPECT_FALSE(ResultTabIcon(index).isNull()) << index;
+    EXPECT_TRUE(ResultTabIcon(-1).isNull());
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "execution/port_setup_form.h"
+#include "execution/setup_com_form.h"
+#include "execution/setup_ip_form.h"
+#include "tests/fixtures/fake_serial_link.h"
+#include "tests/ui/modal.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using uitest::WhenModal;
+
+// Runs `user` on the next modal window of the kind, once it has opened; a window opened after
+// another one closes needs more than the next turn of the event loop.
+template <typename Window>
+void WhenModalAppears(std::function<void(Window&)> user, int attempts = 200) {
+    QTimer::singleShot(5, [user, attempts] {
+        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        if (!window && attempts > 0)
+            return WhenModalAppears<Window>(user, attempts - 1);
+        if (!window) {
+            ADD_FAILURE() << "no modal window of the expected kind";
+            return;
+        }
+        user(*window);
+        if (window->isVisible())
+            window->close();
+    });
+}
+
+void Retype(QSpinBox* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+QStringList Items(const QComboBox& combo) {
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    return items;
+}
+
+TEST(SetupIPFormTest, ShowsTheTimeoutsInForce) {
+    TcpTimeouts timeouts;
+    TSetupIPForm form(timeouts);
+    timeouts.SetRequestTimeout(1000);
+    timeouts.SetConnectTimeout(3000);
+    WhenModal<TSetupIPForm>([](TSetupIPForm& dialog) {
+        EXPECT_EQ(dialog.ReqTimeoutEdit->value(), 1000);
+        EXPECT_EQ(dialog.ConnectTimeoutEdit->value(), 3000);
+        EXPECT_EQ(dialog.ReqTimeoutEdit->minimum(), 500);
+        EXPECT_EQ(dialog.ReqTimeoutEdit->maximum(), 60000);
+        EXPECT_EQ(dialog.ConnectTimeoutEdit->minimum(), 500);
+        EXPECT_EQ(dialog.ConnectTimeoutEdit->maximum(), 60000);
+        dialog.OkBtn->click();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+}
+
+TEST(SetupIPFormTest, TypedValuesTakeEffectAtOnceWithinTheRange) {
+    struct Case {
+        const char* typed;
+        int whileTyped; // before the typing is finished
+        int afterwards;
+    };
+    const Case cases[] = {
+        {"1500", 1500, 1500}, {"60000", 60000, 60000},
+        {"500", 500, 500},    {"70000", 7000, 7000}, // the sixth digit is refused
+        {"100", 2000, 500}, // brought up to the range when the field is left
+    };
+    for (const Case& c : cases) {
+        TcpTimeouts timeouts;
+        TSetupIPForm form(timeouts);
+        WhenModal<TSetupIPForm>([&](TSetupIPForm& dialog) {
+            Retype(dialog.ConnectTimeoutEdit, c.typed);
+            EXPECT_EQ(timeouts.ConnectTimeout(), c.whileTyped) << c.typed;
+            QTest::keyClick(dialog.ConnectTimeoutEdit, Qt::Key_Return);
+            EXPECT_EQ(timeouts.ConnectTimeout(), c.afterwards) << c.typed;
+            EXPECT_EQ(dialog.ConnectTimeoutEdit->value(), c.afterwards) << c.typed;
+        });
+        form.exec();
+    }
+}
+
+TEST(SetupIPFormTest, ClosingWithoutOkKeepsTheChange) {
+    TcpTimeouts timeouts;
+    TSetupIPForm form(timeouts);
+    WhenModal<TSetupIPForm>([](TSetupIPForm& dialog) {
+        Retype(dialog.ReqTimeoutEdit, "2500");
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    form.exec();
+    EXPECT_EQ(timeouts.RequestTimeout(), 2500);
+}
+
+class SetupCOMFormTest : public testing::Test {
+protected:
+    SetupCOMFormTest() {
+        auto owned = std::make_unique<fixtures::FakeSerialLink>();
+        link = owned.get();
+        master = std::make_unique<TModBus>(std::move(owned));
+        form = std::make_unique<TSetupCOMForm>(*master);
+        form->listPorts = [this] { return systemPorts; };
+    }
+
+    // Clicks "Serial com port"; `user` acts in the port setup dialog.
+    void SetUpPort(std::function<void(TPortSetupForm&)> user) {
+        WhenModal<TPortSetupForm>(std::move(user));
+        form->ComPortBtn->click();
+    }
+
+    fixtures::FakeSerialLink* link = nullptr;
+    std::unique_ptr<TModBus> master;
+    std::unique_ptr<TSetupCOMForm> form;
+    QStringList systemPorts = {"ttyUSB0", "ttyS10", "ttyS2"};
+};
+
+TEST_F(SetupCOMFormTest, ListsStartOnTheSettingsInForce) {
+    SerialSettings settings;
+    settings.Port = "pts/4";
+    settings.BaudRate = br19200;
+    settings.StopBits = sbOne5StopBits;
+    settings.Parity = prEven;
+    settings.FlowControl = fcHardware;
+    master->SetSettings(settings);
+    SetUpPort([](TPortSetupForm& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Setup");
+        EXPECT_EQ(Items(*dialog.PortCombo), (QStringList{"pts/4", "ttyS2", "ttyS10", "ttyUSB0"}));
+        EXPECT_EQ(dialog.PortCombo->currentText(), "pts/4");
+        EXPECT_EQ(dialog.BaudRateCombo->currentText(), "19200");
+        EXPECT_EQ(dialog.DataBitsCombo->currentText(), "8");
+        EXPECT_EQ(dialog.StopBitsCombo->currentText(), "1.5");
+        EXPECT_EQ(dialog.ParityCombo->currentText(), "Even");
+        EXPECT_EQ(dialog.FlowControlCombo->currentText(), "Hardware");
+        EXPECT_EQ(Items(*dialog.ParityCombo),
+                  (QStringList{"None", "Odd", "Even", "Mark", "Space"}));
+        EXPECT_EQ(Items(*dialog.FlowControlCombo),
+                  (QStringList{"Hardware", "Software", "None", "Custom"}));
+        EXPECT_EQ(dialog.BaudRateCombo->count(), 16);
+        dialog.CancelBtn->click();
+    });
+}
+
+TEST_F(SetupCOMFormTest, OkAppliesEverySettingToTheOpenPortAtOnce) {
+    master->Open();
+    SetUpPort([](TPortSetupForm& dialog) {
+        dialog.BaudRateCombo->setCurrentText("115200");
+        dialog.DataBitsCombo->setCurrentText("7");
+        dialog.StopBitsCombo->setCurrentText("2");
+        dialog.ParityCombo->setCurrentText("Odd");
+        dialog.FlowControlCombo->setCurrentText("Software");
+        dialog.OkBtn->click();
+    });
+    SerialSettings expected;
+    expected.BaudRate = br115200;
+    expected.DataBits = dbSeven;
+    expected.StopBits = sbTwoStopBits;
+    expected.Parity = prOdd;
+    expected.FlowControl = fcSoftware;
+    EXPECT_EQ(master->Settings(), expected);
+    ASSERT_TRUE(link->openedWith);
+    EXPECT_EQ(*link->openedWith, expected);
+    EXPECT_TRUE(master->Connected());
+}
+
+TEST_F(SetupCOMFormTest, ACustomRateStaysWithCustom) {
+    SerialSettings settings;
+    settings.BaudRate = brCustom;
+    settings.CustomBaudRate = 250000;
+    master->SetSettings(settings);
+    SetUpPort([](TPortSetupForm& dialog) {
+        EXPECT_EQ(dialog.BaudRateCombo->currentText(), "Custom");
+        dialog.ParityCombo->setCurrentText("Mark");
+        dialog.OkBtn->click();
+    });
+    EXPECT_EQ(master->Settings().BaudRate, brCustom);
+    EXPECT_EQ(master->Settings().CustomBaudRate, 250000);
+    EXPECT_EQ(master->Settings().Parity, prMark);
+}
+
+TEST_F(SetupCOMFormTest, CancelChangesNothing) {
+    SetUpPort([](TPortSetupForm& dialog) {
+        dialog.BaudRateCombo->setCurrentText("300");
+        dialog.PortCombo->setCurrentText("ttyUSB0");
+        dialog.CancelBtn->click();
+    });
+    EXPECT_EQ(master->Settings(), SerialSettings{});
+}
+
+TEST_F(SetupCOMFormTest, WithoutSystemPortsTheNameIsTyped) {
+    systemPorts.clear();
+    SetUpPort([](TPortSetupForm& dialog) {
+        EXPECT_EQ(Items(*dialog.PortCombo), QStringList{"ttyS0"});
+        ASSERT_TRUE(dialog.PortCombo->isEditable());
+        dialog.PortCombo->lineEdit()->selectAll();
+        QTest::keyClicks(dialog.PortCombo->lineEdit(), "/dev/pts/7");
+        dialog.OkBtn->click();
+    });
+    EXPECT_EQ(master->Settings().Port, "/dev/pts/7");
+}
+
+TEST_F(SetupCOMFormTest, APortThatCannotOpenIsReportedAndTheSettingsStay) {
+    master->Open();
+    link->failOpen = true;
+    QString reported;
+    SetUpPort([&reported](TPortSetupForm& dialog) {
+        WhenModalAppears<QMessageBox>([&reported](QMessageBox& box) {
+            reported = box.text();
+            box.accept();
+        });
+        dialog.PortCombo->setCurrentText("ttyUSB0");
+        dialog.BaudRateCombo->setCurrentText("4800");
+        dialog.OkBtn->click();
+    });
+    EXPECT_EQ(reported, "Error: No com port available ?");
+    EXPECT_EQ(master->Settings(), SerialSettings{});
+}
+
+TEST_F(SetupCOMFormTest, OkClosesTheDialog) {
+    WhenModal<TSetupCOMForm>([](TSetupCOMForm& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Setup");
+        EXPECT_EQ(dialog.ComPortBtn->text(), "Serial com port");
+        dialog.OkBtn->click();
+    });
+    EXPECT_EQ(form->exec(), QDialog::Accepted);
+}
+
+} // namespace
