@@ -6,9 +6,14 @@
 #include "execution/cycle_hooks.h"
 #include "execution/modbus_com.h"
 #include "execution/qt_cycle_timer.h"
+#include "execution/setup_com_form.h"
+#include "execution/setup_ip_form.h"
 #include "requests/request_file.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "results/debug_form.h"
+#include "results/result_grid_form.h"
+#include "results/tracker_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -68,6 +73,7 @@ TMainForm::TMainForm(const QString& settingsPath) : settings_(settingsPath.toStd
 
     CopyCaptionsToHints();
     CreateCycle();
+    CreateWindows();
     Database.SetAfterScroll([this] { DatabaseAfterScroll(); });
     Database.Open();
     mainSettings_ = LoadMainSettings(settings_);
@@ -78,6 +84,20 @@ TMainForm::TMainForm(const QString& settingsPath) : settings_(settingsPath.toStd
 
 TMainForm::~TMainForm() {
     Database.SetAfterScroll({});
+    // The grid is a child widget but views `Results`, a member that goes before the children.
+    delete ResultRegisterSGrid;
+}
+
+void TMainForm::CreateWindows() {
+    trackerForm_ = std::make_unique<TTrackerForm>(Tracker, this);
+    debugForm_ = std::make_unique<TDebugForm>(Frames, this);
+    setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, this);
+    connect(TrackerCB, &QCheckBox::toggled, this,
+            [this](bool checked) { trackerForm_->ShowWindow(checked); });
+    connect(DebugCB, &QCheckBox::toggled, this,
+            [this](bool checked) { debugForm_->ShowWindow(checked); });
+    trackerForm_->onClosed = [this] { TrackerCB->setChecked(false); };
+    debugForm_->onClosed = [this] { DebugCB->setChecked(false); };
 }
 
 QWidget* TMainForm::BuildMainPage() {
@@ -147,10 +167,11 @@ QWidget* TMainForm::BuildToolRow() {
     SetupBtn = Button(Translate("Setup"), "SetupBtn", row);
     BusScanBtn = Button(Translate("Scan"), "BusScanBtn", row);
     TransferBtn = Button(Translate("Transfer"), "TransferBtn", row);
-    for (QPushButton* button : {SetupBtn, BusScanBtn, TransferBtn}) {
+    for (QPushButton* button : {SetupBtn, BusScanBtn, TransferBtn})
         ToolRowLayout->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this] { NotAvailableYet(); });
-    }
+    connect(SetupBtn, &QPushButton::clicked, this, [this] { SetupBtnClick(); });
+    for (QPushButton* button : {BusScanBtn, TransferBtn})
+        connect(button, &QPushButton::clicked, this, [this] { OpenForActiveTransport(); });
     ToolRowLayout->addStretch(1);
     Logo = new QLabel(row);
     Logo->setObjectName("Logo");
@@ -229,6 +250,14 @@ QWidget* TMainForm::BuildResultArea() {
     ResPanel->setObjectName("ResPanel");
     ResPanel->setMinimumHeight(kResultAreaMinimumHeight);
     ResPanelLayout = new QVBoxLayout(ResPanel);
+    ResPanelLayout->setContentsMargins(0, 0, 0, 0);
+    ResultRegisterSGrid = new TResultGrid(Results, ResPanel);
+    ResultRegisterSGrid->setObjectName("ResultRegisterSGrid");
+    ResultRegisterSGrid->setToolTip(RequestDBGrid->toolTip());
+    ResultRegisterSGrid->onIconChanged = [this](const QIcon& icon) {
+        ResTabControl->setTabIcon(0, icon);
+    };
+    ResPanelLayout->addWidget(ResultRegisterSGrid);
     ResTabControl->addTab(ResPanel, Translate("Result"));
     return ResTabControl;
 }
@@ -389,6 +418,28 @@ void TMainForm::ShowStatus(const QString& text) {
 
 void TMainForm::NotAvailableYet() {
     ShowStatus(Translate("This window is not available in this version"));
+}
+
+void TMainForm::OpenForActiveTransport() {
+    if (ActiveTransport() != TransportKind::About)
+        NotAvailableYet();
+}
+
+void TMainForm::SetupBtnClick() {
+    switch (ActiveTransport()) {
+    case TransportKind::Tcp:
+        setupIPForm_->exec();
+        break;
+    case TransportKind::Serial:
+        if (!SerialMaster())
+            return;
+        if (!setupCOMForm_)
+            setupCOMForm_ = std::make_unique<TSetupCOMForm>(*SerialMaster(), this);
+        setupCOMForm_->exec();
+        break;
+    case TransportKind::About:
+        break;
+    }
 }
 
 void TMainForm::MainTabControlChange(int index) {

@@ -27,8 +27,13 @@ class QSplitter;
 class QTabBar;
 class QTabWidget;
 class QVBoxLayout;
+class TDebugForm;
 class TRequestForm;
 class TRequestGrid;
+class TResultGrid;
+class TSetupCOMForm;
+class TSetupIPForm;
+class TTrackerForm;
 
 // `TMainForm`: the tab bar that chooses the transport, the request list with its buttons, the
 // result area and the status bar. It forwards events to the controllers and shows their state.
@@ -84,6 +89,7 @@ public:
     QTabWidget* ResTabControl = nullptr;
     QWidget* ResPanel = nullptr;
     QLabel* StatusText = nullptr;
+    TResultGrid* ResultRegisterSGrid = nullptr;
 
     // Places the later parts of the window fill: the setup, scan and transfer buttons left of
     // the logo; "Load" and "Save" after the list buttons; the request buttons, the tracker and
@@ -116,6 +122,9 @@ private:
     void SaveBtnClick();
     void SetFileCaption(const QString& path);
     void NotAvailableYet();
+    void SetupBtnClick();
+    void OpenForActiveTransport();
+    void CreateWindows();
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
     void ShowRecordChange();
@@ -153,6 +162,11 @@ private:
     TcpRequestExecutor tcpExecutor_{TcpTimeoutSettings};
     SerialRequestExecutor serialExecutor_;
     std::unique_ptr<TRequestCycle> cycle_;
+    // Declared after the logs and tables they show, so they go first.
+    std::unique_ptr<TTrackerForm> trackerForm_;
+    std::unique_ptr<TDebugForm> debugForm_;
+    std::unique_ptr<TSetupIPForm> setupIPForm_;
+    std::unique_ptr<TSetupCOMForm> setupCOMForm_;
     QString fileFolder_;
     QString fileName_;
     QEventLoop* closeWait_ = nullptr;
