@@ -22,6 +22,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -269,6 +270,9 @@ sigset_t InstallStopSignals() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // A test or script that dies without stopping the device takes it along, so no orphan
+    // keeps the port or the output pipe of a test runner.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGTERM);

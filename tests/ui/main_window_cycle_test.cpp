@@ -1,0 +1,131 @@
+#include "app/main_form.h"
+#include "execution/modbus_ip.h"
+#include "requests/function_codes.h"
+#include "requests/request_form.h"
+#include "requests/request_grid_form.h"
+#include "results/result_grid_form.h"
+#include "tests/fixtures/demo_device.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main window with the program's TCP client, against the demo device.
+class MainWindowCycleTest : public testing::Test {
+protected:
+    MainWindowCycleTest() { CreateTcpClient(); }
+    ~MainWindowCycleTest() override { FreeTcpClient(); }
+
+    std::unique_ptr<TMainForm> OpenWindow() {
+        auto main = std::make_unique<TMainForm>(SettingsPath());
+        form = new TRequestForm(main.get()); // owned by the window, as in the program
+        main->AttachRequestForm(*form);
+        main->show();
+        return main;
+    }
+
+    QString SettingsPath() const { return dir.filePath("Corvanel.ini"); }
+
+    void AppendRequest(TMainForm& main, int function, int address, int length, quint16 port) {
+        main.Database.Append();
+        TRequestRecord& record = main.Database.Edited();
+        record.SetString(RequestField::IP, fixtures::DemoDevice::kHost);
+        record.SetInteger(RequestField::PORT, port);
+        record.SetInteger(RequestField::SLAVE, 1);
+        record.SetString(RequestField::FUNCTION, RequestFunctionText(function));
+        record.SetInteger(RequestField::ADDRESS, address);
+        record.SetInteger(RequestField::LENGTH, length);
+        main.Database.Post();
+    }
+
+    static bool Idle(TMainForm& main) {
+        return !main.Cycle().CycleBusy && main.RequestBtn->text() == "Request" &&
+               main.RequestAllBtn->text() == "Request all";
+    }
+
+    fixtures::DemoDevice device;
+    QTemporaryDir dir;
+    TRequestForm* form = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainWindowCycleTest, RequestFromTheWindowUpdatesGridResultsAndStatus) {
+    auto main = OpenWindow();
+    AppendRequest(*main, mbfcReadNHoldingRegister, 100, 3, device.Port());
+    QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
+    EXPECT_EQ(main->RequestBtn->text(), "Stop");
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+    EXPECT_EQ(main->StatusText->text(), "Request ok");
+    EXPECT_EQ(main->Database.AsInteger(RequestField::RESULT), 1);
+    const QAbstractItemModel* grid = main->RequestDBGrid->model();
+    const int resultColumn = TRequestGridModel::FieldColumn(RequestField::RESULT);
+    EXPECT_EQ(grid->index(0, resultColumn).data(TRequestGridModel::ResultIconRole).toInt(), 1);
+    const QAbstractItemModel* results = main->ResultRegisterSGrid->model();
+    ASSERT_EQ(results->rowCount(), 3);
+    EXPECT_EQ(results->index(0, 0).data().toString(), "%MW100");
+    EXPECT_TRUE(main->AddBtn->isEnabled());
+}
+
+TEST_F(MainWindowCycleTest, CloseDuringALoopingWalkIsRefusedOnceAndStopsIt) {
+    auto main = OpenWindow();
+    AppendRequest(*main, mbfcReadCoilStatus, 0, 8, device.Port());
+    AppendRequest(*main, mbfcReadNInputRegister, 0, 2, device.Port());
+    main->LoopCB->setChecked(true);
+    QTest::mouseClick(main->RequestAllBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(main->Cycle().CycleBusy, 10000);
+    EXPECT_FALSE(main->AddBtn->isEnabled());
+    EXPECT_FALSE(main->LoopCB->isEnabled());
+    EXPECT_FALSE(main->RequestBtn->isEnabled());
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+    EXPECT_TRUE(main->close());
+    EXPECT_TRUE(QFile::exists(SettingsPath()));
+}
+
+TEST_F(MainWindowCycleTest, TabsHideTheTcpColumnsAndStopARunningCycle) {
+    auto main = OpenWindow();
+    AppendRequest(*main, mbfcReadCoilStatus, 0, 1, device.Port());
+    const int ipColumn = TRequestGridModel::FieldColumn(RequestField::IP);
+    const int portColumn = TRequestGridModel::FieldColumn(RequestField::PORT);
+    main->MainTabControl->setCurrentIndex(1);
+    EXPECT_TRUE(main->RequestDBGrid->isColumnHidden(ipColumn));
+    EXPECT_TRUE(main->RequestDBGrid->isColumnHidden(portColumn));
+    main->MainTabControl->setCurrentIndex(0);
+    EXPECT_FALSE(main->RequestDBGrid->isColumnHidden(ipColumn));
+
+    main->LoopCB->setChecked(true);
+    QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(main->Cycle().CycleBusy, 10000);
+    main->MainTabControl->setCurrentIndex(1);
+    EXPECT_TRUE(main->Cycle().StopRequested);
+    EXPECT_FALSE(main->RequestDBGrid->isColumnHidden(ipColumn)); // left as it was
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+}
+
+TEST_F(MainWindowCycleTest, SettingsAreWrittenOnCloseAndReadOnStart) {
+    {
+        auto main = OpenWindow();
+        form->Editor().IPAdrEdit = "10.0.0.7";
+        main->TcpTimeoutSettings.SetRequestTimeout(2500);
+        EXPECT_TRUE(main->close());
+    }
+    QFile file(SettingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char* key : {"IP=10.0.0.7", "ReqTimeout=2500", "ConnectTimeout=1000",
+                            "ScanCustomReqActive=FALSE", "REQPanel=", "NormPos=", "ShowCmd="})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(key))) << key;
+    auto main = OpenWindow();
+    EXPECT_EQ(form->Editor().IPAdrEdit, "10.0.0.7");
+    EXPECT_EQ(main->TcpTimeoutSettings.RequestTimeout(), 2500);
+    EXPECT_TRUE(main->windowTitle().endsWith(" [v" CORVANEL_VERSION "]"));
+}
