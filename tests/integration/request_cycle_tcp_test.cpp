@@ -6,6 +6,7 @@
 #include "tests/fixtures/cycle_fakes.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/paths.h"
+#include "tests/fixtures/records.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,20 +15,9 @@
 
 namespace {
 
+using fixtures::DemoRequest;
 using fixtures::ManualTimer;
 using QuietView = fixtures::RecordingCycleView;
-
-TRequestRecord Request(quint16 port, int function, int address, int length, double value) {
-    TRequestRecord record;
-    record.SetString(RequestField::IP, fixtures::DemoDevice::kHost);
-    record.SetInteger(RequestField::PORT, port);
-    record.SetInteger(RequestField::SLAVE, 1);
-    record.SetString(RequestField::FUNCTION, RequestFunctionText(function));
-    record.SetInteger(RequestField::ADDRESS, address);
-    record.SetInteger(RequestField::LENGTH, length);
-    record.SetFloat(RequestField::VALUE, value);
-    return record;
-}
 
 // The cycle with the real TCP executor, the result table, the tracker and the frame log.
 class TcpCycleTest : public ::testing::Test {
@@ -68,10 +58,10 @@ protected:
 } // namespace
 
 TEST_F(TcpCycleTest, WalkStoresWritesReadsAndFailures) {
-    Walk({Request(device.Port(), mbfcWrite1Register, 200, 1, -1),
-          Request(device.Port(), mbfcWrite1Register, 199, 1, 1),
-          Request(device.Port(), mbfcReadNHoldingRegister, 199, 2, 0),
-          Request(1, mbfcReadNHoldingRegister, 199, 2, 0)});
+    Walk({DemoRequest(device.Port(), mbfcWrite1Register, 200, 1, -1),
+          DemoRequest(device.Port(), mbfcWrite1Register, 199, 1, 1),
+          DemoRequest(device.Port(), mbfcReadNHoldingRegister, 199, 2, 0),
+          DemoRequest(1, mbfcReadNHoldingRegister, 199, 2, 0)});
     const auto field = [this](int index, RequestField f) {
         return table.RecordAt(index).AsString(f);
     };
@@ -88,9 +78,9 @@ TEST_F(TcpCycleTest, WalkStoresWritesReadsAndFailures) {
 }
 
 TEST_F(TcpCycleTest, ResultTableShowsTheAnswerOfTheCurrentRecord) {
-    Walk({Request(device.Port(), mbfcWrite1Register, 300, 1, 0x3F80),
-          Request(device.Port(), mbfcWrite1Register, 299, 1, 0),
-          Request(device.Port(), mbfcReadNHoldingRegister, 299, 2, 0)});
+    Walk({DemoRequest(device.Port(), mbfcWrite1Register, 300, 1, 0x3F80),
+          DemoRequest(device.Port(), mbfcWrite1Register, 299, 1, 0),
+          DemoRequest(device.Port(), mbfcReadNHoldingRegister, 299, 2, 0)});
     table.MoveTo(2);
     ASSERT_EQ(results.RowCount(), 3);
     EXPECT_EQ(results.Cell(1, 0), "%MW299");
@@ -101,8 +91,8 @@ TEST(CliRun, LoopsPrintsRunsAndTablesAndSaves) {
     fixtures::DemoDevice device;
     QTemporaryDir dir;
     TRequestTable table;
-    table.Assign({Request(device.Port(), mbfcReadNHoldingRegister, 0, 3, 0),
-                  Request(device.Port(), mbfcReadCoilStatus, 0, 4, 0)});
+    table.Assign({DemoRequest(device.Port(), mbfcReadNHoldingRegister, 0, 3, 0),
+                  DemoRequest(device.Port(), mbfcReadCoilStatus, 0, 4, 0)});
     table.SaveToFile(dir.filePath("in.Req"));
     QProcess cli;
     cli.start(QString::fromStdString(fixtures::CliPath()),
@@ -127,7 +117,7 @@ TEST(CliRun, BadArgumentsAndFailedOutcomes) {
     EXPECT_EQ(cli.exitCode(), 2);
     QTemporaryDir dir;
     TRequestTable table;
-    table.Assign({Request(1, mbfcReadNHoldingRegister, 0, 1, 0)});
+    table.Assign({DemoRequest(1, mbfcReadNHoldingRegister, 0, 1, 0)});
     table.SaveToFile(dir.filePath("closed.Req"));
     cli.start(QString::fromStdString(fixtures::CliPath()), {"run", dir.filePath("closed.Req")});
     ASSERT_TRUE(cli.waitForFinished(30000));

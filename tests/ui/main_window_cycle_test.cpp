@@ -5,6 +5,7 @@
 #include "requests/request_grid_form.h"
 #include "results/result_grid_form.h"
 #include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/records.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -35,13 +36,7 @@ protected:
 
     void AppendRequest(TMainForm& main, int function, int address, int length, quint16 port) {
         main.Database.Append();
-        TRequestRecord& record = main.Database.Edited();
-        record.SetString(RequestField::IP, fixtures::DemoDevice::kHost);
-        record.SetInteger(RequestField::PORT, port);
-        record.SetInteger(RequestField::SLAVE, 1);
-        record.SetString(RequestField::FUNCTION, RequestFunctionText(function));
-        record.SetInteger(RequestField::ADDRESS, address);
-        record.SetInteger(RequestField::LENGTH, length);
+        main.Database.Edited() = fixtures::DemoRequest(port, function, address, length);
         main.Database.Post();
     }
 

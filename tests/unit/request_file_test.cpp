@@ -1,5 +1,6 @@
 #include "requests/request_file.h"
 #include "requests/request_table.h"
+#include "tests/fixtures/records.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,18 +39,8 @@ protected:
 } // namespace
 
 TEST_F(RequestFileTest, WritesTheExampleFileByteForByte) {
-    TRequestRecord first;
-    first.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
-    first.SetString(RequestField::IP, "127.0.0.1");
-    first.SetInteger(RequestField::PORT, 502);
-    first.SetInteger(RequestField::SLAVE, 1);
-    first.SetString(RequestField::FUNCTION, "ReadCoilStatus");
-    first.SetInteger(RequestField::ADDRESS, 0);
-    first.SetInteger(RequestField::LENGTH, 1);
-    first.SetFloat(RequestField::VALUE, 0);
-    first.SetString(RequestField::NAME, "");
-    first.SetString(RequestField::NAME_RESULT, "");
-    first.SetBoolean(RequestField::SWAP, false);
+    const TRequestRecord first =
+        fixtures::AddedRecord(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
     TRequestRecord second = first;
     second.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 9, 30)));
     second.SetString(RequestField::FUNCTION, "ReadNHoldingRegister");

@@ -1,30 +1,12 @@
 #include "requests/code_page.h"
 #include "requests/field_text.h"
 #include "requests/request_record.h"
+#include "tests/fixtures/records.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-namespace {
-
-// The fields "Add" sets, with the editor's defaults.
-TRequestRecord AddedRecord(const QDateTime& created) {
-    TRequestRecord record;
-    record.SetDateTime(RequestField::ID, created);
-    record.SetString(RequestField::IP, "127.0.0.1");
-    record.SetInteger(RequestField::PORT, 502);
-    record.SetInteger(RequestField::SLAVE, 1);
-    record.SetString(RequestField::FUNCTION, "ReadCoilStatus");
-    record.SetInteger(RequestField::ADDRESS, 0);
-    record.SetInteger(RequestField::LENGTH, 1);
-    record.SetFloat(RequestField::VALUE, 0);
-    record.SetString(RequestField::NAME, "");
-    record.SetString(RequestField::NAME_RESULT, "");
-    record.SetBoolean(RequestField::SWAP, false);
-    return record;
-}
-
-} // namespace
+using fixtures::AddedRecord;
 
 TEST(RequestRecord, FreshlyAddedRecordHasItsLineAndEmptyResults) {
     const TRequestRecord record = AddedRecord(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
