@@ -3,6 +3,7 @@
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
 #include "tests/ui/modal.h"
+#include "tests/ui/typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,19 +82,8 @@ protected:
     TRequestForm form{&main};
 };
 
-// Picks a function as the user does, with the arrow keys of the list.
-void PickFunction(TRequestForm& editor, int position) {
-    QComboBox& box = *editor.FunctionCBox;
-    while (box.currentIndex() < position)
-        QTest::keyClick(&box, Qt::Key_Down);
-    while (box.currentIndex() > position)
-        QTest::keyClick(&box, Qt::Key_Up);
-}
-
-void Retype(QLineEdit* edit, const QString& text) {
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
+using uitest::PickFunction;
+using uitest::Retype;
 
 } // namespace
 

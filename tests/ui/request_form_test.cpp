@@ -2,6 +2,7 @@
 #include "requests/request_form.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/ui/modal.h"
+#include "tests/ui/typing.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,18 +19,8 @@ namespace {
 
 using uitest::WhenModal;
 
-void PickFunction(TRequestForm& editor, int position) {
-    QComboBox& box = *editor.FunctionCBox;
-    while (box.currentIndex() < position)
-        QTest::keyClick(&box, Qt::Key_Down);
-    while (box.currentIndex() > position)
-        QTest::keyClick(&box, Qt::Key_Up);
-}
-
-void Retype(QLineEdit* edit, const QString& text) {
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
+using uitest::PickFunction;
+using uitest::Retype;
 
 // Shows the editor for a TCP request; `user` acts while it is open.
 int Edit(TRequestForm& form, std::function<void(TRequestForm&)> user) {
