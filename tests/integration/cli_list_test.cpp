@@ -1,30 +1,15 @@
+#include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/paths.h"
 
-#include <QProcess>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-CliRun RunCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QString::fromStdString(fixtures::CliPath()), arguments);
-    EXPECT_TRUE(process.waitForFinished(30000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-} // namespace
+using fixtures::RunCli;
 
 TEST(CliList, PrintsOneTabSeparatedLinePerRecord) {
     const QString demo = QString::fromStdString(fixtures::SourceDir()) + "/examples/demo.Req";
-    const CliRun run = RunCli({"list", demo});
+    const fixtures::CliResult run = RunCli({"list", demo});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 5);
@@ -44,7 +29,7 @@ TEST(CliList, BadArgumentsAndBadFiles) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("header\r\n" + QByteArray(130, ',') + "\r\n");
     bad.close();
-    const CliRun run = RunCli({"list", bad.fileName()});
+    const fixtures::CliResult run = RunCli({"list", bad.fileName()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("too many columns")) << run.err.toStdString();
 }

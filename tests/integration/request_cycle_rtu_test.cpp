@@ -6,13 +6,12 @@
 #include "execution/serial_request_executor.h"
 #include "platform/qt_serial_link.h"
 #include "requests/function_codes.h"
+#include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/cycle_fakes.h"
 #include "tests/fixtures/demo_device.h"
-#include "tests/fixtures/paths.h"
 #include "tests/fixtures/pty_pair.h"
 #include "tests/fixtures/qt_application.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -110,22 +109,8 @@ TEST_F(RtuCycleTest, WalkStoresWritesSignedReadsAndSilence) {
     EXPECT_EQ(frames.Log().Lines().size(), 6u); // sent and received of the three answered runs
 }
 
-struct CliResult {
-    int exitCode = -1;
-    QStringList lines;
-    QString errors;
-};
-
-CliResult RunCli(const QStringList& arguments) {
-    QProcess cli;
-    cli.start(QString::fromStdString(fixtures::CliPath()), QStringList{"run"} + arguments);
-    CliResult result;
-    if (!cli.waitForFinished(kCliLimitMs))
-        return result;
-    result.exitCode = cli.exitCode();
-    result.lines = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n');
-    result.errors = QString::fromUtf8(cli.readAllStandardError());
-    return result;
+fixtures::CliResult RunCli(const QStringList& arguments) {
+    return fixtures::RunCli(QStringList{"run"} + arguments, kCliLimitMs);
 }
 
 QString SaveRequests(const QTemporaryDir& dir, const QList<TRequestRecord>& records) {
@@ -143,13 +128,15 @@ TEST(CliRunSerial, LoopsOverTheLineAndPrintsTables) {
     const QString file = SaveRequests(dir, {Request(1, mbfcWrite1Register, 301, 1, -1),
                                             Request(1, mbfcReadNHoldingRegister, 300, 2, 0)});
 
-    const CliResult run = RunCli({file, "--serial", QString::fromStdString(pty.First()), "--baud",
-                                  QString::number(kBaud), "--loop", "2", "--table"});
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_EQ(run.lines.filter(QRegularExpression("^0\t\t1\tOk\t\t\\d+s \\d+ms$")).size(), 2);
-    EXPECT_EQ(run.lines.filter(QRegularExpression("^1\t\t1\tOk\t300\\|-1\t\\d+s \\d+ms$")).size(),
+    const fixtures::CliResult run =
+        RunCli({file, "--serial", QString::fromStdString(pty.First()), "--baud",
+                QString::number(kBaud), "--loop", "2", "--table"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.Lines().filter(QRegularExpression("^0\t\t1\tOk\t\t\\d+s \\d+ms$")).size(), 2);
+    EXPECT_EQ(run.Lines().filter(QRegularExpression("^1\t\t1\tOk\t300\\|-1\t\\d+s \\d+ms$")).size(),
               2);
-    EXPECT_TRUE(run.lines.contains("Address\tWord\tDWord\tFloat\tHex\tBinary\tName\tLast change"));
+    EXPECT_TRUE(
+        run.Lines().contains("Address\tWord\tDWord\tFloat\tHex\tBinary\tName\tLast change"));
 }
 
 TEST(CliRunSerial, RefusesWhatTheLineCannotUse) {
@@ -164,18 +151,18 @@ TEST(CliRunSerial, RefusesWhatTheLineCannotUse) {
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const CliResult run = RunCli(QStringList{file} + arguments);
+        const fixtures::CliResult run = RunCli(QStringList{file} + arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.errors.startsWith("corvanel-cli run: ")) << run.errors.toStdString();
+        EXPECT_TRUE(run.err.startsWith("corvanel-cli run: ")) << run.err.toStdString();
     }
 }
 
 TEST(CliRunSerial, MissingPortFailsTheRun) {
     QTemporaryDir dir;
     const QString file = SaveRequests(dir, {Request(1, mbfcReadNHoldingRegister, 0, 1, 0)});
-    const CliResult run = RunCli({file, "--serial", "ttyCorvanelMissing"});
+    const fixtures::CliResult run = RunCli({file, "--serial", "ttyCorvanelMissing"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.lines.filter(QRegularExpression("^0\t\t-1\t\t\t")).size(), 1);
+    EXPECT_EQ(run.Lines().filter(QRegularExpression("^0\t\t-1\t\t\t")).size(), 1);
 }
 
 } // namespace

@@ -3,12 +3,11 @@
 #include "execution/request_cycle.h"
 #include "execution/tcp_request_executor.h"
 #include "requests/function_codes.h"
+#include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/cycle_fakes.h"
 #include "tests/fixtures/demo_device.h"
-#include "tests/fixtures/paths.h"
 #include "tests/fixtures/records.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -94,13 +93,11 @@ TEST(CliRun, LoopsPrintsRunsAndTablesAndSaves) {
     table.Assign({DemoRequest(device.Port(), mbfcReadNHoldingRegister, 0, 3, 0),
                   DemoRequest(device.Port(), mbfcReadCoilStatus, 0, 4, 0)});
     table.SaveToFile(dir.filePath("in.Req"));
-    QProcess cli;
-    cli.start(QString::fromStdString(fixtures::CliPath()),
-              {"run", dir.filePath("in.Req"), "--loop", "3", "--table", "--save",
-               dir.filePath("out.Req")});
-    ASSERT_TRUE(cli.waitForFinished(30000));
-    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
-    const QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n');
+    const fixtures::CliResult run =
+        fixtures::RunCli({"run", dir.filePath("in.Req"), "--loop", "3", "--table", "--save",
+                          dir.filePath("out.Req")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.Lines();
     EXPECT_EQ(lines.filter(QRegularExpression("^[01]\t.*\t1\tOk\t")).size(), 6);
     EXPECT_TRUE(lines.contains("Address\tBit\tName\tLast change"));
     TRequestTable saved;
@@ -111,15 +108,10 @@ TEST(CliRun, LoopsPrintsRunsAndTablesAndSaves) {
 }
 
 TEST(CliRun, BadArgumentsAndFailedOutcomes) {
-    QProcess cli;
-    cli.start(QString::fromStdString(fixtures::CliPath()), {"run"});
-    ASSERT_TRUE(cli.waitForFinished(30000));
-    EXPECT_EQ(cli.exitCode(), 2);
+    EXPECT_EQ(fixtures::RunCli({"run"}).exitCode, 2);
     QTemporaryDir dir;
     TRequestTable table;
     table.Assign({DemoRequest(1, mbfcReadNHoldingRegister, 0, 1, 0)});
     table.SaveToFile(dir.filePath("closed.Req"));
-    cli.start(QString::fromStdString(fixtures::CliPath()), {"run", dir.filePath("closed.Req")});
-    ASSERT_TRUE(cli.waitForFinished(30000));
-    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_EQ(fixtures::RunCli({"run", dir.filePath("closed.Req")}).exitCode, 1);
 }
