@@ -3,6 +3,7 @@
 #include "requests/field_text.h"
 
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -45,6 +46,12 @@ const std::array<FieldDefinition, kRequestFieldCount>& Definitions() {
     return definitions;
 }
 
+// The value's text form as it is written, or the empty text when there is no value.
+template <typename Value, typename Format>
+QString Reformat(const std::optional<Value>& value, Format format) {
+    return value ? format(*value) : QString();
+}
+
 } // namespace
 
 const FieldDefinition& Definition(RequestField field) {
@@ -65,22 +72,14 @@ QString TRequestRecord::AsString(RequestField field) const {
     switch (Definition(field).kind) {
     case FieldKind::Text:
         return ReadTextField(text, Definition(field).width);
-    case FieldKind::Integer: {
-        const auto value = ReadIntegerField(text);
-        return value ? IntegerFieldText(*value) : QString();
-    }
-    case FieldKind::Float: {
-        const auto value = ReadFloatField(text);
-        return value ? FloatFieldText(*value) : QString();
-    }
-    case FieldKind::Boolean: {
-        const auto value = ReadBooleanField(text);
-        return value ? BooleanFieldText(*value) : QString();
-    }
-    case FieldKind::DateTime: {
-        const auto value = ReadDateTimeField(text);
-        return value ? DateTimeFieldText(*value) : QString();
-    }
+    case FieldKind::Integer:
+        return Reformat(ReadIntegerField(text), IntegerFieldText);
+    case FieldKind::Float:
+        return Reformat(ReadFloatField(text), FloatFieldText);
+    case FieldKind::Boolean:
+        return Reformat(ReadBooleanField(text), BooleanFieldText);
+    case FieldKind::DateTime:
+        return Reformat(ReadDateTimeField(text), DateTimeFieldText);
     }
     return QString();
 }
@@ -102,19 +101,9 @@ QDateTime TRequestRecord::AsDateTime(RequestField field) const {
 }
 
 bool TRequestRecord::IsNull(RequestField field) const {
-    switch (Definition(field).kind) {
-    case FieldKind::Text:
-        return Text(field).trimmed().isEmpty();
-    case FieldKind::Integer:
-        return !ReadIntegerField(Text(field));
-    case FieldKind::Float:
-        return !ReadFloatField(Text(field));
-    case FieldKind::Boolean:
-        return !ReadBooleanField(Text(field));
-    case FieldKind::DateTime:
-        return !ReadDateTimeField(Text(field));
-    }
-    return true;
+    // A value of the other kinds always has a text; only a text field can hold "" as a value.
+    return Definition(field).kind == FieldKind::Text ? Text(field).trimmed().isEmpty()
+                                                     : AsString(field).isEmpty();
 }
 
 void TRequestRecord::SetString(RequestField field, const QString& value) {
