@@ -76,7 +76,6 @@ TMainForm::TMainForm(const QString& settingsPath) : settings_(settingsPath.toStd
     CreateWindows();
     Database.SetAfterScroll([this] { DatabaseAfterScroll(); });
     Database.Open();
-    mainSettings_ = LoadMainSettings(settings_);
     FormCaption = windowTitle();
     // The first idle moment ends the start-up: from then on a moved cursor shows its outcome.
     QTimer::singleShot(0, this, [this] { cycle_->ApplicationEventsIdle(); });
