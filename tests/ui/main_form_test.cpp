@@ -174,6 +174,47 @@ TEST_F(MainFormTest, ListButtonsDeleteMoveAndClear) {
     }
 }
 
+TEST_F(MainFormTest, NoClickOrKeyLeavesTheCurrentRowUnhighlighted) {
+    struct Gesture {
+        const char* name;
+        std::function<void()> act;
+    };
+    const auto belowTheRows = [this] { return QPoint(10, Grid().viewport()->height() - 3); };
+    const auto rowCentre = [this](int row) {
+        return Grid().visualRect(Grid().model()->index(row, 3)).center();
+    };
+    const Gesture gestures[] = {
+        {"click below the last row",
+         [&] { QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, belowTheRows()); }},
+        {"Ctrl+click below the last row",
+         [&] {
+             QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               belowTheRows());
+         }},
+        {"Ctrl+click on the selected row",
+         [&] {
+             QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               rowCentre(1));
+         }},
+        {"Ctrl+Space", [&] { QTest::keyClick(&Grid(), Qt::Key_Space, Qt::ControlModifier); }},
+        {"right click below the last row",
+         [&] { QTest::mouseClick(Grid().viewport(), Qt::RightButton, {}, belowTheRows()); }},
+    };
+    for (const Gesture& gesture : gestures) {
+        main.Database.Open();
+        AppendNamed({"a", "b", "c"});
+        ClickRow(1);
+        ASSERT_GT(belowTheRows().y(), rowCentre(2).y() + 19) << "the grid has room below its rows";
+        gesture.act();
+        EXPECT_EQ(SelectedRow(), 1) << gesture.name;
+        EXPECT_EQ(main.Database.CurrentIndex(), 1) << gesture.name;
+        // What is highlighted is what "Delete" deletes.
+        QTest::mouseClick(main.DelBtn, Qt::LeftButton);
+        EXPECT_EQ(GridNames(), QStringList({"a", "c"})) << gesture.name;
+        EXPECT_EQ(SelectedRow(), 1) << gesture.name;
+    }
+}
+
 TEST_F(MainFormTest, CtrlDeleteAsksAndDeletesOnYes) {
     AppendNamed({"a", "b"});
     ClickRow(1);
