@@ -469,7 +469,7 @@ void TMainForm::FormShow() {
     mainSettings_ = LoadMainSettings(settings_);
     if (requestForm_) {
         TRequestEditor& editor = requestForm_->Editor();
-        editor.IPAdrEdit = mainSettings_.ip;
+        editor.IPAdrEdit.SetAddress(mainSettings_.ip);
         editor.IPPortEdit.SetValue(mainSettings_.port);
         editor.SlaveAdrEdit.SetValue(mainSettings_.slave);
     }
@@ -520,7 +520,7 @@ void TMainForm::StoreSettings() {
     StoreStoredSize(settings_, "REQPanel", REQPanel->height());
     if (requestForm_) {
         const TRequestEditor& editor = requestForm_->Editor();
-        mainSettings_.ip = editor.IPAdrEdit;
+        mainSettings_.ip = editor.IPAdrEdit.Address();
         mainSettings_.port = editor.IPPortEdit.Value();
         mainSettings_.slave = editor.SlaveAdrEdit.Value();
     }

@@ -55,6 +55,8 @@ private:
 
     // Puts the model's values and enabled states into the widgets.
     void ShowEditor();
+    // The range of a number field, as its hint and as the text of the empty field.
+    static void ShowRange(QLineEdit* edit, const TNumberField& field);
     void FunctionCBoxChange(int position);
     void OkBtnClick();
     void IpOpenMenuClick();

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -254,6 +255,47 @@ TEST_F(MainFormTest, DoubleClickEditsWithTheRecordsLengthAndRoundedValue) {
     EXPECT_EQ(main.Database.AsString(RequestField::VALUE), "2");
     EXPECT_EQ(main.Database.AsInteger(RequestField::RESULT), 1);
     EXPECT_EQ(GridNames(), QStringList({"renamed"}));
+}
+
+TEST_F(MainFormTest, OnlyACompleteIpAddressReachesARequestAndTheSettings) {
+    struct Case {
+        const char* typed;
+        bool stored;
+    };
+    const Case cases[] = {{"10.0.0", false},
+                          {"", false},
+                          {"1..2.3", false},
+                          {"256.1.1.1", false},
+                          {"10.0.0.1", true}};
+    for (const Case& c : cases) {
+        bool stayedOpen = false;
+        QString shown;
+        bool inTheField = false;
+        WhenModal<TRequestForm>([&](TRequestForm& editor) {
+            editor.IPAdrEdit->selectAll();
+            QTest::keyClick(editor.IPAdrEdit, Qt::Key_Backspace);
+            QTest::keyClicks(editor.IPAdrEdit, c.typed);
+            QTest::keyClick(editor.IPAdrEdit, Qt::Key_Return);
+            stayedOpen = editor.isVisible();
+            shown = editor.IPAdrEdit->text();
+            inTheField = editor.focusWidget() == editor.IPAdrEdit;
+            if (stayedOpen)
+                QTest::keyClick(editor.IPAdrEdit, Qt::Key_Escape);
+        });
+        QTest::mouseClick(main.AddBtn, Qt::LeftButton);
+        EXPECT_EQ(stayedOpen, !c.stored) << c.typed;
+        EXPECT_EQ(shown, c.typed); // left as typed, for the user to correct
+        EXPECT_EQ(inTheField, !c.stored) << c.typed;
+        EXPECT_EQ(main.Database.RecordCount(), c.stored ? 1 : 0) << c.typed;
+        if (!c.stored) {
+            EXPECT_EQ(form.IPAdrEdit->text(), "127.0.0.1"); // Escape shows what the field holds
+        }
+    }
+    EXPECT_EQ(main.Database.AsString(RequestField::IP), "10.0.0.1");
+    EXPECT_TRUE(main.close());
+    QFile settings(dir.filePath("Corvanel.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("\nIP=10.0.0.1"));
 }
 
 TEST_F(MainFormTest, ColumnsFillTheGridAndFollowItsWidth) {

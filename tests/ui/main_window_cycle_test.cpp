@@ -109,7 +109,7 @@ TEST_F(MainWindowCycleTest, TabsHideTheTcpColumnsAndStopARunningCycle) {
 TEST_F(MainWindowCycleTest, SettingsAreWrittenOnCloseAndReadOnStart) {
     {
         auto main = OpenWindow();
-        form->Editor().IPAdrEdit = "10.0.0.7";
+        form->Editor().IPAdrEdit.SetAddress("10.0.0.7");
         main->TcpTimeoutSettings.SetRequestTimeout(2500);
         EXPECT_TRUE(main->close());
     }
@@ -120,7 +120,7 @@ TEST_F(MainWindowCycleTest, SettingsAreWrittenOnCloseAndReadOnStart) {
                             "ScanCustomReqActive=FALSE", "REQPanel=", "NormPos=", "ShowCmd="})
         EXPECT_TRUE(text.contains(QString::fromLatin1(key))) << key;
     auto main = OpenWindow();
-    EXPECT_EQ(form->Editor().IPAdrEdit, "10.0.0.7");
+    EXPECT_EQ(form->Editor().IPAdrEdit.Address(), "10.0.0.7");
     EXPECT_EQ(main->TcpTimeoutSettings.RequestTimeout(), 2500);
     EXPECT_TRUE(main->windowTitle().endsWith(" [v" CORVANEL_VERSION "]"));
 }
