@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,9 +147,31 @@ QWidget* TRequestForm::BuildBottomPanel() {
     }
     rows->addWidget(BitCBox, row++, 1);
     rows->addWidget(SwapCBox, row++, 1);
-    // A place for "Load a model" and "Save as model" on the left of "Ok".
-    rows->addWidget(OkBtn, row, 1, Qt::AlignRight);
+    // "Load a model" and "Save as model" on the left, "Ok" on the right.
+    QHBoxLayout* buttons = BuildModelButtons();
+    buttons->addWidget(OkBtn);
+    rows->addLayout(buttons, row, 0, 1, 2);
     return panel;
+}
+
+QHBoxLayout* TRequestForm::BuildModelButtons() {
+    auto* buttons = new QHBoxLayout();
+    LoadBtn = new QPushButton(Translate("Load a model"), this);
+    LoadBtn->setObjectName("LoadBtn");
+    SaveModelBtn = new QPushButton(Translate("Save as model"), this);
+    SaveModelBtn->setObjectName("SaveModelBtn");
+    for (QPushButton* button : {LoadBtn, SaveModelBtn}) {
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this] { ModelsNotAvailable(); });
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    return buttons;
+}
+
+void TRequestForm::ModelsNotAvailable() {
+    QMessageBox::information(this, windowTitle(),
+                             Translate("Request models are not available in this version"));
 }
 
 QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -35,6 +36,8 @@ public:
     QLineEdit* ValueEdit = nullptr;
     QCheckBox* BitCBox = nullptr;
     QCheckBox* SwapCBox = nullptr;
+    QPushButton* LoadBtn = nullptr;
+    QPushButton* SaveModelBtn = nullptr;
     QPushButton* OkBtn = nullptr;
     QWidget* IpPanel = nullptr;
     QWidget* BottomPanel = nullptr;
@@ -49,6 +52,8 @@ private:
     QWidget* BuildTopPanel();
     QWidget* BuildIpPanel();
     QWidget* BuildBottomPanel();
+    QHBoxLayout* BuildModelButtons();
+    void ModelsNotAvailable();
     QLineEdit* NumberEdit(TNumberField& field);
     void AlignLabels();
     void ConnectFields();

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -93,7 +94,27 @@ TEST_F(MainFormTest, StartsOnModbusIpWithAnEmptyListAndTheWelcome) {
     EXPECT_EQ(Grid().model()->rowCount(), 0);
     EXPECT_EQ(main.StatusText->text(), "Welcome...");
     EXPECT_EQ(Grid().toolTip(), "Double click to edit");
-    EXPECT_TRUE(main.AddBtn->toolTip().startsWith("Add\nRight-click to duplicate request\n"));
+    EXPECT_EQ(main.AddBtn->text(),
+              "Add\nRight-click to duplicate request\nMiddle-click to "
+              "duplicate request automatically and to increment slave address");
+    EXPECT_EQ(main.AddBtn->toolTip(), main.AddBtn->text());
+}
+
+TEST_F(MainFormTest, TheLogoLeadsToTheAboutPage) {
+    EXPECT_EQ(main.Logo->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(main.Logo, Qt::LeftButton);
+    EXPECT_EQ(main.ActiveTransport(), TransportKind::About);
+    EXPECT_EQ(main.PageStack->currentWidget(), main.AboutPage);
+}
+
+TEST_F(MainFormTest, TheAddCaptionFitsTheNarrowestWindow) {
+    main.resize(main.minimumWidth(), 600);
+    QApplication::processEvents();
+    EXPECT_LE(main.width(), main.minimumWidth());
+    const QRect add = main.AddBtn->geometry();
+    const QRect parent = main.AddBtn->parentWidget()->rect();
+    EXPECT_TRUE(parent.contains(add)) << add.width() << "x" << add.height();
+    EXPECT_GE(add.height(), main.AddBtn->heightForWidth(add.width()));
 }
 
 TEST_F(MainFormTest, AddTakesTheEditorsRequestInFrontOfTheSelectedOne) {

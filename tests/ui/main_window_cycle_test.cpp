@@ -81,6 +81,12 @@ TEST_F(MainWindowCycleTest, CloseDuringALoopingWalkIsRefusedOnceAndStopsIt) {
     EXPECT_FALSE(main->RequestBtn->isEnabled());
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
+    // The refused close kept the placement, and only it.
+    QFile settings(SettingsPath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray written = settings.readAll();
+    EXPECT_TRUE(written.contains("NormPos=")) << written.toStdString();
+    EXPECT_FALSE(written.contains("REQPanel=")) << written.toStdString();
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
     EXPECT_TRUE(main->close());
     EXPECT_TRUE(QFile::exists(SettingsPath()));

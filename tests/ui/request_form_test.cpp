@@ -146,6 +146,29 @@ TEST(RequestFormTest, NumberFieldsShowTheirRangeAndTheValueTheyStore) {
     }
 }
 
+TEST(RequestFormTest, TheModelButtonsSayTheyAreNotAvailableYet) {
+    TRequestForm form;
+    for (QPushButton* TRequestForm::*button :
+         {&TRequestForm::LoadBtn, &TRequestForm::SaveModelBtn}) {
+        QString caption;
+        QString said;
+        const int result = Edit(form, [&](TRequestForm& editor) {
+            caption = (editor.*button)->text();
+            WhenModal<QMessageBox>([&](QMessageBox& box) {
+                said = box.text();
+                box.accept();
+            });
+            QTest::mouseClick(editor.*button, Qt::LeftButton);
+            EXPECT_TRUE(editor.isVisible());
+        });
+        EXPECT_EQ(said, "Request models are not available in this version")
+            << caption.toStdString();
+        EXPECT_EQ(result, TRequestEditor::kModalCancel);
+    }
+    EXPECT_EQ(form.LoadBtn->text(), "Load a model");
+    EXPECT_EQ(form.SaveModelBtn->text(), "Save as model");
+}
+
 TEST(RequestFormTest, EscapeAndTheWindowFrameCancel) {
     const std::function<void(TRequestForm&)> cancels[] = {
         [](TRequestForm& editor) { QTest::keyClick(editor.VarAdrEdit, Qt::Key_Escape); },
