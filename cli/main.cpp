@@ -27,7 +27,8 @@ constexpr Command kCommands[] = {
      "     | exec --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       --slave N --function F --address A [--length L] [--value V] [--decimal]\n"
-     "                     run one request and print its outcome, data and frames"},
+     "                     run one request and print its outcome, data and frames;\n"
+     "                     DEVICE tcp://HOST:PORT carries the RTU frames over TCP (a gateway)"},
     {"run", RunCommand,
      "run FILE.Req [--loop N] [--table [--formats LIST]] [--save OUT.Req]\n"
      "       [--request-timeout MS] [--connect-timeout MS]\n"
