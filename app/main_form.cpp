@@ -16,6 +16,7 @@
 #include "results/result_grid_form.h"
 #include "results/tracker_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -224,6 +225,8 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     OrderDownBtn->setToolTip(Translate("Move request down"));
     LoadBtn = Button(Translate("Load"), "LoadBtn", panel);
     SaveBtn = Button(Translate("Save"), "SaveBtn", panel);
+    UndoAction = ListAction(QKeySequence(Qt::CTRL | Qt::Key_Z), "UndoAction");
+    RedoAction = ListAction(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "RedoAction");
     connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     for (QPushButton* button : {AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn})
@@ -233,6 +236,15 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     RequestTopLayout->addWidget(LoadBtn);
     RequestTopLayout->addWidget(SaveBtn);
     return panel;
+}
+
+// A key of the whole window that changes the request list; locked with the list's buttons.
+QAction* TMainForm::ListAction(const QKeySequence& key, const char* name) {
+    auto* action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    addAction(action);
+    return action;
 }
 
 void TMainForm::BuildRequestButtons() {
@@ -292,6 +304,8 @@ void TMainForm::ConnectRequestList() {
     connect(ClearBtn, &QPushButton::clicked, this, [this] { listEditor_->ClearAll(); });
     connect(OrderUpBtn, &QPushButton::clicked, this, [this] { listEditor_->MoveUp(); });
     connect(OrderDownBtn, &QPushButton::clicked, this, [this] { listEditor_->MoveDown(); });
+    connect(UndoAction, &QAction::triggered, this, [this] { listEditor_->Undo(); });
+    connect(RedoAction, &QAction::triggered, this, [this] { listEditor_->Redo(); });
     RequestDBGrid->onDoubleClick = [this] { listEditor_->Change(); };
     RequestDBGrid->onDeleteKey = [this] { listEditor_->DeleteAsked(); };
     RequestDBGrid->onRowChosen = [this](int row) {
@@ -407,6 +421,8 @@ void TMainForm::SetCycleLockedControlsEnabled(bool enabled) {
              AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn, TransferBtn, BusScanBtn, LoopCB,
              LoadBtn, SaveBtn, ExportBtn, SetupBtn})
         control->setEnabled(enabled);
+    UndoAction->setEnabled(enabled);
+    RedoAction->setEnabled(enabled);
     if (enabled && closeWait_)
         closeWait_->quit();
 }
@@ -586,6 +602,8 @@ void TMainForm::LoadBtnClick() {
 }
 
 void TMainForm::LoadFile(const QString& path) {
+    if (listEditor_)
+        listEditor_->ForgetHistory();
     cycle_->LoadingRequests = true;
     try {
         Database.LoadFromFile(path);

@@ -2,6 +2,7 @@
 
 #include "execution/transport_kind.h"
 #include "requests/request_editor.h"
+#include "requests/request_list_history.h"
 #include "requests/request_table.h"
 
 #include <functional>
@@ -41,6 +42,13 @@ public:
     // `RequestDBGridDblClick`: changes the current request in the editor.
     void Change();
 
+    // Takes back the latest change of the list, or does again the latest one taken back;
+    // afterwards the record the change was about is current.
+    void Undo();
+    void Redo();
+    // The list was replaced as a whole (a load): earlier changes cannot be taken back.
+    void ForgetHistory() { history_.Clear(); }
+
 private:
     // Shows the editor the way the active transport needs; About shows nothing (cancel).
     int ShowEditor();
@@ -53,4 +61,5 @@ private:
     TRequestEditor& editor_;
     TRequestListUi& ui_;
     TransportSource activeTransport_;
+    TRequestListHistory history_{table_};
 };

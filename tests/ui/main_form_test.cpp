@@ -411,3 +411,67 @@ TEST_F(MainFormTest, ResultFormatsChosenInTheHeaderMenuSurviveARestart) {
     ASSERT_EQ(restarted.Results.ValueFormats().size(), 1u);
     EXPECT_EQ(ValueFormatName(restarted.Results.ValueFormats().front()), "int32-badc");
 }
+
+TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {
+    const auto press = [this](Qt::KeyboardModifiers modifiers) {
+        // The keys of the window work in the active window. The offscreen platform leaves the
+        // closed editor the active one; another window in between gives it back to the main one.
+        if (QApplication::activeWindow() != &main) {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        }
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&Grid(), Qt::Key_Z, modifiers);
+    };
+    const auto undo = [&] { press(Qt::ControlModifier); };
+    const auto redo = [&] { press(Qt::ControlModifier | Qt::ShiftModifier); };
+    struct Change {
+        const char* name;
+        std::function<void()> act;
+        QStringList names;
+    };
+    const Change changes[] = {
+        {"Delete", [this] { QTest::mouseClick(main.DelBtn, Qt::LeftButton); }, {"a", "c"}},
+        {"Clear all", [this] { QTest::mouseClick(main.ClearBtn, Qt::LeftButton); }, {}},
+        {"move down",
+         [this] { QTest::mouseClick(main.OrderDownBtn, Qt::LeftButton); },
+         {"a", "c", "b"}},
+        {"edit",
+         [this] {
+             WhenModal<TRequestForm>([](TRequestForm& editor) {
+                 Retype(editor.NameEdit, "renamed");
+                 QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+             });
+             DoubleClickRow(1);
+         },
+         {"a", "renamed", "c"}},
+    };
+    AppendNamed({"a", "b", "c"});
+    for (const Change& change : changes) {
+        ClickRow(1);
+        change.act();
+        ASSERT_EQ(GridNames(), change.names) << change.name;
+        undo();
+        EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"})) << change.name;
+        EXPECT_EQ(SelectedRow(), 1) << change.name;
+        EXPECT_EQ(main.Database.CurrentIndex(), 1) << change.name;
+        redo();
+        EXPECT_EQ(GridNames(), change.names) << change.name;
+        undo();
+        EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"})) << change.name;
+    }
+
+    // A load starts a new history: the move is not taken back on the loaded list.
+    const QString path = dir.filePath("list.Req");
+    main.Database.SaveToFile(path);
+    ClickRow(0);
+    QTest::mouseClick(main.OrderDownBtn, Qt::LeftButton);
+    main.LoadFile(path);
+    undo();
+    EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"}));
+    redo();
+    EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"}));
+}
