@@ -81,6 +81,21 @@ protected:
         QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
     }
 
+    // A key of the whole window, pressed with the grid in focus.
+    void KeyInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        // The keys of the window work in the active window. The offscreen platform leaves a
+        // closed dialog the active one; another window in between gives it back to the main one.
+        if (QApplication::activeWindow() != &main) {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        }
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&Grid(), key, modifiers);
+    }
+
     QTemporaryDir dir;
     TMainForm main{dir.filePath("Corvanel.ini")};
     TRequestForm form{&main};
@@ -413,21 +428,8 @@ TEST_F(MainFormTest, ResultFormatsChosenInTheHeaderMenuSurviveARestart) {
 }
 
 TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {
-    const auto press = [this](Qt::KeyboardModifiers modifiers) {
-        // The keys of the window work in the active window. The offscreen platform leaves the
-        // closed editor the active one; another window in between gives it back to the main one.
-        if (QApplication::activeWindow() != &main) {
-            QWidget other;
-            other.show();
-            other.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        }
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
-        QTest::keyClick(&Grid(), Qt::Key_Z, modifiers);
-    };
-    const auto undo = [&] { press(Qt::ControlModifier); };
-    const auto redo = [&] { press(Qt::ControlModifier | Qt::ShiftModifier); };
+    const auto undo = [this] { KeyInWindow(Qt::Key_Z, Qt::ControlModifier); };
+    const auto redo = [this] { KeyInWindow(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
     struct Change {
         const char* name;
         std::function<void()> act;
