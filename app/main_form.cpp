@@ -306,7 +306,7 @@ void TMainForm::ConnectRequestList() {
     connect(OrderDownBtn, &QPushButton::clicked, this, [this] { listEditor_->MoveDown(); });
     connect(UndoAction, &QAction::triggered, this, [this] { listEditor_->Undo(); });
     connect(RedoAction, &QAction::triggered, this, [this] { listEditor_->Redo(); });
-    RequestDBGrid->onDoubleClick = [this] { listEditor_->Change(); };
+    RequestDBGrid->onDoubleClick = [this](int row) { listEditor_->Change(row); };
     RequestDBGrid->onDeleteKey = [this] { listEditor_->DeleteAsked(); };
     RequestDBGrid->onRowChosen = [this](int row) {
         if (row != Database.CurrentIndex())

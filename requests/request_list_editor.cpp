@@ -53,19 +53,30 @@ void TRequestListEditor::Duplicate(bool nextSlave) {
 }
 
 void TRequestListEditor::Delete() {
-    if (table_.IsEmpty())
-        return;
-    const int index = table_.CurrentIndex();
-    const TRequestRecord deleted = table_.Current();
-    table_.Delete();
-    history_.Deleted(index, deleted);
-    ui_.RequestListChanged();
+    if (!table_.IsEmpty())
+        DeleteAt(table_.CurrentIndex());
 }
 
 void TRequestListEditor::DeleteAsked() {
-    if (table_.IsEmpty() || !ui_.ConfirmDeleteRecord())
+    if (table_.IsEmpty())
         return;
-    Delete();
+    // The question is modal, but a looping walk goes on moving the cursor while it is open;
+    // nothing else changes the list's rows meanwhile, so the row still names the record.
+    const int asked = table_.CurrentIndex();
+    if (ui_.ConfirmDeleteRecord() && asked < table_.RecordCount())
+        DeleteAt(asked);
+}
+
+void TRequestListEditor::DeleteAt(int index) {
+    const int current = table_.CurrentIndex();
+    if (current != index)
+        table_.MoveTo(index);
+    const TRequestRecord deleted = table_.Current();
+    table_.Delete();
+    history_.Deleted(index, deleted);
+    if (current != index)
+        table_.MoveTo(current > index ? current - 1 : current);
+    ui_.RequestListChanged();
 }
 
 void TRequestListEditor::ClearAll() {
@@ -111,12 +122,15 @@ void TRequestListEditor::MoveUp() {
 }
 
 void TRequestListEditor::Change() {
-    if (table_.IsEmpty())
+    Change(table_.CurrentIndex());
+}
+
+void TRequestListEditor::Change(int index) {
+    if (index < 0 || index >= table_.RecordCount())
         return;
-    const int changed = table_.CurrentIndex();
-    editor_.LoadFromRecord(table_.Current());
+    editor_.LoadFromRecord(table_.RecordAt(index));
     if (ShowEditor() == TRequestEditor::kModalOk)
-        StoreChange(changed);
+        StoreChange(index);
     ui_.RefreshResultTable();
 }
 

@@ -24,6 +24,18 @@ namespace {
 
 using uitest::WhenModal;
 
+// Answers every request at once, so that a looping walk moves the cursor on every tick.
+class InstantExecutor : public RequestExecutor {
+public:
+    int Execute(const Request&, QString& answer) override {
+        answer = QStringLiteral("1");
+        return 1;
+    }
+    QString OutcomeText() const override { return QStringLiteral("Ok"); }
+    QString SentFrameText(bool) const override { return {}; }
+    QString ReceivedFrameText(bool) const override { return {}; }
+};
+
 class MainFormTest : public testing::Test {
 protected:
     MainFormTest() {
@@ -476,4 +488,47 @@ TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {
     EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"}));
     redo();
     EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"}));
+}
+
+TEST_F(MainFormTest, DuringALoopAnActionActsOnTheRecordItWasAskedFor) {
+    InstantExecutor executor;
+    main.Cycle().SetExecutor(TransportKind::Tcp, &executor);
+    AppendNamed({"a", "b", "c", "d"});
+    main.LoopCB->setChecked(true);
+    QTest::mouseClick(main.RequestAllBtn, Qt::LeftButton);
+    const auto walkLeft = [this](int row) {
+        return QTest::qWaitFor([this, row] { return main.Database.CurrentIndex() != row; });
+    };
+
+    // The walk moves on between the click and the double click; the clicked row opens.
+    ClickRow(0);
+    ASSERT_TRUE(walkLeft(0));
+    QString opened;
+    WhenModal<TRequestForm>([&](TRequestForm& editor) {
+        opened = editor.NameEdit->text();
+        Retype(editor.NameEdit, "renamed");
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+    });
+    QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {},
+                       Grid().visualRect(Grid().model()->index(0, 3)).center());
+    EXPECT_EQ(opened, "a");
+    EXPECT_EQ(GridNames(), QStringList({"renamed", "b", "c", "d"}));
+
+    // The walk moves on while the question is open; the record asked about goes.
+    ClickRow(1);
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_TRUE(walkLeft(1));
+        box.button(QMessageBox::Yes)->click();
+    });
+    QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(GridNames(), QStringList({"renamed", "c", "d"}));
+    EXPECT_EQ(SelectedRow(), main.Database.CurrentIndex());
+
+    // The list's keys are locked while the cycle runs, like its buttons.
+    KeyInWindow(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(GridNames(), QStringList({"renamed", "c", "d"}));
+    QTest::mouseClick(main.RequestAllBtn, Qt::LeftButton); // "Stop"
+    QTRY_VERIFY_WITH_TIMEOUT(!main.Cycle().CycleBusy, 10000);
+    KeyInWindow(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(GridNames(), QStringList({"renamed", "b", "c", "d"}));
 }

@@ -10,6 +10,8 @@ class FakeListUi : public TRequestListUi {
 public:
     bool ConfirmDeleteRecord() override {
         ++questions;
+        if (whileAsking)
+            whileAsking();
         return answer;
     }
     void RequestListChanged() override { ++listChanges; }
@@ -17,6 +19,8 @@ public:
     void RefreshResultTable() override { ++refreshes; }
 
     bool answer = false;
+    // What a looping walk does while the question is open.
+    std::function<void()> whileAsking;
     int questions = 0;
     int listChanges = 0;
     int fits = 0;
@@ -444,4 +448,40 @@ TEST_F(RequestListEditorTest, NothingIsUndoneOnAListReplacedAsAWhole) {
     const int changes = ui.listChanges;
     list.Undo();
     EXPECT_EQ(ui.listChanges, changes);
+}
+
+TEST_F(RequestListEditorTest, CtrlDeleteDeletesTheRecordAskedAboutWhereverTheWalkWent) {
+    struct Case {
+        int walkTo; // where the cursor is when the user says Yes
+        const char* currentAfter;
+    };
+    const Case cases[] = {{1, "c"}, {3, "d"}, {0, "a"}};
+    ui.answer = true;
+    for (const Case& c : cases) {
+        table.Open();
+        AppendNamed({"a", "b", "c", "d"});
+        table.MoveTo(1);
+        ui.whileAsking = [&] { table.MoveTo(c.walkTo); };
+        list.DeleteAsked();
+        EXPECT_EQ(Names(), QStringList({"a", "c", "d"})) << c.walkTo;
+        EXPECT_EQ(table.AsString(RequestField::NAME), c.currentAfter) << c.walkTo;
+    }
+    list.Undo();
+    EXPECT_EQ(Names(), QStringList({"a", "b", "c", "d"}));
+}
+
+TEST_F(RequestListEditorTest, ChangeOpensTheRowAskedForAndLeavesTheCursor) {
+    AppendNamed({"a", "b", "c"});
+    table.MoveTo(2);
+    QString shown;
+    UserConfirms([&](TRequestEditor& e) {
+        shown = e.NameEdit;
+        e.NameEdit = "changed";
+    });
+    list.Change(0);
+    EXPECT_EQ(shown, "a");
+    EXPECT_EQ(Names(), QStringList({"changed", "b", "c"}));
+    EXPECT_EQ(table.CurrentIndex(), 2);
+    list.Change(3); // no such row
+    EXPECT_EQ(view.shown, 1);
 }
