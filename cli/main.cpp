@@ -36,6 +36,14 @@ constexpr Command kCommands[] = {
      "       [--loop N] [--table] [--save OUT.Req]\n"
      "                     run every request of a file as \"Request all\" does, N passes,\n"
      "                     over TCP to each request's own host and port, or over the serial line"},
+    {"transfer", TransferCommand,
+     "transfer get (--tcp HOST[:PORT] [--request-timeout MS] [--connect-timeout MS]\n"
+     "         | --serial DEVICE [line options as exec]) --slave N --address A --length L\n"
+     "         --file OUT.data\n"
+     "     | transfer send (--tcp ... | --serial ...) --slave N --file IN.data\n"
+     "                     move a block of holding registers between a device and a data\n"
+     "                     file, printing each status; exits 0 when it terminated, 1 on an\n"
+     "                     error, 2 for bad arguments or a refused file"},
 };
 
 int Usage(FILE* out) {
