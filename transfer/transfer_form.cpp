@@ -196,7 +196,9 @@ void TTransferForm::BuildGrid() {
     RegistersWordSGrid->setModel(&model_);
     RegistersWordSGrid->setItemDelegate(new RegisterCellDelegate(grid_, RegistersWordSGrid));
     RegistersWordSGrid->verticalHeader()->hide();
-    RegistersWordSGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    RegistersWordSGrid->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                        QAbstractItemView::EditKeyPressed |
+                                        QAbstractItemView::AnyKeyPressed);
     RegistersWordSGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     const int fontSize = std::max(font().pointSize(), 1);
     RegistersWordSGrid->setColumnWidth(0, 12 * fontSize + 4);
