@@ -90,7 +90,7 @@ TMainForm::~TMainForm() {
 void TMainForm::CreateWindows() {
     trackerForm_ = std::make_unique<TTrackerForm>(Tracker, this);
     debugForm_ = std::make_unique<TDebugForm>(Frames, this);
-    setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, this);
+    setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, TcpPollInterval, this);
     connect(TrackerCB, &QCheckBox::toggled, this,
             [this](bool checked) { trackerForm_->ShowWindow(checked); });
     connect(DebugCB, &QCheckBox::toggled, this,
@@ -433,7 +433,8 @@ void TMainForm::SetupBtnClick() {
         if (!SerialMaster())
             return;
         if (!setupCOMForm_)
-            setupCOMForm_ = std::make_unique<TSetupCOMForm>(*SerialMaster(), this);
+            setupCOMForm_ =
+                std::make_unique<TSetupCOMForm>(*SerialMaster(), SerialPollInterval, this);
         setupCOMForm_->exec();
         break;
     case TransportKind::About:
@@ -476,6 +477,9 @@ void TMainForm::FormShow() {
     TcpTimeoutSettings.SetRequestTimeout(mainSettings_.reqTimeout);
     TcpTimeoutSettings.SetConnectTimeout(mainSettings_.connectTimeout);
     Results.SetValueFormats(LoadResultFormats(settings_));
+    const PollIntervals intervals = LoadPollIntervals(settings_);
+    TcpPollInterval.SetMs(intervals.tcp);
+    SerialPollInterval.SetMs(intervals.serial);
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -529,6 +533,7 @@ void TMainForm::StoreSettings() {
     mainSettings_.connectTimeout = TcpTimeoutSettings.ConnectTimeout();
     StoreMainSettings(settings_, mainSettings_);
     StoreResultFormats(settings_, Results.ValueFormats());
+    StorePollIntervals(settings_, {TcpPollInterval.Ms(), SerialPollInterval.Ms()});
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
