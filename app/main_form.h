@@ -136,6 +136,7 @@ private:
 
     // `AddBtnMouseDown`: the right and middle buttons duplicate the current request.
     bool AddBtnMouseDown(Qt::MouseButton button);
+    void LogoClick();
     void DatabaseAfterScroll();
 
     bool ConfirmDeleteRecord() override;
