@@ -422,6 +422,18 @@ bool TMainForm::HexChecked() const {
     return Frames.Hexadecimal();
 }
 
+int TMainForm::PollIntervalMs() const {
+    switch (ActiveTransport()) {
+    case TransportKind::Tcp:
+        return TcpPollInterval.Ms();
+    case TransportKind::Serial:
+        return SerialPollInterval.Ms();
+    case TransportKind::About:
+        break;
+    }
+    return kFirstTickMs;
+}
+
 void TMainForm::ShowStatus(const QString& text) {
     StatusText->setText(text);
 }

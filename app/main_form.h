@@ -156,6 +156,7 @@ private:
     void SetDebugCheckEnabled(bool enabled) override;
     bool LoopChecked() const override;
     bool HexChecked() const override;
+    int PollIntervalMs() const override;
     // After a cycle: the columns, the serial port and the pages follow the tab shown now, also
     // when it was changed while the cycle ran.
     void CycleEnded();
