@@ -94,7 +94,7 @@ TMainForm::~TMainForm() {
 void TMainForm::CreateWindows() {
     trackerForm_ = std::make_unique<TTrackerForm>(Tracker, this);
     debugForm_ = std::make_unique<TDebugForm>(Frames, this);
-    setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, this);
+    setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, TcpPollInterval, this);
     transferIPForm_ = std::make_unique<TTransfertIPForm>(TcpTimeoutSettings, this);
     transferCOMForm_ = std::make_unique<TTransfertCOMForm>(this);
     connect(TrackerCB, &QCheckBox::toggled, this,
@@ -386,9 +386,10 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::CreateCycle() {
-    RequestCycleHooks hooks = MakeCycleHooks(Database, Results, Tracker, Frames);
+    RequestCycleHooks hooks = MakeCycleHooks(Results, Tracker, Frames);
     hooks.recordChanged = [this] { ShowRecordChange(); };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    hooks.cycleEnded = [this] { CycleEnded(); };
     cycle_ = std::make_unique<TRequestCycle>(
         Database, static_cast<RequestCycleView&>(*this), std::move(hooks),
         std::make_unique<QtCycleTimer>([this] { cycle_->RequestTimerTimer(); }),
@@ -427,8 +428,6 @@ void TMainForm::SetCycleLockedControlsEnabled(bool enabled) {
         control->setEnabled(enabled);
     UndoAction->setEnabled(enabled);
     RedoAction->setEnabled(enabled);
-    if (enabled && closeWait_)
-        closeWait_->quit();
 }
 
 void TMainForm::SetDebugCheckEnabled(bool enabled) {
@@ -443,8 +442,16 @@ bool TMainForm::HexChecked() const {
     return Frames.Hexadecimal();
 }
 
-int TMainForm::MainTabIndex() const {
-    return MainTabControl->currentIndex();
+int TMainForm::PollIntervalMs() const {
+    switch (ActiveTransport()) {
+    case TransportKind::Tcp:
+        return TcpPollInterval.Ms();
+    case TransportKind::Serial:
+        return SerialPollInterval.Ms();
+    case TransportKind::About:
+        break;
+    }
+    return kFirstTickMs;
 }
 
 void TMainForm::ShowStatus(const QString& text) {
@@ -469,7 +476,8 @@ void TMainForm::SetupBtnClick() {
         if (!SerialMaster())
             return;
         if (!setupCOMForm_)
-            setupCOMForm_ = std::make_unique<TSetupCOMForm>(*SerialMaster(), this);
+            setupCOMForm_ =
+                std::make_unique<TSetupCOMForm>(*SerialMaster(), SerialPollInterval, this);
         setupCOMForm_->exec();
         break;
     case TransportKind::About:
@@ -492,11 +500,20 @@ void TMainForm::TransferBtnClick() {
 
 void TMainForm::MainTabControlChange(int index) {
     if (cycle_->CycleBusy) {
-        // The cycle ends after its current request; the page stays as it is until then.
+        // The cycle ends after its current request; the page follows the tab when it has.
         cycle_->StopRequested = true;
         return;
     }
-    const TransportKind transport = TransportForTab(index);
+    ShowTransport(TransportForTab(index));
+}
+
+void TMainForm::CycleEnded() {
+    if (closeWait_)
+        closeWait_->quit();
+    ShowTransport(ActiveTransport());
+}
+
+void TMainForm::ShowTransport(TransportKind transport) {
     PageStack->setCurrentIndex(transport == TransportKind::About ? 1 : 0);
     if (transport == TransportKind::About)
         return;
@@ -525,6 +542,9 @@ void TMainForm::FormShow() {
     TcpTimeoutSettings.SetRequestTimeout(mainSettings_.reqTimeout);
     TcpTimeoutSettings.SetConnectTimeout(mainSettings_.connectTimeout);
     Results.SetValueFormats(LoadResultFormats(settings_));
+    const PollIntervals intervals = LoadPollIntervals(settings_);
+    TcpPollInterval.SetMs(intervals.tcp);
+    SerialPollInterval.SetMs(intervals.serial);
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -577,6 +597,7 @@ void TMainForm::StoreSettings() {
     mainSettings_.connectTimeout = TcpTimeoutSettings.ConnectTimeout();
     StoreMainSettings(settings_, mainSettings_);
     StoreResultFormats(settings_, Results.ValueFormats());
+    StorePollIntervals(settings_, {TcpPollInterval.Ms(), SerialPollInterval.Ms()});
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

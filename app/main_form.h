@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/main_settings.h"
+#include "execution/poll_interval.h"
 #include "execution/request_cycle.h"
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
 #include "execution/tcp_timeouts.h"
-#include "execution/transport_kind.h"
 #include "platform/ini_file.h"
+#include "platform/transport_kind.h"
 #include "requests/request_grid_model.h"
 #include "requests/request_list_editor.h"
 #include "requests/request_table.h"
@@ -50,11 +51,14 @@ public:
     // The request editor is created after the main window; list editing needs it.
     void AttachRequestForm(TRequestForm& requestForm);
 
-    TransportKind ActiveTransport() const;
+    TransportKind ActiveTransport() const override;
 
     TRequestTable Database;
     // Edited by the TCP setup dialog; every TCP exchange reads them at its start.
     TcpTimeouts TcpTimeoutSettings;
+    // The wait between two runs of a cycle on each transport, edited by its setup dialog.
+    PollInterval TcpPollInterval;
+    PollInterval SerialPollInterval;
     TResultTable Results{Database};
     TTracker Tracker;
     TFrameLog Frames;
@@ -161,7 +165,11 @@ private:
     void SetDebugCheckEnabled(bool enabled) override;
     bool LoopChecked() const override;
     bool HexChecked() const override;
-    int MainTabIndex() const override;
+    int PollIntervalMs() const override;
+    // After a cycle: the columns, the serial port and the pages follow the tab shown now, also
+    // when it was changed while the cycle ran.
+    void CycleEnded();
+    void ShowTransport(TransportKind transport);
 
     IniFile settings_;
     // The keys of "Main" that belong to windows not built yet are kept as they were read.

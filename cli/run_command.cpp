@@ -8,6 +8,7 @@
 #include "execution/cycle_hooks.h"
 #include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
+#include "execution/poll_interval.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/request_cycle.h"
 #include "execution/serial_request_executor.h"
@@ -28,13 +29,15 @@ struct RunOptions {
     std::optional<QString> saveTo;
     bool table = false;
     std::vector<ValueFormat> formats;
+    // The wait between two runs, as the setup dialogs' "Poll interval".
+    int intervalMs = kFirstTickMs;
     // The serial line; without it every record goes over TCP to its own address and port.
     std::optional<SerialSettings> serial;
     TcpTimeouts timeouts;
 };
 
 OptionNames RunOptionNames() {
-    OptionNames names{{"--loop", "--save", "--serial", "--formats"}, {"--table"}};
+    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--interval"}, {"--table"}};
     names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -65,6 +68,13 @@ std::vector<ValueFormat> Formats(const Options& options) {
     return formats;
 }
 
+int IntervalMs(const Options& options) {
+    const int ms = IntOption(options, "--interval", kFirstTickMs);
+    if (ms < PollInterval::kMinMs || ms > PollInterval::kMaxMs)
+        throw ArgumentError("--interval takes 0 to 3600000 ms");
+    return ms;
+}
+
 int Passes(const Options& options) {
     const int passes = IntOption(options, "--loop", 1);
     if (passes < 1)
@@ -83,6 +93,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
         run.saveTo = QString::fromLocal8Bit(save->second.c_str());
     run.table = options.contains("--table");
     run.formats = Formats(options);
+    run.intervalMs = IntervalMs(options);
     if (const auto device = options.find("--serial"); device != options.end()) {
         RejectOptions(options, TcpTimeoutOptions(), " is for TCP, not --serial");
         run.serial = ParseSerialSettings(device->second, options);
@@ -114,8 +125,7 @@ public:
     RunTransport(const RunTransport&) = delete;
     RunTransport& operator=(const RunTransport&) = delete;
 
-    // The main tab that selects this transport: 0 "Modbus IP", 1 "Modbus Serial".
-    int TabIndex() const { return serial_ ? 1 : 0; }
+    TransportKind Kind() const { return serial_ ? TransportKind::Serial : TransportKind::Tcp; }
     RequestExecutor& Executor() { return *executor_; }
 
 private:
@@ -128,19 +138,14 @@ void PrintFields(const QStringList& fields) {
 }
 
 // The window of the command line: it shows nothing, keeps "Loop" checked for more than one
-// pass, stays on the tab of the chosen transport and ends the event loop when the running
-// button reads "Request all" again.
+// pass and stays on the chosen transport.
 class CliCycleView : public RequestCycleView {
 public:
-    CliCycleView(bool loop, int tabIndex, QEventLoop& loopToQuit)
-        : loop_(loop), tabIndex_(tabIndex), eventLoop_(loopToQuit) {}
+    CliCycleView(bool loop, TransportKind transport, int intervalMs)
+        : loop_(loop), transport_(transport), intervalMs_(intervalMs) {}
 
     void SetRequestCaption(const QString&) override {}
-    void SetRequestAllCaption(const QString& caption) override {
-        if (running_ && caption != QLatin1String("Stop"))
-            eventLoop_.quit();
-        running_ = caption == QLatin1String("Stop");
-    }
+    void SetRequestAllCaption(const QString&) override {}
     void SetRequestEnabled(bool) override {}
     void SetRequestAllEnabled(bool) override {}
     void SetCycleLockedControlsEnabled(bool) override {}
@@ -148,13 +153,13 @@ public:
     void ShowStatus(const QString&) override {}
     bool LoopChecked() const override { return loop_; }
     bool HexChecked() const override { return true; }
-    int MainTabIndex() const override { return tabIndex_; }
+    TransportKind ActiveTransport() const override { return transport_; }
+    int PollIntervalMs() const override { return intervalMs_; }
 
 private:
     bool loop_;
-    int tabIndex_;
-    QEventLoop& eventLoop_;
-    bool running_ = false;
+    TransportKind transport_;
+    int intervalMs_;
 };
 
 void PrintRun(const TRequestTable& table, int index) {
@@ -180,7 +185,7 @@ void PrintResultTables(TRequestTable& table, TResultTable& results) {
 
 bool EveryOutcomeOk(const TRequestTable& table) {
     for (const TRequestRecord& record : table.Records()) {
-        if (record.AsInteger(RequestField::RESULT) != 1)
+        if (record.AsInteger(RequestField::RESULT) != OutcomeCode(Outcome::Success))
             return false;
     }
     return true;
@@ -198,8 +203,9 @@ int RunFile(const RunOptions& options) {
     TFrameLog frames;
     RunTransport transport(options);
     QEventLoop eventLoop;
-    CliCycleView view(options.passes > 1, transport.TabIndex(), eventLoop);
-    RequestCycleHooks hooks = MakeCycleHooks(table, results, tracker, frames);
+    CliCycleView view(options.passes > 1, transport.Kind(), options.intervalMs);
+    RequestCycleHooks hooks = MakeCycleHooks(results, tracker, frames);
+    hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };
     TRequestCycle* running = nullptr;
     int passes = 0;
     hooks.runFinished = [&](int index) {
@@ -215,7 +221,7 @@ int RunFile(const RunOptions& options) {
         std::make_unique<QtCycleTimer>([&running] { running->RequestAllTimerTimer(); }));
     running = &cycle;
     table.SetAfterScroll([&cycle] { cycle.DatabaseAfterScroll(); });
-    cycle.SetExecutor(cycle.ActiveTransport(), &transport.Executor());
+    cycle.SetExecutor(transport.Kind(), &transport.Executor());
 
     cycle.RequestAllBtnClick();
     eventLoop.exec();
