@@ -24,6 +24,8 @@ struct SerialExecutor {
     // False after a request that never reached the master: its ErrorCode is then
     // stale.
     bool reachedMaster = false;
+    // Why the port failed during the last request ("Cannot open ..."); empty when it did not.
+    QString portError;
 };
 
 SerialExecutor& Executor() {
@@ -153,6 +155,7 @@ int SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t address
     answer.clear();
     SerialExecutor& executor = Executor();
     executor.reachedMaster = false;
+    executor.portError.clear();
     TModBus* master = executor.master.get();
     const std::optional<std::uint16_t> word = LowBitsOfTruncated(value);
     if (!master || (IsWriteFunction(function) && !word))
@@ -165,7 +168,8 @@ int SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t address
             master->Open();
         executor.reachedMaster =
             CallMaster(*master, function, slave, address, count, word.value_or(0));
-    } catch (const SerialLinkError&) {
+    } catch (const SerialLinkError& error) {
+        executor.portError = QString::fromLocal8Bit(error.what());
         return -1;
     }
     if (!executor.reachedMaster)
@@ -177,6 +181,8 @@ int SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t address
 
 QString SerialOutcomeText() {
     const SerialExecutor& executor = Executor();
+    if (!executor.portError.isEmpty())
+        return executor.portError;
     if (!executor.master || !executor.reachedMaster)
         return {};
     switch (executor.master->ErrorCode()) {
