@@ -2,13 +2,15 @@
 //
 //   demo-device --tcp HOST:PORT        (PORT 0 picks a free port)
 //   demo-device --rtu DEVICE --baud B  (8 data bits, no parity, 1 stop bit, unit 1)
+//   demo-device --rtu-tcp HOST:PORT    (RTU frames over TCP, as a serial device server)
 //
 // Unit 1 holds 10 000 coils, discrete inputs, holding and input registers. Holding and input
 // registers 0 to 2 change every second: register 0 counts, registers 1 and 2 hold a slow sine
 // as a 32-bit float, low word first. Once it serves, the device prints one line on stdout,
-// "demo-device ready tcp 127.0.0.1:1502" or "demo-device ready rtu /dev/pts/3". It stops on
-// SIGTERM or SIGINT in any state, and as RTU slave it ends with a message when its line
-// vanishes (the other end of a pty closed, an adapter unplugged).
+// "demo-device ready tcp 127.0.0.1:1502", "demo-device ready rtu /dev/pts/3" or
+// "demo-device ready rtu-tcp 127.0.0.1:1503". It stops on SIGTERM or SIGINT in any state, and
+// as RTU slave it ends with a message when its line vanishes (the other end of a pty closed,
+// an adapter unplugged).
 
 #include <cerrno>
 #include <chrono>
@@ -50,12 +52,16 @@ void OnStopSignal(int) {
 struct Options {
     std::string tcpHost;
     int tcpPort = -1;
+    // RTU frames on the TCP connections instead of MBAP ones.
+    bool rtuOverTcp = false;
     std::string rtuDevice;
     int baud = 19200;
 };
 
 int Usage() {
-    std::fputs("usage: demo-device --tcp HOST:PORT | --rtu DEVICE [--baud B]\n", stderr);
+    std::fputs(
+        "usage: demo-device --tcp HOST:PORT | --rtu-tcp HOST:PORT | --rtu DEVICE [--baud B]\n",
+        stderr);
     return 2;
 }
 
@@ -73,7 +79,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const std::string value = argv[i + 1];
-        if (name == "--tcp") {
+        if (name == "--tcp" || name == "--rtu-tcp") {
             const auto colon = value.rfind(':');
             const auto port =
                 colon == std::string::npos ? std::nullopt : ParseInt(value.substr(colon + 1));
@@ -81,6 +87,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 return std::nullopt;
             options.tcpHost = value.substr(0, colon);
             options.tcpPort = *port;
+            options.rtuOverTcp = name == "--rtu-tcp";
         } else if (name == "--rtu") {
             options.rtuDevice = value;
         } else if (name == "--baud") {
@@ -220,19 +227,37 @@ std::vector<int> ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map,
     return kept;
 }
 
+// The context that reads and answers the frames on the clients' connections: the listening
+// one for Modbus TCP; for RTU over TCP an RTU context that is never connected, whose backend
+// reads and writes each client's socket as it would a serial port.
+modbus_t* FrameContext(const Options& options, modbus_t* listening) {
+    if (!options.rtuOverTcp)
+        return listening;
+    modbus_t* rtu = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
+    if (rtu && modbus_set_slave(rtu, kUnit) != 0) {
+        modbus_free(rtu);
+        return nullptr;
+    }
+    return rtu;
+}
+
 // Serves any number of TCP clients, each request as it comes, so that a client that stays
 // connected does not hold up the others.
 int ServeTcp(const Options& options, modbus_mapping_t* map) {
-    modbus_t* ctx = modbus_new_tcp(options.tcpHost.c_str(), options.tcpPort);
-    const int listener = ctx ? modbus_tcp_listen(ctx, 16) : -1;
-    if (listener < 0) {
+    modbus_t* listening = modbus_new_tcp(options.tcpHost.c_str(), options.tcpPort);
+    const int listener = listening ? modbus_tcp_listen(listening, 16) : -1;
+    modbus_t* ctx = listener < 0 ? nullptr : FrameContext(options, listening);
+    if (!ctx) {
         std::fprintf(stderr, "demo-device: cannot listen on %s:%d: %s\n", options.tcpHost.c_str(),
                      options.tcpPort, modbus_strerror(errno));
-        if (ctx)
-            modbus_free(ctx);
+        if (listener >= 0)
+            close(listener);
+        if (listening)
+            modbus_free(listening);
         return 1;
     }
-    PrintReady("tcp " + options.tcpHost + ":" + std::to_string(BoundPort(listener)));
+    PrintReady((options.rtuOverTcp ? "rtu-tcp " : "tcp ") + options.tcpHost + ":" +
+               std::to_string(BoundPort(listener)));
     Ticker ticker(*map);
     std::vector<int> clients;
     while (!stopRequested) {
@@ -247,7 +272,9 @@ int ServeTcp(const Options& options, modbus_mapping_t* map) {
     for (int client : clients)
         close(client);
     close(listener);
-    modbus_free(ctx);
+    if (ctx != listening)
+        modbus_free(ctx);
+    modbus_free(listening);
     return 0;
 }
 
