@@ -25,6 +25,8 @@ namespace {
 struct RunOptions {
     QString file;
     int passes = 1;
+    // The pause between two runs; the window's is 100 ms, a soak wants none.
+    int intervalMs = 100;
     std::optional<QString> saveTo;
     bool table = false;
     std::vector<ValueFormat> formats;
@@ -34,7 +36,7 @@ struct RunOptions {
 };
 
 OptionNames RunOptionNames() {
-    OptionNames names{{"--loop", "--save", "--serial", "--formats"}, {"--table"}};
+    OptionNames names{{"--loop", "--interval", "--save", "--serial", "--formats"}, {"--table"}};
     names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -79,6 +81,9 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     RunOptions run;
     run.file = QString::fromLocal8Bit(args.front().c_str());
     run.passes = Passes(options);
+    run.intervalMs = IntOption(options, "--interval", run.intervalMs);
+    if (run.intervalMs < 0)
+        throw ArgumentError("--interval needs 0 ms or more");
     if (const auto save = options.find("--save"); save != options.end())
         run.saveTo = QString::fromLocal8Bit(save->second.c_str());
     run.table = options.contains("--table");
@@ -209,10 +214,11 @@ int RunFile(const RunOptions& options) {
         if (index == table.RecordCount() - 1 && ++passes == options.passes && options.passes > 1)
             running->RequestAllBtnClick();
     };
-    TRequestCycle cycle(
-        table, view, std::move(hooks),
-        std::make_unique<QtCycleTimer>([&running] { running->RequestTimerTimer(); }),
-        std::make_unique<QtCycleTimer>([&running] { running->RequestAllTimerTimer(); }));
+    TRequestCycle cycle(table, view, std::move(hooks),
+                        std::make_unique<QtCycleTimer>([&running] { running->RequestTimerTimer(); },
+                                                       options.intervalMs),
+                        std::make_unique<QtCycleTimer>(
+                            [&running] { running->RequestAllTimerTimer(); }, options.intervalMs));
     running = &cycle;
     table.SetAfterScroll([&cycle] { cycle.DatabaseAfterScroll(); });
     cycle.SetExecutor(cycle.ActiveTransport(), &transport.Executor());
