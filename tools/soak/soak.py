@@ -9,7 +9,8 @@ of corvanel-cli after the first 1 000 requests and at the end.
 
 Bounded: the run stops after --requests requests or --limit-s seconds, whichever comes first.
 Only header corruptions are injected: Modbus TCP carries no checksum, so a changed value byte
-is a valid answer with other values, which no client can tell from the device's own.
+is a valid answer with other values, which no client can tell from the device's own
+(--check-the-check injects such changes too, to show that the count of wrong values works).
 """
 
 import argparse
@@ -56,6 +57,7 @@ FAULTS = [
     ("corrupt_length_short", 8),
     ("corrupt_function", 8),
     ("corrupt_count_short", 8),
+    ("corrupt_value", 0),  # only with --check-the-check
 ]
 # Corruptions after which no value may be taken as read.
 CORRUPTIONS = {name for name, _ in FAULTS if name.startswith("corrupt")}
@@ -74,8 +76,10 @@ class Proxy:
     """Relays each client connection to its own connection to the device; answers pass one
     frame at a time through a fault chosen by the seeded generator."""
 
-    def __init__(self, device_port, seed, timeout_ms):
+    def __init__(self, device_port, seed, timeout_ms, value_weight):
         self.device_port = device_port
+        self.weights = [value_weight if name == "corrupt_value" else weight
+                        for name, weight in FAULTS]
         self.random = random.Random(seed)
         self.timeout_s = timeout_ms / 1000.0
         self.counts = {name: 0 for name, _ in FAULTS}
@@ -93,9 +97,8 @@ class Proxy:
 
     def choose(self):
         names = [name for name, _ in FAULTS]
-        weights = [weight for _, weight in FAULTS]
         with self.lock:
-            fault = self.random.choices(names, weights)[0]
+            fault = self.random.choices(names, self.weights)[0]
             self.counts[fault] += 1
             return fault, self.random.random()
 
@@ -200,6 +203,8 @@ def corrupt(fault, answer, draw):
         frame[7] = (frame[7] % 0x7F) + 1 if frame[7] < 0x80 else 0x11
         if frame[7] == answer[7]:
             frame[7] = 0x11
+    elif fault == "corrupt_value" and frame[7] in (1, 2, 3, 4) and len(frame) > 9:
+        frame[9] ^= 0x01
     elif fault == "corrupt_count_short" and frame[7] in (1, 2, 3, 4) and frame[8] >= 2:
         frame[8] -= 2 if frame[7] in (3, 4) else 1
         drop = 2 if frame[7] in (3, 4) else 1
@@ -252,11 +257,14 @@ def main():
     parser.add_argument("--limit-s", type=int, default=3600)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--timeout-ms", type=int, default=200)
+    parser.add_argument("--check-the-check", action="store_true",
+                        help="also flip a value bit in some read answers, which no client can "
+                             "detect: the wrong values must then show in the report")
     args = parser.parse_args()
 
     cli = os.path.join(args.build, "corvanel-cli")
     device, device_port = start_device(args.build)
-    proxy = Proxy(device_port, args.seed, args.timeout_ms)
+    proxy = Proxy(device_port, args.seed, args.timeout_ms, 30 if args.check_the_check else 0)
     proxy.start()
     workdir = tempfile.mkdtemp(prefix="corvanel-soak-")
     direct = os.path.join(workdir, "direct.Req")
