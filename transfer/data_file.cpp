@@ -36,6 +36,8 @@ QString Unquoted(const QString& field) {
 }
 
 QStringList SplitFields(const QString& line, int lineNumber) {
+    if (!line.contains(u'"') && line.count(u';') < kMaxDataFileFields)
+        return line.split(u';'); // the usual line: no quotes, nothing to undo
     QStringList fields;
     QString field;
     bool quoted = false;

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -196,13 +197,20 @@ void TTransferForm::BuildGrid() {
     RegistersWordSGrid->setModel(&model_);
     RegistersWordSGrid->setItemDelegate(new RegisterCellDelegate(grid_, RegistersWordSGrid));
     RegistersWordSGrid->verticalHeader()->hide();
+    RegistersWordSGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     RegistersWordSGrid->setEditTriggers(QAbstractItemView::DoubleClicked |
                                         QAbstractItemView::EditKeyPressed |
                                         QAbstractItemView::AnyKeyPressed);
     RegistersWordSGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     const int fontSize = std::max(font().pointSize(), 1);
-    RegistersWordSGrid->setColumnWidth(0, 12 * fontSize + 4);
-    RegistersWordSGrid->setColumnWidth(1, 16 * fontSize + 4);
+    const int labelWidth = 12 * fontSize + 4;
+    const int valueWidth = 16 * fontSize + 4;
+    RegistersWordSGrid->setColumnWidth(0, labelWidth);
+    RegistersWordSGrid->setColumnWidth(1, valueWidth);
+    // Both columns fit beside the vertical scroll bar, so no horizontal one is needed.
+    RegistersWordSGrid->setMinimumWidth(
+        labelWidth + valueWidth + RegistersWordSGrid->verticalScrollBar()->sizeHint().width() +
+        2 * RegistersWordSGrid->frameWidth());
 }
 
 QString TTransferForm::StatusText() const {
