@@ -648,6 +648,9 @@ void TMainForm::LoadFile(const QString& path) {
     } catch (const RequestFileError& error) {
         cycle_->LoadingRequests = false;
         RequestListChanged();
+        // The list is empty now: the results of a request that no longer exists go with it.
+        Results.RefreshResultTable();
+        ResTabControl->setTabIcon(0, QIcon());
         QMessageBox::warning(this, windowTitle(), QString::fromLocal8Bit(error.what()));
         return;
     }

@@ -24,8 +24,8 @@ struct SerialExecutor {
     // False after a request that never reached the master: its ErrorCode is then
     // stale.
     bool reachedMaster = false;
-    // Why the TCP connection of a "tcp://" port failed or dropped in the last request.
-    std::optional<QString> connectionError;
+    // Why the port failed during the last request ("Cannot open ..."); empty when it did not.
+    QString portError;
 };
 
 SerialExecutor& Executor() {
@@ -155,7 +155,7 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
     answer.clear();
     SerialExecutor& executor = Executor();
     executor.reachedMaster = false;
-    executor.connectionError.reset();
+    executor.portError.clear();
     TModBus* master = executor.master.get();
     const std::optional<std::uint16_t> word = LowBitsOfTruncated(value);
     if (!master || (IsWriteFunction(function) && !word))
@@ -169,9 +169,7 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
         executor.reachedMaster =
             CallMaster(*master, function, slave, address, count, word.value_or(0));
     } catch (const SerialLinkError& error) {
-        // A serial port that fails gives no text; a connection to a gateway says why.
-        if (ParseTcpPortName(master->Settings().Port))
-            executor.connectionError = QString::fromLocal8Bit(error.what());
+        executor.portError = QString::fromLocal8Bit(error.what());
         return Outcome::Failed;
     }
     if (!executor.reachedMaster)
@@ -183,8 +181,8 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
 
 QString SerialOutcomeText() {
     const SerialExecutor& executor = Executor();
-    if (executor.connectionError)
-        return *executor.connectionError;
+    if (!executor.portError.isEmpty())
+        return executor.portError;
     if (!executor.master || !executor.reachedMaster)
         return {};
     switch (executor.master->ErrorCode()) {

@@ -30,9 +30,9 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
                              std::int32_t length, float value, QString& answer);
 
 // "Ok", "No answer", "Answer error", "Exception" for the last request,
-// untranslated; the system's message when the connection of a "tcp://" port
-// failed or dropped; empty for any other outcome and for a request that never
-// reached the master.
+// untranslated; the port's own error ("Cannot open /dev/ttyUSB0: No such file
+// or directory", or why the connection of a "tcp://" port failed or dropped) when
+// the port failed; empty for any other outcome.
 QString SerialOutcomeText();
 
 // The last frames sent and received, as the frame log shows them; empty when

@@ -1,6 +1,8 @@
 // Arbitrary answers to every kind of request, through the pure checks and through the
 // client's receive loop. Input: byte 0 picks the function and the split of the answer into
-// two arrivals, byte 1 the number of items asked for, the rest is the answer.
+// two arrivals, byte 1 the number of items asked for, the rest is the answer. A register
+// read that succeeds must hold values that one frame of the answer carried, with the
+// request's identifier, within that frame's length.
 
 #include "execution/frame_text.h"
 #include "modbus_tcp/modbus_frame.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -48,6 +51,38 @@ private:
 };
 
 constexpr std::array<std::uint8_t, 8> kFunctions = {1, 2, 3, 4, 5, 6, 15, 16};
+
+// True when a frame starting somewhere in `answer`, with identifier 1 (the first request of a
+// connection, low byte first), the function code and room in its length for every value,
+// carries exactly `values`.
+bool CarriedByAFrame(std::span<const std::uint8_t> answer, std::uint8_t function,
+                     std::span<const std::uint16_t> values) {
+    const std::size_t need = 9 + 2 * values.size();
+    for (std::size_t at = 0; at + need <= answer.size(); ++at) {
+        const std::span<const std::uint8_t> frame = answer.subspan(at);
+        const std::size_t length = (frame[4] << 8) | frame[5];
+        if (frame[0] != 1 || frame[1] != 0 || frame[7] != function || length + 6 < need)
+            continue;
+        bool same = true;
+        for (std::size_t k = 0; k < values.size() && same; ++k)
+            same = values[k] == ((frame[9 + 2 * k] << 8) | frame[10 + 2 * k]);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+void CheckRegisterRead(std::span<const std::uint8_t> answer, std::uint8_t function,
+                       std::uint16_t blocks) {
+    TModbusTcpClient client(std::make_unique<PiecesLink>(answer, 0));
+    client.SetTimeOut(1000);
+    const std::size_t asked = std::min<std::size_t>(blocks, kTcpMaxReadRegisters);
+    std::vector<std::uint16_t> registers(blocks, 0);
+    const bool ok = function == 3 ? client.ReadHoldingRegisters(1, blocks, registers)
+                                  : client.ReadInputRegisters(1, blocks, registers);
+    if (ok && asked > 0 && !CarriedByAFrame(answer, function, std::span(registers).first(asked)))
+        std::abort(); // a value reported as read that no frame for this request carried
+}
 
 void Exchange(TModbusTcpClient& client, std::uint8_t function, std::uint16_t blocks) {
     std::vector<std::uint16_t> registers(blocks, 0);
@@ -98,5 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     client.SetTimeOut(1000);
     Exchange(client, function, blocks);
     FrameText(FrameBytes(client.ReceiveBuffer()), true);
+    if (function == 3 || function == 4)
+        CheckRegisterRead(answer, function, blocks);
     return 0;
 }

@@ -80,10 +80,12 @@ void TModBus::ReadNRegister(std::uint8_t SlaveNum, std::uint16_t Address, std::u
     BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
     Exchange(AppendCRC(FRequestBuf, 6), RegisterAnswerSize(NumElements));
     // An answer that carries fewer registers than asked for would leave older values standing
-    // as if just read.
-    if (FErrorCode == Tarnel_OK &&
-        DecodeRegisters(FAnswerBuf, FAnswerSz, FWordsArray) < NumElements)
+    // as if just read; refused, it changes none of the values of the last good read.
+    TTarnelWordsArray words = FWordsArray;
+    if (FErrorCode == Tarnel_OK && DecodeRegisters(FAnswerBuf, FAnswerSz, words) < NumElements)
         FErrorCode = Tarnel_ERR_ANSWER;
+    if (FErrorCode == Tarnel_OK)
+        FWordsArray = words;
 }
 
 void TModBus::ReadCoilInputStatus(std::uint8_t SlaveNum, std::uint16_t Address,
@@ -93,8 +95,11 @@ void TModBus::ReadCoilInputStatus(std::uint8_t SlaveNum, std::uint16_t Address,
         return;
     BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
     Exchange(AppendCRC(FRequestBuf, 6), BitAnswerSize(NumElements));
-    if (FErrorCode == Tarnel_OK && DecodeBits(FAnswerBuf, FAnswerSz, FBitsArray) < NumElements)
+    TTarnelBitsArray bits = FBitsArray;
+    if (FErrorCode == Tarnel_OK && DecodeBits(FAnswerBuf, FAnswerSz, bits) < NumElements)
         FErrorCode = Tarnel_ERR_ANSWER;
+    if (FErrorCode == Tarnel_OK)
+        FBitsArray = bits;
 }
 
 void TModBus::Write1Register(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t Value) {

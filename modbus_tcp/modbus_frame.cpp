@@ -74,6 +74,14 @@ void DecodeRegisters(const TModBusDataBuffer& data, std::span<std::uint16_t> ite
         items[i] = Word(data[1 + 2 * i], data[2 + 2 * i]);
 }
 
+// Data bytes of a read answer that both its byte count and its frame cover: after the unit
+// identifier, the function code and the byte count, what the length field still counts.
+std::size_t CarriedDataBytes(const TModBusResponseBuffer& answer) {
+    const std::size_t length = RecLength(answer.Header);
+    const std::size_t inFrame = length > 3 ? length - 3 : 0;
+    return std::min<std::size_t>(answer.MBPData[0], inFrame);
+}
+
 } // namespace
 
 std::uint16_t RecLength(const TModBusHeader& header) {
@@ -146,16 +154,34 @@ TModBusResponseBuffer ResponseFromBytes(std::span<const std::uint8_t> received) 
     return response;
 }
 
+bool IsOtherTransaction(const TModBusRequestBuffer& request,
+                        std::span<const std::uint8_t> received) {
+    if (received.size() < kModBusPrefixSize || received.size() < AnswerBytesNeeded(received))
+        return false;
+    const bool sameIdentifier = received[0] == request.Header.TransactionID[0] &&
+                                received[1] == request.Header.TransactionID[1];
+    return !sameIdentifier && Word(received[4], received[5]) <= kTcpMaxRecLength;
+}
+
 int CheckAnswer(std::uint8_t functionCode, const TModBusResponseBuffer& answer,
                 std::span<std::uint16_t> items) {
+    if (RecLength(answer.Header) > kTcpMaxRecLength)
+        return kModbusAnswerMismatch;
     if (answer.FunctionCode != functionCode) {
         const bool exception =
             answer.FunctionCode == static_cast<std::uint8_t>(functionCode + kExceptionFlag);
         return exception ? kModbusExceptionAnswer : kModbusAnswerMismatch;
     }
-    if (functionCode == 1 || functionCode == 2)
-        DecodeBits(answer.MBPData, items);
-    else if (functionCode == 3 || functionCode == 4)
-        DecodeRegisters(answer.MBPData, items);
+    if (functionCode == 1 || functionCode == 2) {
+        const std::size_t asked = std::min<std::size_t>(items.size(), kTcpMaxReadBits);
+        if (CarriedDataBytes(answer) < (asked + 7) / 8)
+            return kModbusAnswerMismatch;
+        DecodeBits(answer.MBPData, items.first(asked));
+    } else if (functionCode == 3 || functionCode == 4) {
+        const std::size_t asked = std::min<std::size_t>(items.size(), kTcpMaxReadRegisters);
+        if (CarriedDataBytes(answer) < 2 * asked)
+            return kModbusAnswerMismatch;
+        DecodeRegisters(answer.MBPData, items.first(asked));
+    }
     return kModbusAnswerOk;
 }

@@ -19,6 +19,8 @@ inline constexpr std::uint16_t kTcpMaxReadBits = 250;
 inline constexpr std::uint16_t kTcpMaxReadRegisters = 125;
 inline constexpr std::uint16_t kTcpMaxWriteBits = 250;
 inline constexpr std::uint16_t kTcpMaxWriteRegisters = 127;
+// Largest length field of a Modbus answer: the unit identifier and a PDU of at most 253 bytes.
+inline constexpr std::uint16_t kTcpMaxRecLength = 254;
 
 std::uint16_t RecLength(const TModBusHeader& header);
 std::uint16_t TransactionID(const TModBusHeader& header);
@@ -38,10 +40,20 @@ TModBusRequestBuffer BuildRequest(std::uint16_t transactionId, std::uint8_t unit
 // announces no function code is judged as it stands.
 std::size_t AnswerBytesNeeded(std::span<const std::uint8_t> received);
 
+// True when the received bytes begin with a whole frame of another transaction than
+// `request`'s (the identifier compared as both bytes travel): a late answer to an earlier
+// request, to be skipped. A frame whose length field cannot be a Modbus answer has no
+// known end, so it is never skipped but judged.
+bool IsOtherTransaction(const TModBusRequestBuffer& request,
+                        std::span<const std::uint8_t> received);
+
 // A cleared record holding the first bytes received (at most a record's worth).
 TModBusResponseBuffer ResponseFromBytes(std::span<const std::uint8_t> received);
 
-// Judges an answer to a request with `functionCode` and, for a read that matched, decodes
-// its values into `items` (never more than `items` holds). Returns one of the codes above.
+// Judges an answer to a request with `functionCode` for `items.size()` items (within the
+// protocol's limit) and, for a read that matched, decodes its values into `items`. An answer
+// whose length field cannot be Modbus, or whose values (by byte count and by the bytes its
+// frame holds) are fewer than asked for, is judged like another function code: no value is
+// taken that the device did not send. Returns one of the codes above.
 int CheckAnswer(std::uint8_t functionCode, const TModBusResponseBuffer& answer,
                 std::span<std::uint16_t> items);

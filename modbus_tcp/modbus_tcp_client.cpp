@@ -49,6 +49,14 @@ std::array<std::uint16_t, Count> WordsLowFirstFromFloat(Float value) {
     return words;
 }
 
+// Moves what follows the first frame to the front; returns how many bytes that is.
+std::size_t DropFirstFrame(std::span<std::uint8_t> received) {
+    const std::size_t frame = std::min(AnswerBytesNeeded(received), received.size());
+    std::copy(received.begin() + static_cast<std::ptrdiff_t>(frame), received.end(),
+              received.begin());
+    return received.size() - frame;
+}
+
 } // namespace
 
 TModbusTcpClient::TModbusTcpClient(std::unique_ptr<TcpLink> link) : link_(std::move(link)) {}
@@ -235,32 +243,42 @@ std::uint16_t TModbusTcpClient::NextTransactionID() {
 bool TModbusTcpClient::TransactRequest(std::uint8_t functionCode, std::uint16_t RegNo,
                                        std::uint16_t Blocks, std::span<std::uint16_t> items) {
     link_->CheckForGracefulDisconnect();
+    // Bytes that came before the request (a late answer to an earlier one, a device that
+    // talks first) are never this request's answer.
+    link_->Discard();
     const TModBusRequestBuffer request =
         BuildRequest(NextTransactionID(), FUnitID, functionCode, RegNo, Blocks, items);
     link_->Write(FrameBytes(request));
     FSendBuffer = request;
     std::array<std::uint8_t, kModBusFrameSize> bytes{};
-    const std::optional<std::size_t> received = ReceiveAnswer(bytes);
+    const std::optional<std::size_t> received = ReceiveAnswer(request, bytes);
     if (!received) {
         FModBusErrCode = kModbusNoAnswer;
         return false;
     }
-    FReceiveBuffer = ResponseFromBytes(std::span(bytes).first(*received));
-    const int code = CheckAnswer(functionCode, FReceiveBuffer, items);
+    const std::span<const std::uint8_t> answer = std::span(bytes).first(*received);
+    FReceiveBuffer = ResponseFromBytes(answer);
+    // Without a time-out a frame may be judged before all of it arrived: what is missing
+    // was never sent, so it cannot pass for values.
+    const bool whole = answer.size() >= AnswerBytesNeeded(answer);
+    const int code =
+        whole ? CheckAnswer(functionCode, FReceiveBuffer, items) : kModbusAnswerMismatch;
     ReportAnswer(functionCode, code);
     FModBusErrCode = code;
     return code == kModbusAnswerOk;
 }
 
-// Waits until the whole answer that the header announces has arrived; an answer still short
-// at the deadline, or cut short by the server closing the connection, is no answer. Bytes
-// beyond a record are dropped.
-std::optional<std::size_t> TModbusTcpClient::ReceiveAnswer(std::span<std::uint8_t> bytes) {
+// Waits until the whole answer that the header announces has arrived, skipping whole frames
+// of other transactions within the same deadline; an answer still short at the deadline, or
+// cut short by the server closing the connection, is no answer. Returns the length of the
+// answer's frame in `bytes` (at most a record); bytes beyond it are dropped.
+std::optional<std::size_t> TModbusTcpClient::ReceiveAnswer(const TModBusRequestBuffer& request,
+                                                           std::span<std::uint8_t> bytes) {
     std::size_t received = link_->Take(bytes);
-    if (FTimeOut > 0) {
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(FTimeOut);
-        bool open = true;
-        while (received < AnswerBytesNeeded(bytes.first(received))) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(FTimeOut);
+    bool open = true;
+    for (;;) {
+        while (FTimeOut > 0 && received < AnswerBytesNeeded(bytes.first(received))) {
             if (!open)
                 return std::nullopt;
             open = link_->WaitForData(WaitSliceMs(deadline));
@@ -270,9 +288,15 @@ std::optional<std::size_t> TModbusTcpClient::ReceiveAnswer(std::span<std::uint8_
             if (received < AnswerBytesNeeded(bytes.first(received)) && Clock::now() >= deadline)
                 return std::nullopt;
         }
+        if (!IsOtherTransaction(request, bytes.first(received)))
+            break;
+        if (FTimeOut > 0 && Clock::now() >= deadline)
+            return std::nullopt;
+        received = DropFirstFrame(bytes.first(received));
+        received += link_->Take(bytes.subspan(received));
     }
     link_->Discard();
-    return received;
+    return std::min(received, AnswerBytesNeeded(bytes.first(received)));
 }
 
 int TModbusTcpClient::WaitSliceMs(Clock::time_point deadline) const {

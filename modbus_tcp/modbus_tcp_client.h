@@ -87,7 +87,8 @@ private:
                        std::span<std::uint16_t> values);
     bool TransactRequest(std::uint8_t functionCode, std::uint16_t RegNo, std::uint16_t Blocks,
                          std::span<std::uint16_t> items);
-    std::optional<std::size_t> ReceiveAnswer(std::span<std::uint8_t> bytes);
+    std::optional<std::size_t> ReceiveAnswer(const TModBusRequestBuffer& request,
+                                             std::span<std::uint8_t> bytes);
     int WaitSliceMs(std::chrono::steady_clock::time_point deadline) const;
     void ReportAnswer(std::uint8_t functionCode, int code) const;
     std::uint16_t NextTransactionID();

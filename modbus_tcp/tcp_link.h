@@ -33,6 +33,7 @@ public:
     virtual std::size_t Available() const = 0;
     // Takes up to out.size() received bytes; returns how many.
     virtual std::size_t Take(std::span<std::uint8_t> out) = 0;
-    // Drops every received byte not yet taken.
+    // Drops every received byte not yet taken, also what the connection holds but has not
+    // been read yet; a failing connection shows at the next check or wait, not here.
     virtual void Discard() = 0;
 };

@@ -55,8 +55,7 @@ int SliceMs(qint64 remainingMs) {
 
 void QtSerialLink::Fail(const char* what) {
     const std::string reason = port_.errorString().toStdString();
-    const std::string name = port_.portName().toStdString();
-    throw SerialLinkError(std::string(what) + " " + name + ": " + reason);
+    throw SerialLinkError(std::string(what) + " " + portName_ + ": " + reason);
 }
 
 void QtSerialLink::CheckError() {
@@ -68,6 +67,7 @@ void QtSerialLink::CheckError() {
 
 void QtSerialLink::Open(const SerialSettings& settings) {
     Close();
+    portName_ = settings.Port;
     port_.setPortName(QString::fromStdString(settings.Port));
     if (!port_.open(QIODevice::ReadWrite))
         Fail("Cannot open");
@@ -129,7 +129,7 @@ void QtSerialLink::Write(const std::uint8_t* data, std::size_t count) {
     while (port_.bytesToWrite() > 0) {
         const qint64 remainingMs = limitMs - timer.elapsed();
         if (remainingMs <= 0)
-            throw SerialLinkError("Write time-out on " + port_.portName().toStdString());
+            throw SerialLinkError("Write time-out on " + portName_);
         port_.waitForBytesWritten(SliceMs(remainingMs));
         CheckError();
         PumpEvents();

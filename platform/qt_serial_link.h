@@ -26,5 +26,8 @@ private:
     std::size_t Take(std::uint8_t* data, std::size_t count);
 
     QSerialPort port_;
+    // The name as the settings give it: Qt's portName() drops "/dev/", which a message
+    // should keep.
+    std::string portName_;
     TTimeouts timeouts_;
 };

@@ -141,6 +141,17 @@ std::size_t TcpSocketLink::Take(std::span<std::uint8_t> out) {
 void TcpSocketLink::Discard() {
     input_.clear();
     taken_ = 0;
+    if (socket_ < 0 || peerClosed_)
+        return;
+    std::uint8_t chunk[4096];
+    // Bounded: a peer that keeps sending is left for the answer's own wait to judge.
+    for (int reads = 0; reads < 64; ++reads) {
+        const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
+        if (got == 0)
+            peerClosed_ = true;
+        if (got == 0 || (got < 0 && errno != EINTR))
+            return;
+    }
 }
 
 bool TcpSocketLink::ReadPending() {

@@ -29,6 +29,9 @@ std::optional<std::string> AsciiNumberText(QStringView text) {
             return std::nullopt;
         ascii.push_back(static_cast<char>(c.unicode()));
     }
+    // One sign only: "+-5" is no number.
+    if (ascii.size() > 1 && ascii.front() == '+' && (ascii[1] == '-' || ascii[1] == '+'))
+        return std::nullopt;
     if (!ascii.empty() && ascii.front() == '+')
         ascii.erase(0, 1);
     return ascii;
@@ -77,10 +80,15 @@ std::string ExponentForm(const std::string& digits, int exponent) {
     return text.append(1, 'E').append(std::to_string(exponent));
 }
 
+// ASCII digits only, as the dates are written: QChar::isDigit would take any script's digits.
+bool AsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
 bool TwoDigits(QStringView text, int& value) {
-    if (text.size() != 2 || !text[0].isDigit() || !text[1].isDigit())
+    if (text.size() != 2 || !AsciiDigit(text[0]) || !AsciiDigit(text[1]))
         return false;
-    value = text[0].digitValue() * 10 + text[1].digitValue();
+    value = (text[0].unicode() - u'0') * 10 + (text[1].unicode() - u'0');
     return true;
 }
 

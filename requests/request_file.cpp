@@ -20,13 +20,6 @@ public:
 
     bool AtEnd() const { return position_ >= content_.size(); }
 
-    // The first line ends at the first line break, quotes or not.
-    void SkipPhysicalLine() {
-        while (!AtEnd() && content_[position_] != '\r' && content_[position_] != '\n')
-            ++position_;
-        SkipLineBreak();
-    }
-
     QByteArrayView NextLine() {
         const qsizetype begin = position_;
         bool quoted = false;
@@ -113,7 +106,9 @@ TRequestRecord RecordFromLine(QByteArrayView bytes, bool utf8) {
 QList<TRequestRecord> ParseRequestFile(const QByteArray& content) {
     LineReader reader(content);
     const bool utf8 = content.startsWith(kUtf8Mark);
-    reader.SkipPhysicalLine();
+    // The field-definition line, or, in a file without one, the first record: a record that
+    // spans lines goes whole, so the records after it keep their own lines.
+    reader.NextLine();
     QList<TRequestRecord> records;
     while (!reader.AtEnd()) {
         const QByteArrayView line = TrimLineBreaks(reader.NextLine());

@@ -74,16 +74,15 @@ QString TTracker::TrackChanges(const QString& newData, const QString& oldData,
     QStringList kept;
     const auto count = std::min(newValues.size(), oldValues.size());
     for (qsizetype i = 0; i < count; ++i) {
-        QString stamp = stamps.value(i);
-        if (newValues[i] != oldValues[i] || stamp.isEmpty()) {
-            stamp = nowStamp;
-            // The lines of a run carry the time of the run.
-            if (log_.Shown())
-                log_.AppendStampedAt(
-                    now, QString(),
-                    ChangeText(request, static_cast<int>(i), newValues[i], oldValues[i]));
-        }
-        kept << stamp;
+        const bool changed = newValues[i] != oldValues[i];
+        // A value without a stamp (a first run, or past the stamps that fit `LAST_CHANGE`)
+        // gets one, but only a real change is logged.
+        kept << (changed || stamps.value(i).isEmpty() ? nowStamp : stamps.value(i));
+        // The lines of a run carry the time of the run.
+        if (changed && log_.Shown())
+            log_.AppendStampedAt(
+                now, QString(),
+                ChangeText(request, static_cast<int>(i), newValues[i], oldValues[i]));
     }
     return JoinStamps(kept, Definition(RequestField::LAST_CHANGE).width, locale_);
 }

@@ -28,8 +28,9 @@ public:
 
     // The new `LAST_CHANGE` for the answer `newData` that follows `oldData`: a value keeps
     // its stamp from `oldStamps` while its text stays the same, and gets the stamp of `now`
-    // and a log line when it changed or had no stamp. The walk ends at the end of the old
-    // answer. Only whole stamps are kept that fit the width of `LAST_CHANGE`.
+    // when it changed or had no stamp; only a value whose text changed is logged. The walk
+    // ends at the end of the old answer. Only whole stamps are kept that fit the width of
+    // `LAST_CHANGE`.
     QString TrackChanges(const QString& newData, const QString& oldData, const QString& oldStamps,
                          const QDateTime& now, const TrackedRequest& request);
 

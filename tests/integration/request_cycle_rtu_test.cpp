@@ -208,7 +208,13 @@ TEST(CliRunSerial, MissingPortFailsTheRun) {
     const QString file = SaveRequests(dir, {Request(1, mbfcReadNHoldingRegister, 0, 1, 0)});
     const fixtures::CliResult run = RunCli({file, "--serial", "ttyCorvanelMissing"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.Lines().filter(QRegularExpression("^0\t\t-1\t\t\t")).size(), 1);
+    // The port's own reason is the run's message.
+    EXPECT_EQ(
+        run.Lines()
+            .filter(QRegularExpression("^0\t\t-1\tCannot open ttyCorvanelMissing: [^\t]+\t\t"))
+            .size(),
+        1)
+        << run.out.toStdString();
 }
 
 } // namespace

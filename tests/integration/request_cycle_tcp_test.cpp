@@ -95,8 +95,8 @@ TEST(CliRun, LoopsPrintsRunsAndTablesAndSaves) {
                   DemoRequest(device.Port(), mbfcReadCoilStatus, 0, 4, 0)});
     table.SaveToFile(dir.filePath("in.Req"));
     const fixtures::CliResult run =
-        fixtures::RunCli({"run", dir.filePath("in.Req"), "--loop", "3", "--table", "--save",
-                          dir.filePath("out.Req")});
+        fixtures::RunCli({"run", dir.filePath("in.Req"), "--loop", "3", "--interval", "0",
+                          "--table", "--save", dir.filePath("out.Req")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.Lines();
     EXPECT_EQ(lines.filter(QRegularExpression("^[01]\t.*\t1\tOk\t")).size(), 6);
@@ -117,7 +117,7 @@ TEST(CliRun, BadArgumentsAndFailedOutcomes) {
     EXPECT_EQ(fixtures::RunCli({"run", dir.filePath("closed.Req")}).exitCode, 1);
     for (const QStringList& formats :
          {QStringList{"--table", "--formats", "uint16,bogus"}, QStringList{"--formats", "uint16"},
-          QStringList{"--table", "--formats", ","}})
+          QStringList{"--table", "--formats", ","}, QStringList{"--interval", "-1"}})
         EXPECT_EQ(
             fixtures::RunCli(QStringList{"run", dir.filePath("closed.Req")} + formats).exitCode, 2)
             << formats.join(u' ').toStdString();

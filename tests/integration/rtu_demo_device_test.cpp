@@ -193,19 +193,45 @@ TEST(RtuOverTcp, ADroppedOrRefusedConnectionIsAPortErrorUntilTheDeviceIsBack) {
     EXPECT_EQ(master.WordsArray()[0], 10);
 }
 
-// A port that does not exist fails every request the same way, with nothing to show.
-TEST(MissingSerialPort, EveryRequestGivesMinusOneAndNoAnswer) {
+// A port that does not exist fails every request the same way, with nothing to show but the
+// port's own reason, which reaches the user.
+TEST(MissingSerialPort, EveryRequestGivesMinusOneAndThePortError) {
     fixtures::EnsureQtApplication();
     CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
     SerialSettings settings;
-    settings.Port = "ttyCorvanelMissing";
+    settings.Port = "/dev/ttyCorvanelMissing";
     SerialMaster()->SetSettings(settings);
     for (int function = -1; function < kFunctionCount; ++function) {
         QString answer = QStringLiteral("stale");
         EXPECT_EQ(SerialExecuteRequest(function, 1, 0, 2, 1, answer), Outcome::Failed) << function;
         EXPECT_EQ(answer, "") << function;
-        EXPECT_EQ(SerialOutcomeText(), "") << function;
+        if (function >= 0) {
+            EXPECT_TRUE(SerialOutcomeText().startsWith("Cannot open /dev/ttyCorvanelMissing: "))
+                << SerialOutcomeText().toStdString();
+            EXPECT_GT(SerialOutcomeText().size(), 38) << "no reason given";
+        }
     }
+    FreeSerialMaster();
+}
+
+// A port that vanishes between requests (the other end of the pty closed) fails with its own
+// reason, and the values of the last good read are not shown again.
+TEST(VanishedSerialPort, GivesMinusOneWithItsReason) {
+    fixtures::EnsureQtApplication();
+    auto pty = std::make_unique<fixtures::PtyPair>();
+    fixtures::DemoDevice device(pty->Second(), 9600);
+    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    SerialSettings settings;
+    settings.Port = pty->First();
+    settings.BaudRate = br9600;
+    SerialMaster()->SetSettings(settings);
+    QString answer;
+    ASSERT_EQ(SerialExecuteRequest(mbfcReadNInputRegister, 1, 20, 2, 0, answer), Outcome::Success);
+    pty.reset();
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadNInputRegister, 1, 20, 2, 0, answer), Outcome::Failed);
+    EXPECT_EQ(answer, "");
+    EXPECT_FALSE(SerialOutcomeText().isEmpty());
+    EXPECT_NE(SerialOutcomeText(), "Ok");
     FreeSerialMaster();
 }
 

@@ -1,13 +1,51 @@
 // A TCP request, on the run path, against a server that misbehaves in ways a real device will not.
 
 #include "execution/modbus_ip.h"
+#include "modbus_tcp/modbus_frame.h"
+#include "modbus_tcp/modbus_tcp_client.h"
 #include "platform/event_pump.h"
+#include "platform/tcp_socket_link.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/scripted_tcp_server.h"
 #include "tests/fixtures/tcp_execution.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <vector>
+
+// Servers that send something else than this request's answer: the client never takes a
+// value the answer to this request did not carry. The connection is open before the server
+// greets, so bytes it sends first already wait when the request goes out.
+TEST(TcpFaults, NoValueIsTakenThatThisRequestsAnswerDidNotCarry) {
+    const struct {
+        const char* fault;
+        int code;
+        std::vector<std::uint16_t> values;
+    } rows[] = {
+        {"stray_first", kModbusAnswerOk, {0x0100, 0x0101}},
+        {"wrong_then_right", kModbusAnswerOk, {0x0100, 0x0101}},
+        {"wrong_transaction", kModbusNoAnswer, {0, 0}},
+        {"count_two_short", kModbusAnswerMismatch, {0, 0}},
+        {"length_65535", kModbusAnswerMismatch, {0, 0}},
+        {"length_255", kModbusAnswerMismatch, {0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fault);
+        fixtures::ScriptedTcpServer server(row.fault);
+        TModbusTcpClient client(std::make_unique<TcpSocketLink>());
+        client.SetHost("127.0.0.1");
+        client.SetPort(server.Port());
+        client.SetAutoConnect(false);
+        client.SetTimeOut(1000);
+        client.SetUnitID(1);
+        client.Connect();
+        ASSERT_TRUE(server.WaitUntilGreeted(5000));
+        std::vector<std::uint16_t> values(2, 0);
+        EXPECT_EQ(client.ReadHoldingRegisters(1, 2, values), row.code == kModbusAnswerOk);
+        EXPECT_EQ(client.ModbusErrCode(), row.code);
+        EXPECT_EQ(values, row.values);
+    }
+}
 
 TEST(TcpFaults, EachEndsWithItsOutcomeWithinTheTimeOuts) {
     const struct {
@@ -24,7 +62,11 @@ TEST(TcpFaults, EachEndsWithItsOutcomeWithinTheTimeOuts) {
         {"short_count", Outcome::Success, "Ok", "256|257"},
         {"close_before", Outcome::Failed, nullptr, ""},
         {"close_during", Outcome::Failed, "No answer", ""},
-        {"wrong_transaction", Outcome::Success, "Ok", "256|257"},
+        {"wrong_transaction", Outcome::Failed, "No answer", ""},
+        {"wrong_then_right", Outcome::Success, "Ok", "256|257"},
+        {"count_two_short", Outcome::Exception, "Error", ""},
+        {"length_65535", Outcome::Exception, "Error", ""},
+        {"length_255", Outcome::Exception, "Error", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);

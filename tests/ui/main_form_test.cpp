@@ -225,6 +225,32 @@ TEST_F(MainFormTest, ListButtonsDeleteMoveAndClear) {
     }
 }
 
+// A load that stops on a damaged file empties the list, and the results shown for the record
+// that was current go with it.
+TEST_F(MainFormTest, FailedLoadEmptiesTheResultGridAndItsIcon) {
+    AppendRequest("read", 1, [](TRequestRecord& record) {
+        record.SetInteger(RequestField::LENGTH, 2);
+        record.SetInteger(RequestField::RESULT, 1);
+        record.SetString(RequestField::DATA, "1|0");
+    });
+    main.Results.RefreshResultTable();
+    ASSERT_GT(main.Results.RowCount(), 0);
+    ASSERT_FALSE(main.ResTabControl->tabIcon(0).isNull());
+
+    const QString path = dir.filePath("damaged.Req");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("header\r\n" + QByteArray(20000, 'x') + "\r\n"); // a line over the limit
+    file.close();
+    QString message;
+    WhenModal<QMessageBox>([&](QMessageBox& box) { message = box.text(); });
+    main.LoadFile(path);
+    EXPECT_TRUE(message.startsWith("CSV string is too long")) << message.toStdString();
+    EXPECT_TRUE(main.Database.IsEmpty());
+    EXPECT_EQ(main.Results.RowCount(), 0);
+    EXPECT_TRUE(main.ResTabControl->tabIcon(0).isNull());
+}
+
 TEST_F(MainFormTest, NoClickOrKeyLeavesTheCurrentRowUnhighlighted) {
     struct Gesture {
         const char* name;

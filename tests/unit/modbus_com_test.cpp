@@ -170,12 +170,13 @@ TEST_F(SerialExecutorTest, UnknownFunctionStillOpensThePort) {
     EXPECT_TRUE(link->written.empty());
 }
 
+// The port's own reason is the outcome's text, so the user learns why.
 TEST_F(SerialExecutorTest, PortThatCannotOpenFailsEveryRequest) {
     link->failOpen = true;
     for (int function = 0; function < kFunctionCount; ++function) {
         EXPECT_EQ(Run(function, 2, 1), Outcome::Failed) << function;
         EXPECT_EQ(answer, "");
-        EXPECT_EQ(SerialOutcomeText(), "");
+        EXPECT_EQ(SerialOutcomeText(), "no such port");
     }
 }
 
@@ -184,7 +185,11 @@ TEST_F(SerialExecutorTest, PortErrorDuringTheExchangeIsCaught) {
     link->failRead = true;
     EXPECT_EQ(Run(mbfcReadCoilStatus, 2), Outcome::Failed);
     EXPECT_EQ(answer, "");
-    EXPECT_EQ(SerialOutcomeText(), "");
+    EXPECT_EQ(SerialOutcomeText(), "port vanished");
+    // The next request that reaches the device has its own text again.
+    link->failRead = false;
+    EXPECT_EQ(Run(mbfcReadCoilStatus, 2), Outcome::NotReached);
+    EXPECT_EQ(SerialOutcomeText(), "No answer");
 }
 
 // Lengths beyond what the frames hold are refused by the master; the text never covers more

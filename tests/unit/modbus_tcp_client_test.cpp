@@ -120,7 +120,7 @@ TEST_F(ClientTest, TransactionIdentifierWrapsToZero) {
 }
 
 TEST_F(ClientTest, AutoConnectOpensAndClosesAroundOneOperation) {
-    AnswerWith("00 01 00 00 00 07 01 03 04 00 01 ff ff");
+    AnswerWith("01 00 00 00 00 07 01 03 04 00 01 ff ff");
     std::vector<std::uint16_t> values(2);
     EXPECT_TRUE(client_.ReadHoldingRegisters(1, 2, values));
     EXPECT_EQ(values, (std::vector<std::uint16_t>{1, 65535}));
@@ -140,7 +140,7 @@ TEST_F(ClientTest, LinkErrorLeavesTheCodeAndClosesTheConnection) {
 }
 
 TEST_F(ClientTest, AnswerInTwoSegmentsIsDecodedWhole) {
-    AnswerWith("00 01 00 00 00 09 01 03 06 00 0a");
+    AnswerWith("01 00 00 00 00 09 01 03 06 00 0a");
     AnswerWith("00 0b 00 0c");
     std::vector<std::uint16_t> values(3);
     EXPECT_TRUE(client_.ReadHoldingRegisters(1, 3, values));
@@ -148,7 +148,7 @@ TEST_F(ClientTest, AnswerInTwoSegmentsIsDecodedWhole) {
 }
 
 TEST_F(ClientTest, NoAnswerKeepsThePreviousAnswer) {
-    AnswerWith("00 01 00 00 00 05 01 03 02 00 2a");
+    AnswerWith("01 00 00 00 00 05 01 03 02 00 2a");
     std::uint16_t value = 0;
     ASSERT_TRUE(client_.ReadHoldingRegister(1, value));
     const std::string previous = Hex(FrameBytes(client_.ReceiveBuffer()));
@@ -163,13 +163,13 @@ TEST_F(ClientTest, NoAnswerKeepsThePreviousAnswer) {
 
 TEST_F(ClientTest, ShortAnswerIsNoAnswer) {
     client_.SetTimeOut(30);
-    AnswerWith("00 01 00 00 00 07 01 03 04 00");
+    AnswerWith("01 00 00 00 00 07 01 03 04 00");
     std::vector<std::uint16_t> values(2);
     EXPECT_FALSE(client_.ReadHoldingRegisters(1, 2, values));
     EXPECT_EQ(client_.ModbusErrCode(), 2);
 
     link_->closesAfterScript = true;
-    AnswerWith("00 01 00 00 00 07 01 03 04 00");
+    AnswerWith("01 00 00 00 00 07 01 03 04 00");
     EXPECT_FALSE(client_.ReadHoldingRegisters(1, 2, values));
     EXPECT_EQ(client_.ModbusErrCode(), 2);
     EXPECT_EQ(values, (std::vector<std::uint16_t>{0, 0}));
@@ -186,10 +186,10 @@ TEST_F(ClientTest, ExceptionAndMismatchRaiseTheirEvents) {
             seen.insert(seen.end(), {asked, got, answer.Header.UnitID});
         });
     std::uint16_t value = 0;
-    AnswerWith("00 01 00 00 00 03 01 83 02");
+    AnswerWith("01 00 00 00 00 03 01 83 02");
     EXPECT_FALSE(client_.ReadHoldingRegister(1, value));
     EXPECT_EQ(client_.ModbusErrCode(), 3);
-    AnswerWith("00 01 00 00 00 05 01 04 02 00 01");
+    AnswerWith("01 00 00 00 00 05 01 04 02 00 01");
     EXPECT_FALSE(client_.ReadHoldingRegister(1, value));
     EXPECT_EQ(client_.ModbusErrCode(), 1);
     EXPECT_EQ(seen, (std::vector<int>{3, 2, 0x83, 3, 4, 1}));
@@ -204,7 +204,7 @@ TEST_F(ClientTest, WithoutTimeOutNothingReceivedIsAMismatch) {
 }
 
 TEST_F(ClientTest, CoilReadBeyond250LeavesTheRestOff) {
-    std::string answer = "00 01 00 00 00 23 01 01 20";
+    std::string answer = "01 00 00 00 00 23 01 01 20";
     for (int i = 0; i < 32; ++i)
         answer += " FF";
     AnswerWith(answer);
@@ -235,28 +235,28 @@ TEST_F(ClientTest, WideValuesUseTheirWordOrders) {
 }
 
 TEST_F(ClientTest, WideReadsDecodeTheirWordOrders) {
-    AnswerWith("00 01 00 00 00 07 01 03 04 12 34 56 78");
+    AnswerWith("01 00 00 00 00 07 01 03 04 12 34 56 78");
     std::uint32_t dword = 0;
     EXPECT_TRUE(client_.ReadDWord(1, dword));
     EXPECT_EQ(dword, 0x12345678u);
 
-    AnswerWith("00 01 00 00 00 07 01 03 04 00 00 3f 80");
+    AnswerWith("01 00 00 00 00 07 01 03 04 00 00 3f 80");
     float single = 0;
     EXPECT_TRUE(client_.ReadSingle(1, single));
     EXPECT_EQ(single, 1.0f);
 
-    AnswerWith("00 01 00 00 00 0b 01 03 08 00 00 00 00 00 00 3f f0");
+    AnswerWith("01 00 00 00 00 0b 01 03 08 00 00 00 00 00 00 3f f0");
     double wide = 0;
     EXPECT_TRUE(client_.ReadDouble(1, wide));
     EXPECT_EQ(wide, 1.0);
 
-    AnswerWith("00 01 00 00 00 07 01 03 04 41 42 43 44");
+    AnswerWith("01 00 00 00 00 07 01 03 04 41 42 43 44");
     EXPECT_EQ(client_.ReadString(1, 3), "ABC");
 
-    AnswerWith("00 01 00 00 00 03 01 83 02");
+    AnswerWith("01 00 00 00 00 03 01 83 02");
     EXPECT_FALSE(client_.ReadSingle(1, single));
     EXPECT_EQ(single, 0.0f);
-    AnswerWith("00 01 00 00 00 03 01 83 02");
+    AnswerWith("01 00 00 00 00 03 01 83 02");
     EXPECT_EQ(client_.ReadString(1, 3), "");
 }
 

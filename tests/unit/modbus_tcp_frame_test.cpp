@@ -109,16 +109,26 @@ TEST(ModbusTcpFrame, ChecksAndDecodesAnswers) {
     } rows[] = {
         {"two registers", 3, "00 01 00 00 00 07 01 03 04 00 01 ff ff", 2, 0, {1, 65535}},
         {"more values than asked", 4, "00 01 00 00 00 09 01 04 06 00 01 00 02 00 03", 2, 0, {1, 2}},
-        {"fewer values than asked", 3, "00 01 00 00 00 05 01 03 02 00 2a", 3, 0, {42, 0, 0}},
+        {"fewer values than asked", 3, "00 01 00 00 00 05 01 03 02 00 2a", 3, 1, {0, 0, 0}},
         {"ten coils", 1, "00 01 00 00 00 05 01 01 02 cd 01", 10, 0, {1, 0, 1, 1, 0, 0, 1, 1, 1, 0}},
+        {"ten coils in one byte",
+         1,
+         "00 01 00 00 00 04 01 01 01 cd",
+         10,
+         1,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"inputs", 2, "00 01 00 00 00 04 01 02 01 05", 3, 0, {1, 0, 1}},
-        {"byte count beyond the frame",
+        {"byte count beyond the frame", 3, "00 01 00 00 00 07 01 03 fa 00 05 00 06", 2, 0, {5, 6}},
+        {"frame shorter than the byte count",
          3,
-         "00 01 00 00 00 07 01 03 fa 00 05 00 06",
-         3,
-         0,
-         {5, 6, 0}},
-        {"byte count zero", 3, "00 01 00 00 00 03 01 03 00", 2, 0, {0, 0}},
+         "00 01 00 00 00 05 01 03 04 00 05 00 06",
+         2,
+         1,
+         {0, 0}},
+        {"byte count zero", 3, "00 01 00 00 00 03 01 03 00", 2, 1, {0, 0}},
+        {"byte count zero, nothing asked", 1, "00 01 00 00 00 03 01 01 00", 0, 0, {}},
+        {"length field 255", 3, "00 01 00 00 00 ff 01 03 04 00 01 00 02", 2, 1, {0, 0}},
+        {"length field 254", 3, "00 01 00 00 00 fe 01 03 04 00 01 00 02", 2, 0, {1, 2}},
         {"write echo is not checked", 6, "00 01 00 00 00 06 01 06 00 00 00 00", 0, 0, {}},
         {"exception", 3, "00 01 00 00 00 03 01 83 02", 2, 3, {0, 0}},
         {"other function", 3, "00 01 00 00 00 07 01 04 04 00 01 00 02", 2, 1, {0, 0}},
@@ -130,6 +140,28 @@ TEST(ModbusTcpFrame, ChecksAndDecodesAnswers) {
         const TModBusResponseBuffer answer = ResponseFromBytes(Bytes(row.answer));
         EXPECT_EQ(CheckAnswer(row.function, answer, items), row.code);
         EXPECT_EQ(items, row.values);
+    }
+}
+
+// The identifier is compared as both bytes travel (low byte first); only a whole frame with
+// a length a Modbus answer can have is skipped.
+TEST(ModbusTcpFrame, FramesOfOtherTransactionsAreSkipped) {
+    const TModBusRequestBuffer request = BuildRequest(0x0102, 1, 3, 1, 2, {});
+    const struct {
+        const char* received;
+        bool other;
+    } rows[] = {
+        {"02 01 00 00 00 07 01 03 04 00 01 00 02", false},
+        {"01 02 00 00 00 07 01 03 04 00 01 00 02", true},
+        {"02 00 00 00 00 07 01 03 04 00 01 00 02", true},
+        {"03 01 00 00 00 03 01 83 02 02 01", true},        // what follows does not matter
+        {"03 01 00 00 00 07 01 03 04 00 01", false},       // not whole yet
+        {"03 01 00 00 00 ff 01 03 04 00 01 00 02", false}, // no known end: judged
+        {"03 01 00 00", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.received);
+        EXPECT_EQ(IsOtherTransaction(request, Bytes(row.received)), row.other);
     }
 }
 

@@ -97,6 +97,14 @@ TEST_F(RequestFileTest, FirstLineIsDroppedWhateverItHolds) {
     EXPECT_EQ(ParseRequestFile(record + record).size(), 1);
     EXPECT_TRUE(ParseRequestFile(record).isEmpty());
     EXPECT_TRUE(ParseRequestFile("").isEmpty());
+    // Without its field-definition line, a file whose first record holds a quoted line break
+    // loses that record only.
+    const QByteArray twoLines = "2024-05-06 07:08:09,\"x\",502,1,\"Read\",0,1,0,,,,\"two\r\n"
+                                "lines\"\r\n";
+    const QList<TRequestRecord> records = ParseRequestFile(twoLines + record + record);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].AsString(RequestField::IP), "x");
+    EXPECT_EQ(records[1].AsString(RequestField::IP), "x");
 }
 
 TEST_F(RequestFileTest, CodePageUnlessAByteOrderMark) {

@@ -79,11 +79,12 @@ TEST(RequestRecord, NumberReading) {
     EXPECT_EQ(ReadIntegerField("-7"), -7);
     EXPECT_EQ(ReadIntegerField("+7"), 7);
     EXPECT_EQ(ReadIntegerField("2147483647"), 2147483647);
-    const char* notIntegers[] = {"",    "abc",  "1.5", "2147483648", "-2147483649",
-                                 "1 2", "0x10", "--1"};
+    const char* notIntegers[] = {"",     "abc", "1.5", "2147483648", "-2147483649", "1 2",
+                                 "0x10", "--1", "+-5", "-+5",        "++5",         "\uFF15"};
     for (const char* text : notIntegers)
         EXPECT_FALSE(ReadIntegerField(text).has_value()) << text;
-    const char* notFloats[] = {"", "abc", "inf", "nan", "-inf", "1,5", "1e999", "."};
+    const char* notFloats[] = {"",      "abc", "inf", "nan",  "-inf",    "1,5",
+                               "1e999", ".",   "+-5", "+-.5", "\uFF15.0"};
     for (const char* text : notFloats)
         EXPECT_FALSE(ReadFloatField(text).has_value()) << text;
     EXPECT_EQ(ReadFloatField(".5"), 0.5);
@@ -116,6 +117,8 @@ TEST(RequestRecord, DateTimeReading) {
                              "2024-01/01",
                              "24-01-01",
                              "2024-01-01T00:00:00",
+                             "\uFF12\uFF10\uFF12\uFF14-05-06 07:08:09",
+                             "2024-05-06 \u0660\u0667:08:09",
                              "",
                              "garbage"};
     for (const char* text : invalid)

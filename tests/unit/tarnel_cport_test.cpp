@@ -123,6 +123,7 @@ TEST_F(TModBusTest, FailedAnswersLeaveTheArrays) {
     const std::vector<std::pair<const char*, TTarnelErrCode>> failures = {
         {"01 83 02 c0 f1", Tarnel_ERR_EXCEPTION},
         {"01 03 04 00 2b ff fe 1b 8b", Tarnel_ERR_ANSWER},
+        {"01 03 02 00 07 f9 86", Tarnel_ERR_ANSWER}, // a right CRC around one register of two
         {"01 03 04 00", Tarnel_ERR_NOANSWER}};
     for (const auto& [answer, error] : failures) {
         link->answers.push_back(Bytes(answer));
@@ -146,6 +147,7 @@ TEST_F(TModBusTest, ShortAnswerWithARightCrcIsAnAnswerError) {
     link->answers.emplace_back(coils.begin(), coils.begin() + size);
     master.ReadCoilInputStatus(1, 0, 10, CoilStatus);
     EXPECT_EQ(master.ErrorCode(), Tarnel_ERR_ANSWER);
+    EXPECT_EQ(master.BitsArray()[0], 0) << "a refused answer wrote the bits";
 }
 
 TEST_F(TModBusTest, ClosedPortSendsNothingAndKeepsTheLastExchange) {

@@ -47,10 +47,10 @@ TEST_F(TrackerTest, ThreeRunsStampFromTheSecondOn) {
     EXPECT_TRUE(Lines().isEmpty());
     Run("5", 2);
     EXPECT_EQ(stamps, DateTimeNumberText(Moment(2), kBritish));
+    EXPECT_TRUE(Lines().isEmpty()) << "a value equal to its old one is no change";
     Run("6", 3);
     EXPECT_EQ(stamps, DateTimeNumberText(Moment(3), kBritish));
     EXPECT_EQ(Lines(), QStringList({
-                           "06/05/2024 12:00:02 / Boiler - %MW100 / New value 5 (Old value 5)",
                            "06/05/2024 12:00:03 / Boiler - %MW100 / New value 6 (Old value 5)",
                        }));
 }
@@ -61,7 +61,7 @@ TEST_F(TrackerTest, OnlyChangedValuesGetANewStamp) {
     Run("1|2", 3);
     EXPECT_EQ(Stamps(), QStringList({DateTimeNumberText(Moment(2), kBritish),
                                      DateTimeNumberText(Moment(3), kBritish)}));
-    EXPECT_EQ(Lines().size(), 3);
+    EXPECT_EQ(Lines().size(), 1);
     EXPECT_TRUE(Lines().back().endsWith("%MW101 / New value 2 (Old value 3)"));
 }
 
@@ -89,9 +89,9 @@ TEST_F(TrackerTest, GrownAnswerStampsNewValuesOneRunLater) {
 
 TEST_F(TrackerTest, HiddenWindowKeepsItsLinesAndTakesNoNewOnes) {
     Run("5", 1);
-    Run("5", 2);
+    Run("6", 2);
     tracker.Log().SetShown(false);
-    Run("6", 3);
+    Run("7", 3);
     EXPECT_EQ(stamps, DateTimeNumberText(Moment(3), kBritish));
     tracker.Log().SetShown(true);
     EXPECT_EQ(Lines().size(), 1);
@@ -137,4 +137,17 @@ TEST_F(TrackerTest, StampListTooLongEvenShortEndsAtAWholeStamp) {
     EXPECT_EQ(kept.size(), (kWidth + 1) / (kept.front().size() + 1));
     for (const QString& stamp : kept)
         EXPECT_EQ(stamp, kept.front());
+}
+
+// Values past the last stamp that fits are compared like the others: unchanged, they are
+// not logged again on every run.
+TEST_F(TrackerTest, UnchangedLongAnswerLogsNothingRunAfterRun) {
+    const QString zeros = QStringList(400, "0").join(u'|');
+    Run(zeros, 1);
+    Run(zeros, 2);
+    const QString stored = stamps;
+    ASSERT_LT(Stamps().size(), 400) << "all stamps fit: nothing past them to compare";
+    Run(zeros, 3);
+    EXPECT_EQ(stamps, stored);
+    EXPECT_TRUE(Lines().isEmpty()) << Lines().size() << " lines";
 }
