@@ -14,3 +14,6 @@ int ExecCommand(const CommandArgs& args);
 
 // run: runs a request file through the request cycle and prints every run.
 int RunCommand(const CommandArgs& args);
+
+// scan: a bus scan over TCP or the serial line; prints the report lines.
+int ScanCommand(const CommandArgs& args);

@@ -36,6 +36,14 @@ constexpr Command kCommands[] = {
      "       [--loop N] [--table] [--save OUT.Req]\n"
      "                     run every request of a file as \"Request all\" does, N passes,\n"
      "                     over TCP to each request's own host and port, or over the serial line"},
+    {"scan", ScanCommand,
+     "scan --tcp START_IP END_IP [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
+     "       [--only-right] [--request-timeout MS] [--connect-timeout MS]\n"
+     "     | scan --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
+     "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
+     "       [--all-speeds] [--answer-timeout MS] [--slaves A-B]\n"
+     "       [--custom FUNCTION:ADDRESS:LENGTH] [--only-right]\n"
+     "                     find the devices and slaves that answer; prints the scan report"},
 };
 
 int Usage(FILE* out) {

@@ -1,7 +1,12 @@
 // A Modbus slave on libmodbus for the demo and the tests.
 //
 //   demo-device --tcp HOST:PORT        (PORT 0 picks a free port)
+//               [--units A-B] [--others ignore|gateway|reset|late:MS]
 //   demo-device --rtu DEVICE --baud B  (8 data bits, no parity, 1 stop bit, unit 1)
+//
+// Over TCP every unit answers, unless --units names those that do; the others are ignored,
+// answered with exception 11 as a gateway does for a device it cannot reach, have their
+// connection reset, or are answered MS milliseconds late.
 //
 // Unit 1 holds 10 000 coils, discrete inputs, holding and input registers. Holding and input
 // registers 0 to 2 change every second: register 0 counts, registers 1 and 2 hold a slow sine
@@ -40,15 +45,24 @@ void OnStopSignal(int) {
     stopRequested = 1;
 }
 
+// What a TCP unit outside --units gets.
+enum class Others { Ignore, Gateway, Reset, Late };
+
 struct Options {
     std::string tcpHost;
     int tcpPort = -1;
     std::string rtuDevice;
     int baud = 19200;
+    int firstUnit = 0;
+    int lastUnit = 255;
+    Others others = Others::Ignore;
+    int lateMs = 0;
 };
 
 int Usage() {
-    std::fputs("usage: demo-device --tcp HOST:PORT | --rtu DEVICE [--baud B]\n", stderr);
+    std::fputs("usage: demo-device --tcp HOST:PORT [--units A-B] "
+               "[--others ignore|gateway|reset|late:MS] | --rtu DEVICE [--baud B]\n",
+               stderr);
     return 2;
 }
 
@@ -59,6 +73,37 @@ std::optional<int> ParseInt(const std::string& text) {
     if (text.empty() || *end != '\0' || errno != 0 || value < 0 || value > 10000000)
         return std::nullopt;
     return static_cast<int>(value);
+}
+
+// "A-B" or "N", units 0 to 255.
+bool ParseUnits(const std::string& text, Options& options) {
+    const auto dash = text.find('-');
+    const auto first = ParseInt(text.substr(0, dash));
+    const auto last = dash == std::string::npos ? first : ParseInt(text.substr(dash + 1));
+    if (!first || !last || *first > *last || *last > 255)
+        return false;
+    options.firstUnit = *first;
+    options.lastUnit = *last;
+    return true;
+}
+
+bool ParseOthers(const std::string& text, Options& options) {
+    const std::string late = "late:";
+    if (text.rfind(late, 0) == 0) {
+        const auto ms = ParseInt(text.substr(late.size()));
+        options.others = Others::Late;
+        options.lateMs = ms.value_or(0);
+        return ms.has_value();
+    }
+    const std::pair<const char*, Others> names[] = {
+        {"ignore", Others::Ignore}, {"gateway", Others::Gateway}, {"reset", Others::Reset}};
+    for (const auto& [name, others] : names) {
+        if (text == name) {
+            options.others = others;
+            return true;
+        }
+    }
+    return false;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
@@ -74,6 +119,12 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 return std::nullopt;
             options.tcpHost = value.substr(0, colon);
             options.tcpPort = *port;
+        } else if (name == "--units") {
+            if (!ParseUnits(value, options))
+                return std::nullopt;
+        } else if (name == "--others") {
+            if (!ParseOthers(value, options))
+                return std::nullopt;
         } else if (name == "--rtu") {
             options.rtuDevice = value;
         } else if (name == "--baud") {
@@ -144,12 +195,43 @@ int WaitReadable(fd_set& set, int maxFd, Ticker& ticker, const sigset_t& waitMas
     return (ready < 0 && errno == EINTR) ? 0 : ready;
 }
 
+// Modbus TCP carries the unit in the last byte of its 7-byte header.
+constexpr int kTcpUnitOffset = 6;
+
+// Answers a request for a unit outside --units as the options say; false when the connection
+// is to be dropped.
+bool ServeOtherUnit(modbus_t* ctx, const Options& options, const std::uint8_t* query, int length,
+                    modbus_mapping_t* map) {
+    switch (options.others) {
+    case Others::Ignore:
+        return true;
+    case Others::Gateway:
+        modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_GATEWAY_TARGET);
+        return true;
+    case Others::Reset: {
+        // A zero linger time makes the close send a reset instead of an orderly end.
+        const linger reset{1, 0};
+        setsockopt(modbus_get_socket(ctx), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        return false;
+    }
+    case Others::Late:
+        usleep(static_cast<useconds_t>(options.lateMs) * 1000u);
+        modbus_reply(ctx, query, length, map);
+        return true;
+    }
+    return true;
+}
+
 // Answers one request waiting on the context's socket; false when the peer is gone or sent
 // something that is not a frame. A frame longer than Modbus allows (a write of more than 123
 // registers) gets the exception a strict device gives, "illegal data value".
-bool ServeRequest(modbus_t* ctx, modbus_mapping_t* map) {
+bool ServeRequest(modbus_t* ctx, modbus_mapping_t* map, const Options& options) {
     std::uint8_t query[MODBUS_MAX_ADU_LENGTH] = {};
     const int length = modbus_receive(ctx, query);
+    const bool tcp = options.rtuDevice.empty();
+    if (length > 0 && tcp &&
+        (query[kTcpUnitOffset] < options.firstUnit || query[kTcpUnitOffset] > options.lastUnit))
+        return ServeOtherUnit(ctx, options, query, length, map);
     if (length > 0)
         modbus_reply(ctx, query, length, map);
     if (length >= 0)
@@ -195,13 +277,13 @@ int FillSet(fd_set& set, int listener, const std::vector<int>& clients) {
 }
 
 // Answers every client with a request waiting and drops those that are gone.
-void ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const fd_set& set,
-                       std::vector<int>& clients) {
+void ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const Options& options,
+                       const fd_set& set, std::vector<int>& clients) {
     std::erase_if(clients, [&](int client) {
         if (!FD_ISSET(client, &set))
             return false;
         modbus_set_socket(ctx, client);
-        if (ServeRequest(ctx, map))
+        if (ServeRequest(ctx, map, options))
             return false;
         close(client);
         return true;
@@ -230,7 +312,7 @@ int ServeTcp(const Options& options, modbus_mapping_t* map, const sigset_t& wait
             continue;
         if (FD_ISSET(listener, &set))
             AcceptClient(listener, clients);
-        ServeReadyClients(ctx, map, set, clients);
+        ServeReadyClients(ctx, map, options, set, clients);
     }
     for (int client : clients)
         close(client);
@@ -256,7 +338,7 @@ int ServeRtu(const Options& options, modbus_mapping_t* map, const sigset_t& wait
         FD_ZERO(&set);
         FD_SET(port, &set);
         if (WaitReadable(set, port, ticker, waitMask) > 0)
-            ServeRequest(ctx, map);
+            ServeRequest(ctx, map, options);
     }
     modbus_close(ctx);
     modbus_free(ctx);
