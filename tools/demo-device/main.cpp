@@ -1,12 +1,12 @@
 // A Modbus slave on libmodbus for the demo and the tests.
 //
 //   demo-device --tcp HOST:PORT        (PORT 0 picks a free port)
-//               [--units A-B] [--others ignore|gateway|reset|late:MS]
+//               [--units A-B] [--others ignore|gateway|reset] [--late UNIT:MS]
 //   demo-device --rtu DEVICE --baud B  (8 data bits, no parity, 1 stop bit, unit 1)
 //
 // Over TCP every unit answers, unless --units names those that do; the others are ignored,
-// answered with exception 11 as a gateway does for a device it cannot reach, have their
-// connection reset, or are answered MS milliseconds late.
+// answered with exception 11 as a gateway does for a device it cannot reach, or have their
+// connection reset. --late makes one unit answer MS milliseconds late.
 //
 // Unit 1 holds 10 000 coils, discrete inputs, holding and input registers. Holding and input
 // registers 0 to 2 change every second: register 0 counts, registers 1 and 2 hold a slow sine
@@ -46,7 +46,7 @@ void OnStopSignal(int) {
 }
 
 // What a TCP unit outside --units gets.
-enum class Others { Ignore, Gateway, Reset, Late };
+enum class Others { Ignore, Gateway, Reset };
 
 struct Options {
     std::string tcpHost;
@@ -56,12 +56,13 @@ struct Options {
     int firstUnit = 0;
     int lastUnit = 255;
     Others others = Others::Ignore;
+    int lateUnit = -1;
     int lateMs = 0;
 };
 
 int Usage() {
     std::fputs("usage: demo-device --tcp HOST:PORT [--units A-B] "
-               "[--others ignore|gateway|reset|late:MS] | --rtu DEVICE [--baud B]\n",
+               "[--others ignore|gateway|reset] [--late UNIT:MS] | --rtu DEVICE [--baud B]\n",
                stderr);
     return 2;
 }
@@ -88,13 +89,6 @@ bool ParseUnits(const std::string& text, Options& options) {
 }
 
 bool ParseOthers(const std::string& text, Options& options) {
-    const std::string late = "late:";
-    if (text.rfind(late, 0) == 0) {
-        const auto ms = ParseInt(text.substr(late.size()));
-        options.others = Others::Late;
-        options.lateMs = ms.value_or(0);
-        return ms.has_value();
-    }
     const std::pair<const char*, Others> names[] = {
         {"ignore", Others::Ignore}, {"gateway", Others::Gateway}, {"reset", Others::Reset}};
     for (const auto& [name, others] : names) {
@@ -104,6 +98,18 @@ bool ParseOthers(const std::string& text, Options& options) {
         }
     }
     return false;
+}
+
+// "UNIT:MS".
+bool ParseLate(const std::string& text, Options& options) {
+    const auto colon = text.find(':');
+    const auto unit = ParseInt(text.substr(0, colon));
+    const auto ms = colon == std::string::npos ? std::nullopt : ParseInt(text.substr(colon + 1));
+    if (!unit || !ms || *unit > 255)
+        return false;
+    options.lateUnit = *unit;
+    options.lateMs = *ms;
+    return true;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
@@ -124,6 +130,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 return std::nullopt;
         } else if (name == "--others") {
             if (!ParseOthers(value, options))
+                return std::nullopt;
+        } else if (name == "--late") {
+            if (!ParseLate(value, options))
                 return std::nullopt;
         } else if (name == "--rtu") {
             options.rtuDevice = value;
@@ -200,8 +209,7 @@ constexpr int kTcpUnitOffset = 6;
 
 // Answers a request for a unit outside --units as the options say; false when the connection
 // is to be dropped.
-bool ServeOtherUnit(modbus_t* ctx, const Options& options, const std::uint8_t* query, int length,
-                    modbus_mapping_t* map) {
+bool ServeOtherUnit(modbus_t* ctx, const Options& options, const std::uint8_t* query) {
     switch (options.others) {
     case Others::Ignore:
         return true;
@@ -214,10 +222,6 @@ bool ServeOtherUnit(modbus_t* ctx, const Options& options, const std::uint8_t* q
         setsockopt(modbus_get_socket(ctx), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         return false;
     }
-    case Others::Late:
-        usleep(static_cast<useconds_t>(options.lateMs) * 1000u);
-        modbus_reply(ctx, query, length, map);
-        return true;
     }
     return true;
 }
@@ -229,9 +233,11 @@ bool ServeRequest(modbus_t* ctx, modbus_mapping_t* map, const Options& options) 
     std::uint8_t query[MODBUS_MAX_ADU_LENGTH] = {};
     const int length = modbus_receive(ctx, query);
     const bool tcp = options.rtuDevice.empty();
-    if (length > 0 && tcp &&
-        (query[kTcpUnitOffset] < options.firstUnit || query[kTcpUnitOffset] > options.lastUnit))
-        return ServeOtherUnit(ctx, options, query, length, map);
+    const int unit = tcp && length > 0 ? query[kTcpUnitOffset] : -1;
+    if (unit >= 0 && (unit < options.firstUnit || unit > options.lastUnit))
+        return ServeOtherUnit(ctx, options, query);
+    if (unit >= 0 && unit == options.lateUnit)
+        usleep(static_cast<useconds_t>(options.lateMs) * 1000u);
     if (length > 0)
         modbus_reply(ctx, query, length, map);
     if (length >= 0)
