@@ -69,7 +69,8 @@ TEST_F(TcpScan, ReportsEveryAddressAndSlaveInOrder) {
         QStringList report;
     } rows[] = {
         {"every line", false, kFullReport},
-        {"only right results", true,
+        {"only right results",
+         true,
          {kFullReport[1], kFullReport[2], kFullReport[4], kFullReport[5]}},
     };
     for (const auto& row : rows) {
@@ -91,11 +92,12 @@ TEST_F(TcpScan, ACustomProbeReportsTheExceptionCodeTheDeviceSent) {
     custom.SetAddress(20000); // beyond the device's registers: exception 2
     scan.GoodResOnly = true;
     scan.ScanBtnClick();
-    EXPECT_EQ(view.report, QStringList({"Custom request is active",
-                                        "Address 127.0.0.11/1 -> Connected but request exception 2",
-                                        "Address 127.0.0.11/2 -> Connected but request error",
-                                        "Address 127.0.0.13/1 -> Connected but request exception 2",
-                                        "Address 127.0.0.13/2 -> Connected but request exception 11"}));
+    EXPECT_EQ(view.report,
+              QStringList({"Custom request is active",
+                           "Address 127.0.0.11/1 -> Connected but request exception 2",
+                           "Address 127.0.0.11/2 -> Connected but request error",
+                           "Address 127.0.0.13/1 -> Connected but request exception 2",
+                           "Address 127.0.0.13/2 -> Connected but request exception 11"}));
 }
 
 TEST_F(TcpScan, ACustomProbeCarriesItsAddressModulo65536AndAtMost125Registers) {
@@ -120,9 +122,7 @@ TEST_F(TcpScan, ACustomProbeWithoutAFunctionSendsNothing) {
 }
 
 TEST_F(TcpScan, StopEndsAfterTheCurrentSlaveOrUnreachableAddress) {
-    const struct {
-        int stopAt;
-    } rows[] = {{0}, {1}, {3}};
+    const struct { int stopAt; } rows[] = {{0}, {1}, {3}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.stopAt);
         view.onLine = [&](const QString& line) {
@@ -143,10 +143,12 @@ TEST_F(TcpScan, AFaultyUnitIsItsOwnOutcomeAndTheScanGoesOn) {
         std::vector<std::string> options;
         QStringList outcomes;
     } rows[] = {
-        {"a reset for unit 1", {"--units", "2-3", "--others", "reset"},
+        {"a reset for unit 1",
+         {"--units", "2-3", "--others", "reset"},
          {"Connected but request error", "Connected and request ok", "Connected and request ok"}},
         // The late answer to unit 1 comes in while unit 2's probe waits; unit 2 is silent.
-        {"a late answer from unit 1", {"--units", "1", "--late", "1:800"},
+        {"a late answer from unit 1",
+         {"--units", "1", "--late", "1:800"},
          {"Connected but request error", "Connected but request error",
           "Connected but request error"}},
     };
@@ -157,7 +159,8 @@ TEST_F(TcpScan, AFaultyUnitIsItsOwnOutcomeAndTheScanGoesOn) {
         scan.ScanBtnClick();
         QStringList expected;
         for (int slave = 1; slave <= 3; ++slave)
-            expected << QString("Address 127.0.0.1/%1 -> %2").arg(slave).arg(row.outcomes[slave - 1]);
+            expected
+                << QString("Address 127.0.0.1/%1 -> %2").arg(slave).arg(row.outcomes[slave - 1]);
         EXPECT_EQ(view.report, expected);
         EXPECT_EQ(view.caption, "Scan");
         EXPECT_FALSE(client.Connected());

@@ -31,10 +31,12 @@ TEST(ScanTexts, IPv4TextsReadAndWrite) {
         const char* text;
         std::optional<std::uint32_t> address;
     } rows[] = {
-        {"192.168.1.10", 0xC0A8010A}, {"255.255.255.255", 0xFFFFFFFF}, {" 10.0.0.1 ", 0x0A000001},
-        {"0.0.0.0", 0},               {"1.2.3", std::nullopt},         {"1.2.3.256", std::nullopt},
-        {"1..2.3", std::nullopt},     {"+1.2.3.4", std::nullopt},      {"1.2.3.4.5", std::nullopt},
-        {"a.b.c.d", std::nullopt},    {"0001.2.3.4", std::nullopt},
+        {"192.168.1.10", 0xC0A8010A}, {"255.255.255.255", 0xFFFFFFFF},
+        {" 10.0.0.1 ", 0x0A000001},   {"0.0.0.0", 0},
+        {"1.2.3", std::nullopt},      {"1.2.3.256", std::nullopt},
+        {"1..2.3", std::nullopt},     {"+1.2.3.4", std::nullopt},
+        {"1.2.3.4.5", std::nullopt},  {"a.b.c.d", std::nullopt},
+        {"0001.2.3.4", std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -106,8 +108,8 @@ TEST_F(TcpScanRules, TheEndAddressStaysInTheStartsNetworkAndNotBelowIt) {
         const char* end;
         const char* shown;
     } rows[] = {
-        {"10.0.0.5", "192.168.1.2", "10.0.0.5"}, {"10.0.0.5", "10.0.0.4", "10.0.0.5"},
-        {"10.0.0.5", "10.0.1.9", "10.0.0.9"},    {"192.168.1.10", "192.168.1.12", "192.168.1.12"},
+        {"10.0.0.5", "192.168.1.2", "10.0.0.5"},  {"10.0.0.5", "10.0.0.4", "10.0.0.5"},
+        {"10.0.0.5", "10.0.1.9", "10.0.0.9"},     {"192.168.1.10", "192.168.1.12", "192.168.1.12"},
         {"10.0.0.0", "10.0.0.255", "10.0.0.255"},
     };
     for (const auto& row : rows) {
@@ -155,7 +157,8 @@ TEST_F(TcpScanRules, ShowingTheWindowWarnsOfALowTimeout) {
 // The serial scan over a scripted port. Each silent address costs the pause only.
 class SerialScanFaults : public testing::Test {
 protected:
-    SerialScanFaults() : link(new fixtures::FakeSerialLink), master(std::unique_ptr<SerialLink>(link)) {
+    SerialScanFaults()
+        : link(new fixtures::FakeSerialLink), master(std::unique_ptr<SerialLink>(link)) {
         scan.SetAnswerTimeout(50);
     }
 

@@ -252,6 +252,11 @@ bool ServeRequest(modbus_t* ctx, modbus_mapping_t* map, const Options& options) 
         usleep(static_cast<useconds_t>(options.lateMs) * 1000u);
     if (length > 0)
         modbus_reply(ctx, query, length, map);
+    // A request for another slave: libmodbus takes the next frame for that slave's answer and
+    // drops it. When no such slave answers, that frame is the master's next request; waiting
+    // out the short answer time-out here lets it through.
+    if (length == 0 && !tcp)
+        modbus_receive(ctx, query);
     if (length >= 0)
         return true;
     if (errno != EMBBADDATA)
@@ -346,9 +351,13 @@ bool ReadFailedForGood(int receiveErrno) {
            receiveErrno == EBADF || receiveErrno == ECONNRESET;
 }
 
+// How long the device waits for another slave's answer before it takes frames as requests again.
+constexpr std::uint32_t kOtherSlaveAnswerUs = 20000;
+
 int ServeRtu(const Options& options, modbus_mapping_t* map) {
     modbus_t* ctx = modbus_new_rtu(options.rtuDevice.c_str(), options.baud, 'N', 8, 1);
-    if (!ctx || modbus_set_slave(ctx, kUnit) != 0 || modbus_connect(ctx) != 0) {
+    if (!ctx || modbus_set_slave(ctx, kUnit) != 0 ||
+        modbus_set_response_timeout(ctx, 0, kOtherSlaveAnswerUs) != 0 || modbus_connect(ctx) != 0) {
         std::fprintf(stderr, "demo-device: cannot open %s: %s\n", options.rtuDevice.c_str(),
                      modbus_strerror(errno));
         if (ctx)
