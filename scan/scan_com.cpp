@@ -85,6 +85,7 @@ void TScanCOM::ScanBtnClick() {
     stopRequested_ = false;
     scanning_ = true;
     lengthNoted_ = false;
+    run_ = {startAdr_, endAdr_, TryAllSpeed, GoodResOnly};
     view_.SetScanCaption(Translate("Stop"));
     view_.ClearReport();
     view_.ShowStatus(Translate("Scanning start"));
@@ -103,7 +104,7 @@ void TScanCOM::Scan() {
     const MasterRestore restore(master_);
     if (!master_.Connected())
         master_.Open();
-    if (TryAllSpeed) {
+    if (run_.tryAllSpeed) {
         ScanAllRates();
     } else {
         ApplyAnswerTimeout();
@@ -137,21 +138,21 @@ void TScanCOM::ScanAtRate(TBaudRate rate) {
 void TScanCOM::ScanAddressRange() {
     probe_ = custom_;
     ReportCustomRequest();
-    const int total = std::max(endAdr_ - startAdr_ + 1, 0);
-    if (!TryAllSpeed)
+    const int total = std::max(run_.endAdr - run_.startAdr + 1, 0);
+    if (!run_.tryAllSpeed)
         view_.SetProgress(0, total);
-    for (int address = startAdr_; address <= endAdr_; ++address) {
+    for (int address = run_.startAdr; address <= run_.endAdr; ++address) {
         view_.ShowStatus(
             FillPlaceholders(Translate("Scanning address %d"), {QString::number(address)}));
         bool found = false;
         const QString outcome = ProbeAddress(address, found);
-        if (!GoodResOnly || found)
+        if (!run_.goodResOnly || found)
             view_.AddReportLine(FillPlaceholders(Translate("Address %d -> %s"),
                                                  {QString::number(address), outcome}));
         if (!found)
             PausePumping(PauseMs());
-        if (!TryAllSpeed)
-            view_.SetProgress(address - startAdr_ + 1, total);
+        if (!run_.tryAllSpeed)
+            view_.SetProgress(address - run_.startAdr + 1, total);
         PumpEvents();
         if (stopRequested_)
             break;

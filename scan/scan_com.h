@@ -55,6 +55,14 @@ private:
     const TScanRequest& custom_;
     bool& stopRequested_;
     ScanView& view_;
+    // What the running scan took from the window at its start; the window may change meanwhile.
+    struct Run {
+        int startAdr = 1;
+        int endAdr = 2;
+        bool tryAllSpeed = false;
+        bool goodResOnly = false;
+    };
+    Run run_;
     TScanRequest probe_;
     int startAdr_ = 1;
     int endAdr_ = 2;

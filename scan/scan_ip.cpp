@@ -109,6 +109,7 @@ void TScanIP::ScanBtnClick() {
 
 void TScanIP::Scan() {
     probe_ = custom_;
+    run_ = {port_, startSlave_, endSlave_, GoodResOnly};
     view_.ClearReport();
     view_.ShowStatus(Translate("Scanning start"));
     PumpEvents();
@@ -123,7 +124,7 @@ void TScanIP::Scan() {
     const int total = static_cast<int>(addresses.size());
     view_.SetProgress(0, total);
     const ConnectSweepResult sweep =
-        sweeper_(addresses, static_cast<std::uint16_t>(port_), timeouts_.ConnectTimeout(),
+        sweeper_(addresses, static_cast<std::uint16_t>(run_.port), timeouts_.ConnectTimeout(),
                  [this] { return stopRequested_; });
     if (sweep.stopped)
         return;
@@ -140,7 +141,7 @@ void TScanIP::ScanAddress(std::uint32_t address, bool accepted) {
     const QString host = IPv4Text(address);
     client_.Disconnect();
     client_.SetHost(host.toStdString());
-    client_.SetPort(static_cast<std::uint16_t>(port_));
+    client_.SetPort(static_cast<std::uint16_t>(run_.port));
     view_.ShowStatus(FillPlaceholders(Translate("Scanning address %s"), {host}));
     PumpEvents();
     if (accepted) {
@@ -153,7 +154,7 @@ void TScanIP::ScanAddress(std::uint32_t address, bool accepted) {
     if (client_.Connected()) {
         ScanSlaves(address);
     } else {
-        if (!GoodResOnly)
+        if (!run_.goodResOnly)
             view_.AddReportLine(
                 AddressLine(address, {Translate("Connection error")}, "Address %d.%d.%d.%d -> %s"));
         PumpEvents();
@@ -162,7 +163,7 @@ void TScanIP::ScanAddress(std::uint32_t address, bool accepted) {
 }
 
 void TScanIP::ScanSlaves(std::uint32_t address) {
-    for (int slave = startSlave_; slave <= endSlave_; ++slave) {
+    for (int slave = run_.startSlave; slave <= run_.endSlave; ++slave) {
         const QString outcome = ProbeSlave(slave);
         view_.AddReportLine(AddressLine(address, {QString::number(slave), outcome},
                                         "Address %d.%d.%d.%d/%d -> %s"));

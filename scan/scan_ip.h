@@ -75,6 +75,14 @@ private:
     bool& stopRequested_;
     ScanView& view_;
     Sweeper sweeper_;
+    // What the running scan took from the window at its start; the window may change meanwhile.
+    struct Run {
+        int port = 502;
+        int startSlave = 1;
+        int endSlave = 1;
+        bool goodResOnly = false;
+    };
+    Run run_;
     // The custom request as the running scan read it at its start.
     TScanRequest probe_;
     std::uint32_t startIP_ = 0x7F000001;
