@@ -529,6 +529,7 @@ void TMainForm::FormShow() {
     ScanCustomRequest.SetLength(mainSettings_.scanCustomReqVarLength);
     ScanCustomRequest.SetFunction(mainSettings_.scanCustomReqFunction);
     ScanCustomRequest.active = mainSettings_.scanCustomReqActive;
+    Results.SetValueFormats(LoadResultFormats(settings_));
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -585,6 +586,7 @@ void TMainForm::StoreSettings() {
     mainSettings_.scanCustomReqFunction = ScanCustomRequest.function;
     mainSettings_.scanCustomReqActive = ScanCustomRequest.active;
     StoreMainSettings(settings_, mainSettings_);
+    StoreResultFormats(settings_, Results.ValueFormats());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

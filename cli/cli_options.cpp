@@ -1,7 +1,7 @@
 #include "cli/cli_options.h"
 
 #include "execution/modbus_com.h"
-#include "platform/qt_serial_link.h"
+#include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
@@ -106,7 +106,7 @@ SerialSettings ParseSerialSettings(const std::string& device, const Options& opt
 }
 
 void CreateCommandLineSerialMaster(const SerialSettings& settings) {
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
     SerialMaster()->SetSettings(settings);
 }
 

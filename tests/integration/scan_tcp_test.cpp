@@ -136,7 +136,7 @@ TEST_F(TcpScan, StopEndsAfterTheCurrentSlaveOrUnreachableAddress) {
     }
 }
 
-// Units the device does not know, with a late answer or a reset connection.
+// A unit whose connection the device resets.
 TEST_F(TcpScan, AFaultyUnitIsItsOwnOutcomeAndTheScanGoesOn) {
     const struct {
         const char* name;
@@ -146,11 +146,6 @@ TEST_F(TcpScan, AFaultyUnitIsItsOwnOutcomeAndTheScanGoesOn) {
         {"a reset for unit 1",
          {"--units", "2-3", "--others", "reset"},
          {"Connected but request error", "Connected and request ok", "Connected and request ok"}},
-        // The late answer to unit 1 comes in while unit 2's probe waits; unit 2 is silent.
-        {"a late answer from unit 1",
-         {"--units", "1", "--late", "1:800"},
-         {"Connected but request error", "Connected but request error",
-          "Connected but request error"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

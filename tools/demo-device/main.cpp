@@ -3,6 +3,7 @@
 //   demo-device --tcp HOST:PORT        (PORT 0 picks a free port)
 //               [--units A-B] [--others ignore|gateway|reset] [--late UNIT:MS]
 //   demo-device --rtu DEVICE --baud B  (8 data bits, no parity, 1 stop bit, unit 1)
+//   demo-device --rtu-tcp HOST:PORT    (RTU frames over TCP, as a serial device server)
 //
 // Over TCP every unit answers, unless --units names those that do; the others are ignored,
 // answered with exception 11 as a gateway does for a device it cannot reach, or have their
@@ -11,9 +12,10 @@
 // Unit 1 holds 10 000 coils, discrete inputs, holding and input registers. Holding and input
 // registers 0 to 2 change every second: register 0 counts, registers 1 and 2 hold a slow sine
 // as a 32-bit float, low word first. Once it serves, the device prints one line on stdout,
-// "demo-device ready tcp 127.0.0.1:1502" or "demo-device ready rtu /dev/pts/3". It stops on
-// SIGTERM or SIGINT in any state, and as RTU slave it ends with a message when its line
-// vanishes (the other end of a pty closed, an adapter unplugged).
+// "demo-device ready tcp 127.0.0.1:1502", "demo-device ready rtu /dev/pts/3" or
+// "demo-device ready rtu-tcp 127.0.0.1:1503". It stops on SIGTERM or SIGINT in any state, and
+// as RTU slave it ends with a message when its line vanishes (the other end of a pty closed,
+// an adapter unplugged).
 
 #include <cerrno>
 #include <chrono>
@@ -58,6 +60,8 @@ enum class Others { Ignore, Gateway, Reset };
 struct Options {
     std::string tcpHost;
     int tcpPort = -1;
+    // RTU frames on the TCP connections instead of MBAP ones.
+    bool rtuOverTcp = false;
     std::string rtuDevice;
     int baud = 19200;
     int firstUnit = 0;
@@ -68,8 +72,9 @@ struct Options {
 };
 
 int Usage() {
-    std::fputs("usage: demo-device --tcp HOST:PORT [--units A-B] "
-               "[--others ignore|gateway|reset] [--late UNIT:MS] | --rtu DEVICE [--baud B]\n",
+    std::fputs("usage: demo-device --tcp HOST:PORT [--units A-B] [--others ignore|gateway|reset]\n"
+               "                   [--late UNIT:MS]\n"
+               "     | demo-device --rtu-tcp HOST:PORT | --rtu DEVICE [--baud B]\n",
                stderr);
     return 2;
 }
@@ -124,7 +129,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const std::string value = argv[i + 1];
-        if (name == "--tcp") {
+        if (name == "--tcp" || name == "--rtu-tcp") {
             const auto colon = value.rfind(':');
             const auto port =
                 colon == std::string::npos ? std::nullopt : ParseInt(value.substr(colon + 1));
@@ -132,6 +137,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 return std::nullopt;
             options.tcpHost = value.substr(0, colon);
             options.tcpPort = *port;
+            options.rtuOverTcp = name == "--rtu-tcp";
         } else if (name == "--units") {
             if (!ParseUnits(value, options))
                 return std::nullopt;
@@ -216,6 +222,9 @@ void Wait(std::vector<pollfd>& fds, Ticker& ticker) {
             fd.revents = 0;
 }
 
+// How long the device waits for another slave's answer before it takes frames as requests again.
+constexpr std::uint32_t kOtherSlaveAnswerUs = 20000;
+
 // Modbus TCP carries the unit in the last byte of its 7-byte header.
 constexpr int kTcpUnitOffset = 6;
 
@@ -244,7 +253,7 @@ bool ServeOtherUnit(modbus_t* ctx, const Options& options, const std::uint8_t* q
 bool ServeRequest(modbus_t* ctx, modbus_mapping_t* map, const Options& options) {
     std::uint8_t query[MODBUS_MAX_ADU_LENGTH] = {};
     const int length = modbus_receive(ctx, query);
-    const bool tcp = options.rtuDevice.empty();
+    const bool tcp = options.rtuDevice.empty() && !options.rtuOverTcp;
     const int unit = tcp && length > 0 ? query[kTcpUnitOffset] : -1;
     if (unit >= 0 && (unit < options.firstUnit || unit > options.lastUnit))
         return ServeOtherUnit(ctx, options, query);
@@ -313,19 +322,38 @@ std::vector<int> ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const O
     return kept;
 }
 
+// The context that reads and answers the frames on the clients' connections: the listening
+// one for Modbus TCP; for RTU over TCP an RTU context that is never connected, whose backend
+// reads and writes each client's socket as it would a serial port.
+modbus_t* FrameContext(const Options& options, modbus_t* listening) {
+    if (!options.rtuOverTcp)
+        return listening;
+    modbus_t* rtu = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
+    if (rtu && (modbus_set_slave(rtu, kUnit) != 0 ||
+                modbus_set_response_timeout(rtu, 0, kOtherSlaveAnswerUs) != 0)) {
+        modbus_free(rtu);
+        return nullptr;
+    }
+    return rtu;
+}
+
 // Serves any number of TCP clients, each request as it comes, so that a client that stays
 // connected does not hold up the others.
 int ServeTcp(const Options& options, modbus_mapping_t* map) {
-    modbus_t* ctx = modbus_new_tcp(options.tcpHost.c_str(), options.tcpPort);
-    const int listener = ctx ? modbus_tcp_listen(ctx, 16) : -1;
-    if (listener < 0) {
+    modbus_t* listening = modbus_new_tcp(options.tcpHost.c_str(), options.tcpPort);
+    const int listener = listening ? modbus_tcp_listen(listening, 16) : -1;
+    modbus_t* ctx = listener < 0 ? nullptr : FrameContext(options, listening);
+    if (!ctx) {
         std::fprintf(stderr, "demo-device: cannot listen on %s:%d: %s\n", options.tcpHost.c_str(),
                      options.tcpPort, modbus_strerror(errno));
-        if (ctx)
-            modbus_free(ctx);
+        if (listener >= 0)
+            close(listener);
+        if (listening)
+            modbus_free(listening);
         return 1;
     }
-    PrintReady("tcp " + options.tcpHost + ":" + std::to_string(BoundPort(listener)));
+    PrintReady((options.rtuOverTcp ? "rtu-tcp " : "tcp ") + options.tcpHost + ":" +
+               std::to_string(BoundPort(listener)));
     Ticker ticker(*map);
     std::vector<int> clients;
     while (!stopRequested) {
@@ -340,7 +368,9 @@ int ServeTcp(const Options& options, modbus_mapping_t* map) {
     for (int client : clients)
         close(client);
     close(listener);
-    modbus_free(ctx);
+    if (ctx != listening)
+        modbus_free(ctx);
+    modbus_free(listening);
     return 0;
 }
 
@@ -350,9 +380,6 @@ bool ReadFailedForGood(int receiveErrno) {
     return receiveErrno == EIO || receiveErrno == ENXIO || receiveErrno == ENODEV ||
            receiveErrno == EBADF || receiveErrno == ECONNRESET;
 }
-
-// How long the device waits for another slave's answer before it takes frames as requests again.
-constexpr std::uint32_t kOtherSlaveAnswerUs = 20000;
 
 int ServeRtu(const Options& options, modbus_mapping_t* map) {
     modbus_t* ctx = modbus_new_rtu(options.rtuDevice.c_str(), options.baud, 'N', 8, 1);
