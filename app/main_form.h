@@ -38,6 +38,8 @@ class TScanReqForm;
 class TSetupCOMForm;
 class TSetupIPForm;
 class TTrackerForm;
+class TTransfertCOMForm;
+class TTransfertIPForm;
 
 // `TMainForm`: the tab bar that chooses the transport, the request list with its buttons, the
 // result area and the status bar. It forwards events to the controllers and shows their state.
@@ -132,7 +134,7 @@ private:
     void BusScanBtnClick();
     void ShowScanIPForm();
     void ShowScanCOMForm();
-    void OpenForActiveTransport();
+    void TransferBtnClick();
     void CreateWindows();
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
@@ -145,6 +147,7 @@ private:
 
     // `AddBtnMouseDown`: the right and middle buttons duplicate the current request.
     bool AddBtnMouseDown(Qt::MouseButton button);
+    void LogoClick();
     void DatabaseAfterScroll();
 
     bool ConfirmDeleteRecord() override;
@@ -180,6 +183,8 @@ private:
     // Made when first opened: they work on the transports, which exist by then.
     std::unique_ptr<TScanIPForm> scanIPForm_;
     std::unique_ptr<TScanCOMForm> scanCOMForm_;
+    std::unique_ptr<TTransfertIPForm> transferIPForm_;
+    std::unique_ptr<TTransfertCOMForm> transferCOMForm_;
     QString fileFolder_;
     QString fileName_;
     QEventLoop* closeWait_ = nullptr;

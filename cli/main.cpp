@@ -48,6 +48,14 @@ constexpr Command kCommands[] = {
      "       [--all-speeds] [--answer-timeout MS] [--slaves A-B]\n"
      "       [--custom FUNCTION:ADDRESS:LENGTH] [--only-right]\n"
      "                     find the devices and slaves that answer; prints the scan report"},
+    {"transfer", TransferCommand,
+     "transfer get (--tcp HOST[:PORT] [--request-timeout MS] [--connect-timeout MS]\n"
+     "         | --serial DEVICE [line options as exec]) --slave N --address A --length L\n"
+     "         --file OUT.data\n"
+     "     | transfer send (--tcp ... | --serial ...) --slave N --file IN.data\n"
+     "                     move a block of holding registers between a device and a data\n"
+     "                     file, printing each status; exits 0 when it terminated, 1 on an\n"
+     "                     error, 2 for bad arguments or a refused file"},
 };
 
 int Usage(FILE* out) {
