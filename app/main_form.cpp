@@ -6,6 +6,7 @@
 #include "app/translation.h"
 #include "execution/cycle_hooks.h"
 #include "execution/modbus_com.h"
+#include "execution/modbus_ip.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
@@ -15,6 +16,9 @@
 #include "results/debug_form.h"
 #include "results/result_grid_form.h"
 #include "results/tracker_form.h"
+#include "scan/scan_com_form.h"
+#include "scan/scan_ip_form.h"
+#include "scan/scan_req_form.h"
 #include "transfer/transfer_com_form.h"
 #include "transfer/transfer_ip_form.h"
 
@@ -95,6 +99,7 @@ void TMainForm::CreateWindows() {
     trackerForm_ = std::make_unique<TTrackerForm>(Tracker, this);
     debugForm_ = std::make_unique<TDebugForm>(Frames, this);
     setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, TcpPollInterval, this);
+    scanReqForm_ = std::make_unique<TScanReqForm>(ScanCustomRequest, this);
     transferIPForm_ = std::make_unique<TTransfertIPForm>(TcpTimeoutSettings, this);
     transferCOMForm_ = std::make_unique<TTransfertCOMForm>(this);
     connect(TrackerCB, &QCheckBox::toggled, this,
@@ -175,7 +180,7 @@ QWidget* TMainForm::BuildToolRow() {
     for (QPushButton* button : {SetupBtn, BusScanBtn, TransferBtn})
         ToolRowLayout->addWidget(button);
     connect(SetupBtn, &QPushButton::clicked, this, [this] { SetupBtnClick(); });
-    connect(BusScanBtn, &QPushButton::clicked, this, [this] { OpenForActiveTransport(); });
+    connect(BusScanBtn, &QPushButton::clicked, this, [this] { BusScanBtnClick(); });
     connect(TransferBtn, &QPushButton::clicked, this, [this] { TransferBtnClick(); });
     ToolRowLayout->addStretch(1);
     Logo = new QLabel(row);
@@ -462,11 +467,6 @@ void TMainForm::NotAvailableYet() {
     ShowStatus(Translate("This window is not available in this version"));
 }
 
-void TMainForm::OpenForActiveTransport() {
-    if (ActiveTransport() != TransportKind::About)
-        NotAvailableYet();
-}
-
 void TMainForm::SetupBtnClick() {
     switch (ActiveTransport()) {
     case TransportKind::Tcp:
@@ -485,6 +485,19 @@ void TMainForm::SetupBtnClick() {
     }
 }
 
+void TMainForm::BusScanBtnClick() {
+    switch (ActiveTransport()) {
+    case TransportKind::Tcp:
+        ShowScanIPForm();
+        break;
+    case TransportKind::Serial:
+        ShowScanCOMForm();
+        break;
+    case TransportKind::About:
+        break;
+    }
+}
+
 void TMainForm::TransferBtnClick() {
     switch (ActiveTransport()) {
     case TransportKind::Tcp:
@@ -496,6 +509,38 @@ void TMainForm::TransferBtnClick() {
     case TransportKind::About:
         break;
     }
+}
+
+// The range of the window lives in the settings of section "Main" between two openings.
+void TMainForm::ShowScanIPForm() {
+    if (!scanIPForm_)
+        scanIPForm_ =
+            std::make_unique<TScanIPForm>(TcpClient(), TcpTimeoutSettings, ScanCustomRequest,
+                                          *scanReqForm_, cycle_->StopRequested, this);
+    TScanIP& scan = scanIPForm_->Scanner();
+    scan.SetPort(mainSettings_.scanPort);
+    scan.SetEndSlave(mainSettings_.scanEndSlave);
+    scan.SetStartSlave(mainSettings_.scanStartSlave);
+    if (const std::optional<std::uint32_t> start = ParseIPv4(mainSettings_.scanStartIP))
+        scan.SetStartIP(*start);
+    if (const std::optional<std::uint32_t> end = ParseIPv4(mainSettings_.scanEndIP))
+        scan.SetEndIP(*end);
+    scanIPForm_->ShowRange();
+    scanIPForm_->exec();
+    mainSettings_.scanStartIP = IPv4Text(scan.StartIP());
+    mainSettings_.scanEndIP = IPv4Text(scan.EndIP());
+    mainSettings_.scanPort = scan.Port();
+    mainSettings_.scanStartSlave = scan.StartSlave();
+    mainSettings_.scanEndSlave = scan.EndSlave();
+}
+
+void TMainForm::ShowScanCOMForm() {
+    if (!SerialMaster())
+        return;
+    if (!scanCOMForm_)
+        scanCOMForm_ = std::make_unique<TScanCOMForm>(*SerialMaster(), ScanCustomRequest,
+                                                      *scanReqForm_, cycle_->StopRequested, this);
+    scanCOMForm_->exec();
 }
 
 void TMainForm::MainTabControlChange(int index) {
@@ -541,6 +586,10 @@ void TMainForm::FormShow() {
     }
     TcpTimeoutSettings.SetRequestTimeout(mainSettings_.reqTimeout);
     TcpTimeoutSettings.SetConnectTimeout(mainSettings_.connectTimeout);
+    ScanCustomRequest.SetAddress(mainSettings_.scanCustomReqVarAdr);
+    ScanCustomRequest.SetLength(mainSettings_.scanCustomReqVarLength);
+    ScanCustomRequest.SetFunction(mainSettings_.scanCustomReqFunction);
+    ScanCustomRequest.active = mainSettings_.scanCustomReqActive;
     Results.SetValueFormats(LoadResultFormats(settings_));
     const PollIntervals intervals = LoadPollIntervals(settings_);
     TcpPollInterval.SetMs(intervals.tcp);
@@ -595,6 +644,10 @@ void TMainForm::StoreSettings() {
     }
     mainSettings_.reqTimeout = TcpTimeoutSettings.RequestTimeout();
     mainSettings_.connectTimeout = TcpTimeoutSettings.ConnectTimeout();
+    mainSettings_.scanCustomReqVarAdr = ScanCustomRequest.address;
+    mainSettings_.scanCustomReqVarLength = ScanCustomRequest.length;
+    mainSettings_.scanCustomReqFunction = ScanCustomRequest.function;
+    mainSettings_.scanCustomReqActive = ScanCustomRequest.active;
     StoreMainSettings(settings_, mainSettings_);
     StoreResultFormats(settings_, Results.ValueFormats());
     StorePollIntervals(settings_, {TcpPollInterval.Ms(), SerialPollInterval.Ms()});

@@ -14,6 +14,7 @@
 #include "results/frame_log.h"
 #include "results/result_table.h"
 #include "results/tracker.h"
+#include "scan/scan_req.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -34,6 +35,9 @@ class TDebugForm;
 class TRequestForm;
 class TRequestGrid;
 class TResultGrid;
+class TScanCOMForm;
+class TScanIPForm;
+class TScanReqForm;
 class TSetupCOMForm;
 class TSetupIPForm;
 class TTrackerForm;
@@ -61,6 +65,8 @@ public:
     PollInterval SerialPollInterval;
     TResultTable Results{Database};
     TTracker Tracker;
+    // The custom probe of both bus scans, edited by the custom scan request dialog.
+    TScanRequest ScanCustomRequest;
     TFrameLog Frames;
     // The caption after translation, before the version was appended.
     QString FormCaption;
@@ -135,8 +141,10 @@ private:
     void SetFileCaption(const QString& path);
     void NotAvailableYet();
     void SetupBtnClick();
+    void BusScanBtnClick();
+    void ShowScanIPForm();
+    void ShowScanCOMForm();
     void TransferBtnClick();
-    void OpenForActiveTransport();
     void CreateWindows();
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
@@ -185,6 +193,10 @@ private:
     std::unique_ptr<TDebugForm> debugForm_;
     std::unique_ptr<TSetupIPForm> setupIPForm_;
     std::unique_ptr<TSetupCOMForm> setupCOMForm_;
+    std::unique_ptr<TScanReqForm> scanReqForm_;
+    // Made when first opened: they work on the transports, which exist by then.
+    std::unique_ptr<TScanIPForm> scanIPForm_;
+    std::unique_ptr<TScanCOMForm> scanCOMForm_;
     std::unique_ptr<TTransfertIPForm> transferIPForm_;
     std::unique_ptr<TTransfertCOMForm> transferCOMForm_;
     QString fileFolder_;

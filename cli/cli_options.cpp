@@ -2,6 +2,7 @@
 
 #include "execution/modbus_com.h"
 #include "platform/tcp_serial_link.h"
+#include "requests/function_codes.h"
 
 #include <charconv>
 #include <memory>
@@ -107,4 +108,18 @@ SerialSettings ParseSerialSettings(const std::string& device, const Options& opt
 void CreateCommandLineSerialMaster(const SerialSettings& settings) {
     CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
     SerialMaster()->SetSettings(settings);
+}
+
+int ParseFunction(const std::string& text) {
+    const QString function = QString::fromStdString(text);
+    if (const int position = RequestFunctionPosition(function); position >= 0)
+        return position;
+    bool isNumber = false;
+    const int code = function.toInt(&isNumber);
+    for (int position = 0; position < kFunctionCount; ++position) {
+        if (FunctionEditorItem(position).compare(function, Qt::CaseInsensitive) == 0 ||
+            (isNumber && ModbusFunctionCode(position) == code))
+            return position;
+    }
+    throw ArgumentError("unknown function '" + text + "'");
 }

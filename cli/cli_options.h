@@ -34,6 +34,10 @@ const std::string& Required(const Options& options, const std::string& name);
 int ParseInt(const std::string& name, const std::string& text);
 int IntOption(const Options& options, const std::string& name, int fallback);
 
+// The position of a function given as the request's FUNCTION text (ReadNHoldingRegister),
+// the editor's item (ReadNHoldingRegister=3) or the Modbus code (3).
+int ParseFunction(const std::string& text);
+
 // --request-timeout and --connect-timeout.
 const std::set<std::string_view>& TcpTimeoutOptions();
 // Both 1000 ms unless given, brought into the range of the setup dialog.

@@ -15,5 +15,7 @@ int ExecCommand(const CommandArgs& args);
 // run: runs a request file through the request cycle and prints every run.
 int RunCommand(const CommandArgs& args);
 
+// scan: a bus scan over TCP or the serial line; prints the report lines.
+int ScanCommand(const CommandArgs& args);
 // transfer: "Get from plc" into a data file or "Send to plc" from one, printing each status.
 int TransferCommand(const CommandArgs& args);

@@ -62,22 +62,6 @@ float ParseValue(const std::string& text) {
     return value;
 }
 
-// The request's FUNCTION text (ReadNHoldingRegister), the editor's item
-// (ReadNHoldingRegister=3) or the Modbus code (3).
-int ParseFunction(const std::string& text) {
-    const QString function = QString::fromStdString(text);
-    if (const int position = RequestFunctionPosition(function); position >= 0)
-        return position;
-    bool isNumber = false;
-    const int code = function.toInt(&isNumber);
-    for (int position = 0; position < kFunctionCount; ++position) {
-        if (FunctionEditorItem(position).compare(function, Qt::CaseInsensitive) == 0 ||
-            (isNumber && ModbusFunctionCode(position) == code))
-            return position;
-    }
-    throw ArgumentError("unknown function '" + text + "'");
-}
-
 ExecRequest ParseRequest(const Options& options) {
     ExecRequest request;
     request.length = 1;

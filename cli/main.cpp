@@ -41,6 +41,14 @@ constexpr Command kCommands[] = {
      "                     LIST names value formats for more table columns, comma-separated:\n"
      "                     uint16, ascii, and int32 uint32 float32 int64 uint64 float64 each\n"
      "                     with -abcd (high word first), -cdab, -badc or -dcba"},
+    {"scan", ScanCommand,
+     "scan --tcp START_IP END_IP [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
+     "       [--only-right] [--request-timeout MS] [--connect-timeout MS]\n"
+     "     | scan --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
+     "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
+     "       [--all-speeds] [--answer-timeout MS] [--slaves A-B]\n"
+     "       [--custom FUNCTION:ADDRESS:LENGTH] [--only-right]\n"
+     "                     find the devices and slaves that answer; prints the scan report"},
     {"transfer", TransferCommand,
      "transfer get (--tcp HOST[:PORT] [--request-timeout MS] [--connect-timeout MS]\n"
      "         | --serial DEVICE [line options as exec]) --slave N --address A --length L\n"

@@ -67,6 +67,14 @@ TTarnelErrCode AnalyseAnswer(const TTarnelBuf& Buf, std::uint16_t Len) {
     return Tarnel_OK;
 }
 
+bool IsWholeExceptionAnswer(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() != kMinAnswerSize)
+        return false;
+    TTarnelBuf answer{};
+    std::copy(bytes.begin(), bytes.end(), answer.begin());
+    return AnalyseAnswer(answer, kMinAnswerSize) == Tarnel_ERR_EXCEPTION;
+}
+
 std::uint16_t BuildSingleWriteRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint8_t func,
                                       std::uint16_t address, std::uint16_t value) {
     BuildHeader(buf, slave, func, address, 0);

@@ -60,6 +60,10 @@ std::uint16_t BuildWriteNRegisterRequest(TTarnelBuf& buf, std::uint8_t slave, st
 std::uint16_t BuildWriteNCoilRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint16_t address,
                                      std::span<const std::uint8_t> values);
 
+// A whole exception answer (address, function + 0x80, code, CRC): nothing more will come, so a
+// read for a longer answer need not wait for the line to fall silent.
+bool IsWholeExceptionAnswer(std::span<const std::uint8_t> bytes);
+
 std::uint16_t RegisterAnswerSize(std::uint16_t count);
 std::uint16_t BitAnswerSize(std::uint16_t count);
 

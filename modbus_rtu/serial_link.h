@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <stdexcept>
 
 // A failing port: it cannot be opened, vanished, or its driver refused an operation.
@@ -38,4 +40,13 @@ public:
     virtual void Write(const std::uint8_t* data, std::size_t count) = 0;
     // Returns the number of bytes stored, 0 to count.
     virtual std::size_t Read(std::uint8_t* data, std::size_t count) = 0;
+    // Tells whether the bytes stored so far are already a whole frame.
+    using FrameComplete = std::function<bool(std::span<const std::uint8_t>)>;
+    // As Read, but also ends as soon as `complete` holds for the bytes stored so far. A link
+    // that cannot tell early simply reads.
+    virtual std::size_t ReadFrame(std::uint8_t* data, std::size_t count,
+                                  const FrameComplete& complete) {
+        static_cast<void>(complete);
+        return Read(data, count);
+    }
 };

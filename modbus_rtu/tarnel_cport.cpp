@@ -67,7 +67,8 @@ void TModBus::Exchange(std::uint16_t requestSz, std::uint16_t answerSz) {
     FRequestSz = requestSz;
     link_->ClearBuffers();
     link_->Write(FRequestBuf.data(), requestSz);
-    const std::size_t received = link_->Read(FAnswerBuf.data(), answerSz);
+    const std::size_t received =
+        link_->ReadFrame(FAnswerBuf.data(), answerSz, IsWholeExceptionAnswer);
     FAnswerSz = static_cast<std::uint16_t>(std::min<std::size_t>(received, answerSz));
     FErrorCode = AnalyseAnswer(FAnswerBuf, FAnswerSz);
 }

@@ -12,3 +12,6 @@ void PumpEvents();
 
 // The longest a link sleeps in the kernel before it pumps events again.
 inline constexpr int kWaitSliceMs = 50;
+
+// Waits `ms` milliseconds without spinning, pumping events at least every kWaitSliceMs.
+void PausePumping(int ms);

@@ -144,6 +144,11 @@ std::size_t QtSerialLink::Take(std::uint8_t* data, std::size_t count) {
 }
 
 std::size_t QtSerialLink::Read(std::uint8_t* data, std::size_t count) {
+    return ReadFrame(data, count, {});
+}
+
+std::size_t QtSerialLink::ReadFrame(std::uint8_t* data, std::size_t count,
+                                    const FrameComplete& complete) {
     const qint64 totalMs =
         timeouts_.ReadTotalConstant + qint64{timeouts_.ReadTotalMultiplier} * qint64(count);
     QElapsedTimer sinceStart;
@@ -157,7 +162,7 @@ std::size_t QtSerialLink::Read(std::uint8_t* data, std::size_t count) {
             received += more;
             sinceByte.start();
         }
-        if (received == count)
+        if (received == count || (more > 0 && complete && complete({data, received})))
             break;
         qint64 remainingMs = totalMs - sinceStart.elapsed();
         if (received > 0)

@@ -17,6 +17,8 @@ public:
     void ClearBuffers() override;
     void Write(const std::uint8_t* data, std::size_t count) override;
     std::size_t Read(std::uint8_t* data, std::size_t count) override;
+    std::size_t ReadFrame(std::uint8_t* data, std::size_t count,
+                          const FrameComplete& complete) override;
 
 private:
     [[noreturn]] void Fail(const char* what);

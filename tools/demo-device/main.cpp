@@ -1,8 +1,13 @@
 // A Modbus slave on libmodbus for the demo and the tests.
 //
 //   demo-device --tcp HOST:PORT        (PORT 0 picks a free port)
+//               [--units A-B] [--others ignore|gateway|reset] [--late UNIT:MS]
 //   demo-device --rtu DEVICE --baud B  (8 data bits, no parity, 1 stop bit, unit 1)
 //   demo-device --rtu-tcp HOST:PORT    (RTU frames over TCP, as a serial device server)
+//
+// Over TCP every unit answers, unless --units names those that do; the others are ignored,
+// answered with exception 11 as a gateway does for a device it cannot reach, or have their
+// connection reset. --late makes one unit answer MS milliseconds late.
 //
 // Unit 1 holds 10 000 coils, discrete inputs, holding and input registers. Holding and input
 // registers 0 to 2 change every second: register 0 counts, registers 1 and 2 hold a slow sine
@@ -49,6 +54,9 @@ void OnStopSignal(int) {
     errno = savedErrno;
 }
 
+// What a TCP unit outside --units gets.
+enum class Others { Ignore, Gateway, Reset };
+
 struct Options {
     std::string tcpHost;
     int tcpPort = -1;
@@ -56,12 +64,18 @@ struct Options {
     bool rtuOverTcp = false;
     std::string rtuDevice;
     int baud = 19200;
+    int firstUnit = 0;
+    int lastUnit = 255;
+    Others others = Others::Ignore;
+    int lateUnit = -1;
+    int lateMs = 0;
 };
 
 int Usage() {
-    std::fputs(
-        "usage: demo-device --tcp HOST:PORT | --rtu-tcp HOST:PORT | --rtu DEVICE [--baud B]\n",
-        stderr);
+    std::fputs("usage: demo-device --tcp HOST:PORT [--units A-B] [--others ignore|gateway|reset]\n"
+               "                   [--late UNIT:MS]\n"
+               "     | demo-device --rtu-tcp HOST:PORT | --rtu DEVICE [--baud B]\n",
+               stderr);
     return 2;
 }
 
@@ -72,6 +86,42 @@ std::optional<int> ParseInt(const std::string& text) {
     if (text.empty() || *end != '\0' || errno != 0 || value < 0 || value > 10000000)
         return std::nullopt;
     return static_cast<int>(value);
+}
+
+// "A-B" or "N", units 0 to 255.
+bool ParseUnits(const std::string& text, Options& options) {
+    const auto dash = text.find('-');
+    const auto first = ParseInt(text.substr(0, dash));
+    const auto last = dash == std::string::npos ? first : ParseInt(text.substr(dash + 1));
+    if (!first || !last || *first > *last || *last > 255)
+        return false;
+    options.firstUnit = *first;
+    options.lastUnit = *last;
+    return true;
+}
+
+bool ParseOthers(const std::string& text, Options& options) {
+    const std::pair<const char*, Others> names[] = {
+        {"ignore", Others::Ignore}, {"gateway", Others::Gateway}, {"reset", Others::Reset}};
+    for (const auto& [name, others] : names) {
+        if (text == name) {
+            options.others = others;
+            return true;
+        }
+    }
+    return false;
+}
+
+// "UNIT:MS".
+bool ParseLate(const std::string& text, Options& options) {
+    const auto colon = text.find(':');
+    const auto unit = ParseInt(text.substr(0, colon));
+    const auto ms = colon == std::string::npos ? std::nullopt : ParseInt(text.substr(colon + 1));
+    if (!unit || !ms || *unit > 255)
+        return false;
+    options.lateUnit = *unit;
+    options.lateMs = *ms;
+    return true;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
@@ -88,6 +138,15 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.tcpHost = value.substr(0, colon);
             options.tcpPort = *port;
             options.rtuOverTcp = name == "--rtu-tcp";
+        } else if (name == "--units") {
+            if (!ParseUnits(value, options))
+                return std::nullopt;
+        } else if (name == "--others") {
+            if (!ParseOthers(value, options))
+                return std::nullopt;
+        } else if (name == "--late") {
+            if (!ParseLate(value, options))
+                return std::nullopt;
         } else if (name == "--rtu") {
             options.rtuDevice = value;
         } else if (name == "--baud") {
@@ -163,14 +222,50 @@ void Wait(std::vector<pollfd>& fds, Ticker& ticker) {
             fd.revents = 0;
 }
 
+// How long the device waits for another slave's answer before it takes frames as requests again.
+constexpr std::uint32_t kOtherSlaveAnswerUs = 20000;
+
+// Modbus TCP carries the unit in the last byte of its 7-byte header.
+constexpr int kTcpUnitOffset = 6;
+
+// Answers a request for a unit outside --units as the options say; false when the connection
+// is to be dropped.
+bool ServeOtherUnit(modbus_t* ctx, const Options& options, const std::uint8_t* query) {
+    switch (options.others) {
+    case Others::Ignore:
+        return true;
+    case Others::Gateway:
+        modbus_reply_exception(ctx, query, MODBUS_EXCEPTION_GATEWAY_TARGET);
+        return true;
+    case Others::Reset: {
+        // A zero linger time makes the close send a reset instead of an orderly end.
+        const linger reset{1, 0};
+        setsockopt(modbus_get_socket(ctx), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        return false;
+    }
+    }
+    return true;
+}
+
 // Answers one request waiting on the context's socket; false when the peer is gone or sent
 // something that is not a frame. A frame longer than Modbus allows (a write of more than 123
 // registers) gets the exception a strict device gives, "illegal data value".
-bool ServeRequest(modbus_t* ctx, modbus_mapping_t* map) {
+bool ServeRequest(modbus_t* ctx, modbus_mapping_t* map, const Options& options) {
     std::uint8_t query[MODBUS_MAX_ADU_LENGTH] = {};
     const int length = modbus_receive(ctx, query);
+    const bool tcp = options.rtuDevice.empty() && !options.rtuOverTcp;
+    const int unit = tcp && length > 0 ? query[kTcpUnitOffset] : -1;
+    if (unit >= 0 && (unit < options.firstUnit || unit > options.lastUnit))
+        return ServeOtherUnit(ctx, options, query);
+    if (unit >= 0 && unit == options.lateUnit)
+        usleep(static_cast<useconds_t>(options.lateMs) * 1000u);
     if (length > 0)
         modbus_reply(ctx, query, length, map);
+    // A request for another slave: libmodbus takes the next frame for that slave's answer and
+    // drops it. When no such slave answers, that frame is the master's next request; waiting
+    // out the short answer time-out here lets it through.
+    if (length == 0 && !tcp)
+        modbus_receive(ctx, query);
     if (length >= 0)
         return true;
     if (errno != EMBBADDATA)
@@ -213,13 +308,13 @@ std::vector<pollfd> PollSet(int listener, const std::vector<int>& clients) {
 
 // Answers every client that has a request waiting; returns the clients still there (one that
 // hung up reads as ended, so it is closed here rather than waking every wait).
-std::vector<int> ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map,
+std::vector<int> ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const Options& options,
                                    const std::vector<pollfd>& fds) {
     std::vector<int> kept;
     for (std::size_t i = 1; i < fds.size(); ++i) {
         const int client = fds[i].fd;
         modbus_set_socket(ctx, client);
-        if (fds[i].revents == 0 || ServeRequest(ctx, map))
+        if (fds[i].revents == 0 || ServeRequest(ctx, map, options))
             kept.push_back(client);
         else
             close(client);
@@ -234,7 +329,8 @@ modbus_t* FrameContext(const Options& options, modbus_t* listening) {
     if (!options.rtuOverTcp)
         return listening;
     modbus_t* rtu = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
-    if (rtu && modbus_set_slave(rtu, kUnit) != 0) {
+    if (rtu && (modbus_set_slave(rtu, kUnit) != 0 ||
+                modbus_set_response_timeout(rtu, 0, kOtherSlaveAnswerUs) != 0)) {
         modbus_free(rtu);
         return nullptr;
     }
@@ -265,7 +361,7 @@ int ServeTcp(const Options& options, modbus_mapping_t* map) {
         Wait(fds, ticker);
         if (stopRequested)
             break;
-        clients = ServeReadyClients(ctx, map, fds);
+        clients = ServeReadyClients(ctx, map, options, fds);
         if (fds[0].revents != 0)
             AcceptClient(listener, clients);
     }
@@ -287,7 +383,8 @@ bool ReadFailedForGood(int receiveErrno) {
 
 int ServeRtu(const Options& options, modbus_mapping_t* map) {
     modbus_t* ctx = modbus_new_rtu(options.rtuDevice.c_str(), options.baud, 'N', 8, 1);
-    if (!ctx || modbus_set_slave(ctx, kUnit) != 0 || modbus_connect(ctx) != 0) {
+    if (!ctx || modbus_set_slave(ctx, kUnit) != 0 ||
+        modbus_set_response_timeout(ctx, 0, kOtherSlaveAnswerUs) != 0 || modbus_connect(ctx) != 0) {
         std::fprintf(stderr, "demo-device: cannot open %s: %s\n", options.rtuDevice.c_str(),
                      modbus_strerror(errno));
         if (ctx)
@@ -305,7 +402,7 @@ int ServeRtu(const Options& options, modbus_mapping_t* map) {
         // A refused frame (wrong CRC, cut short) is not the end: the master sends again.
         const short events = fds[0].revents;
         const bool readFailed =
-            (events & POLLIN) != 0 && !ServeRequest(ctx, map) && ReadFailedForGood(errno);
+            (events & POLLIN) != 0 && !ServeRequest(ctx, map, options) && ReadFailedForGood(errno);
         if (readFailed || (events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             std::fprintf(stderr, "demo-device: the line %s has gone, stopping\n",
                          options.rtuDevice.c_str());

@@ -1,0 +1,226 @@
+// corvanel-cli scan: the bus scans of the two windows, driven by the same controllers, with the
+// report printed line by line as the window shows it. Progress goes to stderr when that is a
+// terminal.
+
+#include "cli/cli_options.h"
+#include "cli/commands.h"
+#include "execution/modbus_com.h"
+#include "execution/modbus_ip.h"
+#include "scan/scan_com.h"
+#include "scan/scan_ip.h"
+#include "scan/scan_req.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+class PrintingScanView final : public ScanView {
+public:
+    bool failed = false;
+
+    void ShowStatus(const QString& text) override {
+        status_ = text;
+        ShowProgress();
+    }
+    void ClearReport() override {}
+    void AddReportLine(const QString& line) override {
+        ClearProgress();
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+        ShowProgress();
+    }
+    void SetScanCaption(const QString&) override {}
+    void SetProgress(int done, int total) override {
+        done_ = done;
+        total_ = total;
+        ShowProgress();
+    }
+    void ShowError(const QString& text) override {
+        ClearProgress();
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        failed = true;
+    }
+    ~PrintingScanView() override { ClearProgress(); }
+
+private:
+    void ShowProgress() const {
+        if (terminal_)
+            std::fprintf(stderr, "\r\033[K%s  %d/%d", status_.toUtf8().constData(), done_, total_);
+    }
+    void ClearProgress() const {
+        if (terminal_)
+            std::fputs("\r\033[K", stderr);
+    }
+
+    const bool terminal_ = isatty(STDERR_FILENO) == 1;
+    QString status_;
+    int done_ = 0;
+    int total_ = 0;
+};
+
+struct SlaveRange {
+    int first = 1;
+    int last = 1;
+};
+
+const std::set<std::string_view> kTcpOptions = {"--port", "--request-timeout", "--connect-timeout"};
+const std::set<std::string_view> kSerialOptions = {"--serial", "--answer-timeout", "--all-speeds"};
+
+OptionNames ScanOptionNames() {
+    OptionNames names{{"--slaves", "--custom", "--port", "--serial", "--answer-timeout"},
+                      {"--only-right", "--all-speeds"}};
+    names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
+    names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
+    return names;
+}
+
+// "A-B" or "N", with A at most `maxFirst` and B at most 255, A not above B.
+SlaveRange ParseSlaves(const Options& options, int maxFirst) {
+    const auto found = options.find("--slaves");
+    if (found == options.end())
+        return {};
+    const std::string& text = found->second;
+    const auto dash = text.find('-');
+    SlaveRange range;
+    range.first = ParseInt("--slaves", text.substr(0, dash));
+    range.last =
+        dash == std::string::npos ? range.first : ParseInt("--slaves", text.substr(dash + 1));
+    if (range.first < 1 || range.first > maxFirst || range.last < range.first ||
+        range.last > TScanIP::kMaxSlave)
+        throw ArgumentError("--slaves needs A-B with 1 <= A <= " + std::to_string(maxFirst) +
+                            " and A <= B <= 255, not '" + text + "'");
+    return range;
+}
+
+// FUNCTION:ADDRESS:LENGTH, FUNCTION one of the four reads.
+TScanRequest ParseCustom(const Options& options) {
+    TScanRequest custom;
+    const auto found = options.find("--custom");
+    if (found == options.end())
+        return custom;
+    const QStringList parts = QString::fromStdString(found->second).split(u':');
+    if (parts.size() != 3)
+        throw ArgumentError("--custom needs FUNCTION:ADDRESS:LENGTH, not '" + found->second + "'");
+    custom.active = true;
+    custom.function = ParseFunction(parts[0].toStdString());
+    const int address = ParseInt("--custom address", parts[1].toStdString());
+    const int length = ParseInt("--custom length", parts[2].toStdString());
+    if (custom.function >= TScanRequest::kFunctionItems)
+        throw ArgumentError("--custom needs a read function (1 to 4)");
+    if (address < 0 || address > TScanRequest::kMaxAddress || length < 1 ||
+        length > TScanRequest::kMaxLength)
+        throw ArgumentError("--custom needs an address of 0 to 90000 and a length of 1 to 240");
+    custom.address = address;
+    custom.length = length;
+    return custom;
+}
+
+void RejectOptionsOf(const Options& options, const std::set<std::string_view>& names,
+                     const char* transport) {
+    for (std::string_view name : names) {
+        if (options.contains(name))
+            throw ArgumentError(std::string(name) + " does not go with " + transport);
+    }
+}
+
+std::uint32_t ParseAddress(const std::string& text) {
+    const std::optional<std::uint32_t> address = ParseIPv4(QString::fromStdString(text));
+    if (!address)
+        throw ArgumentError("not an IPv4 address: '" + text + "'");
+    return *address;
+}
+
+int ScanTcp(const std::string& startText, const std::string& endText, const Options& options) {
+    RejectOptionsOf(options, kSerialOptions, "--tcp");
+    RejectOptionsOf(options, SerialLineOptions(), "--tcp");
+    const std::uint32_t start = ParseAddress(startText);
+    const std::uint32_t end = ParseAddress(endText);
+    if ((end & 0xFFFFFF00) != (start & 0xFFFFFF00) || end < start)
+        throw ArgumentError("END_IP must lie in the /24 network of START_IP, not below it");
+    const int port = IntOption(options, "--port", 502);
+    if (port < 1 || port > 65535)
+        throw ArgumentError("--port needs 1 to 65535");
+    const SlaveRange slaves = ParseSlaves(options, TScanIP::kMaxStartSlave);
+    const TScanRequest custom = ParseCustom(options);
+    const TcpTimeouts timeouts = ParseTcpTimeouts(options);
+    bool stopRequested = false;
+    PrintingScanView view;
+    CreateTcpClient();
+    TScanIP scan(TcpClient(), timeouts, custom, stopRequested, view);
+    scan.SetStartIP(start);
+    scan.SetEndIP(end);
+    scan.SetPort(port);
+    scan.SetEndSlave(slaves.last);
+    scan.SetStartSlave(slaves.first);
+    scan.GoodResOnly = options.contains("--only-right");
+    scan.ScanBtnClick();
+    FreeTcpClient();
+    return 0;
+}
+
+int ScanSerial(const std::string& device, const Options& options) {
+    RejectOptionsOf(options, kTcpOptions, "--serial");
+    const SlaveRange slaves = ParseSlaves(options, TScanCOM::kMaxAddress);
+    const TScanRequest custom = ParseCustom(options);
+    const int answerTimeout = IntOption(options, "--answer-timeout", 0);
+    if (answerTimeout < 0)
+        throw ArgumentError("--answer-timeout needs 0 (the master's) or a time in ms");
+    CreateCommandLineSerialMaster(ParseSerialSettings(device, options));
+    bool stopRequested = false;
+    int status = 0;
+    {
+        PrintingScanView view;
+        TScanCOM scan(*SerialMaster(), custom, stopRequested, view);
+        scan.SetStartAdr(slaves.first);
+        scan.SetEndAdr(slaves.last);
+        scan.SetAnswerTimeout(answerTimeout);
+        scan.TryAllSpeed = options.contains("--all-speeds");
+        scan.GoodResOnly = options.contains("--only-right");
+        scan.ScanBtnClick();
+        status = view.failed ? 1 : 0;
+    }
+    FreeSerialMaster();
+    return status;
+}
+
+struct TcpRange {
+    std::string start;
+    std::string end;
+};
+
+// --tcp takes two values, the start and the end of the range; the other arguments go to `rest`.
+std::optional<TcpRange> TakeTcpRange(const CommandArgs& args, CommandArgs& rest) {
+    std::optional<TcpRange> range;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--tcp") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (range)
+            throw ArgumentError("--tcp given twice");
+        if (i + 2 >= args.size())
+            throw ArgumentError("--tcp needs START_IP END_IP");
+        range = TcpRange{args[i + 1], args[i + 2]};
+        i += 2;
+    }
+    return range;
+}
+
+} // namespace
+
+int ScanCommand(const CommandArgs& args) {
+    try {
+        CommandArgs rest;
+        const std::optional<TcpRange> tcp = TakeTcpRange(args, rest);
+        const Options options = ParseOptions(rest, ScanOptionNames());
+        const bool serial = options.contains("--serial");
+        if (tcp.has_value() == serial)
+            throw ArgumentError("give one transport: --tcp START_IP END_IP or --serial DEVICE");
+        return tcp ? ScanTcp(tcp->start, tcp->end, options)
+                   : ScanSerial(options.at("--serial"), options);
+    } catch (const ArgumentError& error) {
+        std::fprintf(stderr, "corvanel-cli scan: %s\n", error.what());
+        return 2;
+    }
+}

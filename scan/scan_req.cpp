@@ -1,0 +1,24 @@
+#include "scan/scan_req.h"
+
+#include "requests/function_codes.h"
+
+#include <algorithm>
+
+void TScanRequest::SetAddress(int value) {
+    address = std::clamp(value, 0, kMaxAddress);
+}
+
+void TScanRequest::SetLength(int value) {
+    length = std::clamp(value, 1, kMaxLength);
+}
+
+void TScanRequest::SetFunction(int item) {
+    function = item >= 0 && item < kFunctionItems ? item : -1;
+}
+
+QStringList ScanRequestFunctionItems() {
+    QStringList items;
+    for (int position = mbfcReadCoilStatus; position <= mbfcReadNInputRegister; ++position)
+        items << FunctionEditorItem(position);
+    return items;
+}
