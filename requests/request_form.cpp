@@ -4,11 +4,15 @@
 #include "platform/ini_file.h"
 #include "requests/connection_preset.h"
 #include "requests/function_codes.h"
+#include "requests/model_form.h"
+#include "requests/request_models.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,9 +150,45 @@ QWidget* TRequestForm::BuildBottomPanel() {
     }
     rows->addWidget(BitCBox, row++, 1);
     rows->addWidget(SwapCBox, row++, 1);
-    // A place for "Load a model" and "Save as model" on the left of "Ok".
-    rows->addWidget(OkBtn, row, 1, Qt::AlignRight);
+    LoadBtn = new QPushButton(Translate("Load a model"), panel);
+    LoadBtn->setObjectName("LoadBtn");
+    SaveModelBtn = new QPushButton(Translate("Save as model"), panel);
+    SaveModelBtn->setObjectName("SaveModelBtn");
+    auto* buttons = new QHBoxLayout();
+    for (QPushButton* button : {LoadBtn, SaveModelBtn, OkBtn}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    LoadBtn->setEnabled(false); // until the models are attached
+    SaveModelBtn->setEnabled(false);
+    rows->addLayout(buttons, row, 0, 1, 2, Qt::AlignRight);
     return panel;
+}
+
+TRequestForm::~TRequestForm() = default;
+
+void TRequestForm::AttachModels(TRequestModels& models) {
+    models_ = &models;
+    modelForm_ = std::make_unique<TModelForm>(models, this);
+    LoadBtn->setEnabled(true);
+    SaveModelBtn->setEnabled(true);
+}
+
+void TRequestForm::LoadBtnClick() {
+    if (modelForm_->exec() != QDialog::Accepted || !models_->LoadModel(editor_))
+        return;
+    ShowEditor();
+}
+
+void TRequestForm::SaveModelBtnClick() {
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(this, Translate("Prompt"), Translate("Enter a model name"),
+                              QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    models_->SaveModel(editor_, name);
+    QMessageBox::information(this, windowTitle(), Translate("Model saved."));
 }
 
 QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {
@@ -181,6 +221,8 @@ void TRequestForm::ConnectFields() {
     connect(SwapCBox, &QCheckBox::toggled, this,
             [this](bool checked) { editor_.SwapCBox.checked = checked; });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+    connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
+    connect(SaveModelBtn, &QPushButton::clicked, this, [this] { SaveModelBtnClick(); });
 }
 
 void TRequestForm::ShowEditor() {

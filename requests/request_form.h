@@ -3,6 +3,7 @@
 #include "requests/request_editor.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -10,12 +11,18 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class TModelForm;
+class TRequestModels;
 
 // `TRequestForm`: the modal request editor, a view over `TRequestEditor`. Every change of a
 // field goes to the model at once; the model's rules decide what is enabled.
 class TRequestForm : public QDialog, public TRequestEditorView {
 public:
     explicit TRequestForm(QWidget* parent = nullptr);
+    ~TRequestForm() override;
+
+    // The models the editor saves to and loads from; the model buttons work from then on.
+    void AttachModels(TRequestModels& models);
 
     TRequestEditor& Editor() { return editor_; }
 
@@ -36,6 +43,8 @@ public:
     QCheckBox* BitCBox = nullptr;
     QCheckBox* SwapCBox = nullptr;
     QPushButton* OkBtn = nullptr;
+    QPushButton* LoadBtn = nullptr;
+    QPushButton* SaveModelBtn = nullptr;
     QWidget* IpPanel = nullptr;
     QWidget* BottomPanel = nullptr;
     QMenu* IpPopupMenu = nullptr;
@@ -57,11 +66,16 @@ private:
     void ShowEditor();
     void FunctionCBoxChange(int position);
     void OkBtnClick();
+    // "Load a model" and "Save as model".
+    void LoadBtnClick();
+    void SaveModelBtnClick();
     void IpOpenMenuClick();
     void IpSaveConfigClick();
     QString ChoosePresetFile(bool save);
 
     TRequestEditor editor_;
+    TRequestModels* models_ = nullptr;
+    std::unique_ptr<TModelForm> modelForm_;
     QList<QLabel*> labels_;
     int pressedKey_ = 0;
 };
