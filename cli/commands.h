@@ -14,3 +14,9 @@ int ExecCommand(const CommandArgs& args);
 
 // run: runs a request file through the request cycle and prints every run.
 int RunCommand(const CommandArgs& args);
+
+// export: writes the result table of one request of a file as "Export Result" does.
+int ExportCommand(const CommandArgs& args);
+
+// recent: prints the recent request files of the window's "Load" menu, most recent first.
+int RecentCommand(const CommandArgs& args);

@@ -75,8 +75,9 @@ protected:
     RequestFilesFormTest() { QDir(dir.path()).mkdir("files"); }
 
     // Starts the program; a test may put a model file in place first.
-    void Start() {
-        main = std::make_unique<TMainForm>(TMainFormFiles{dir.filePath("Corvanel.ini"), ModelFile(),
+    void Start() { Start(ModelFile()); }
+    void Start(const QString& modelFile) {
+        main = std::make_unique<TMainForm>(TMainFormFiles{dir.filePath("Corvanel.ini"), modelFile,
                                                           dir.filePath("config/RecentFiles.json")});
         form = std::make_unique<TRequestForm>(main.get());
         main->AttachRequestForm(*form);
@@ -471,4 +472,19 @@ TEST_F(RequestFilesFormTest, AModelFileThatCannotBeReadIsLeftAsItWas) {
     EXPECT_TRUE(message.contains(ModelFile())) << message.toStdString();
     EXPECT_TRUE(message.contains("CSV string is too long")) << message.toStdString();
     EXPECT_EQ(ReadAll(ModelFile()), unreadable);
+}
+
+TEST_F(RequestFilesFormTest, AModelFileThatCannotBeWrittenIsReportedAndTheProgramCloses) {
+    WriteAll(dir.filePath("blocker"), "a file where the model file's folder should be");
+    Start(dir.filePath("blocker/Corvanel.mod"));
+    WhenModal<TRequestForm>([](TRequestForm& editor) {
+        SaveAsModel(editor, "new");
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+    form->EditIPReq();
+    QString message;
+    ReadMessage(message);
+    main->close();
+    EXPECT_TRUE(message.contains(dir.filePath("blocker"))) << message.toStdString();
+    EXPECT_FALSE(main->isVisible());
 }
