@@ -85,10 +85,10 @@ QWidget* TRequestForm::BuildIpPanel() {
     IPAdrEdit = new QLineEdit(panel);
     IPAdrEdit->setObjectName("IPAdrEdit");
     IPAdrEdit->setFixedWidth(kFieldWidth);
-    // Digits and dots only; four numbers 0 ... 255.
-    const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
+    // Digits and dots only: four groups of up to three digits. A number over 255 stays as
+    // typed, so that the user sees it, and "Ok" waits for a complete address.
     IPAdrEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^%1?(\\.%1?){0,3}$").arg(octet)), IPAdrEdit));
+        QRegularExpression(QStringLiteral("^[0-9]{0,3}(\\.[0-9]{0,3}){0,3}$")), IPAdrEdit));
     IPAdrLabel = new QLabel(Translate("IP Address"), panel);
     labels_ << IPAdrLabel;
     IPPortEdit = NumberEdit(editor_.IPPortEdit);
@@ -150,19 +150,26 @@ QWidget* TRequestForm::BuildBottomPanel() {
     }
     rows->addWidget(BitCBox, row++, 1);
     rows->addWidget(SwapCBox, row++, 1);
-    LoadBtn = new QPushButton(Translate("Load a model"), panel);
-    LoadBtn->setObjectName("LoadBtn");
-    SaveModelBtn = new QPushButton(Translate("Save as model"), panel);
-    SaveModelBtn->setObjectName("SaveModelBtn");
+    // "Load a model" and "Save as model" on the left, "Ok" on the right.
+    QHBoxLayout* buttons = BuildModelButtons();
+    buttons->addWidget(OkBtn);
+    rows->addLayout(buttons, row, 0, 1, 2);
+    return panel;
+}
+
+QHBoxLayout* TRequestForm::BuildModelButtons() {
     auto* buttons = new QHBoxLayout();
-    for (QPushButton* button : {LoadBtn, SaveModelBtn, OkBtn}) {
+    LoadBtn = new QPushButton(Translate("Load a model"), this);
+    LoadBtn->setObjectName("LoadBtn");
+    SaveModelBtn = new QPushButton(Translate("Save as model"), this);
+    SaveModelBtn->setObjectName("SaveModelBtn");
+    for (QPushButton* button : {LoadBtn, SaveModelBtn}) {
         button->setAutoDefault(false);
+        button->setEnabled(false); // until the models are attached
         buttons->addWidget(button);
     }
-    LoadBtn->setEnabled(false); // until the models are attached
-    SaveModelBtn->setEnabled(false);
-    rows->addLayout(buttons, row, 0, 1, 2, Qt::AlignRight);
-    return panel;
+    buttons->addStretch(1);
+    return buttons;
 }
 
 TRequestForm::~TRequestForm() = default;
@@ -197,6 +204,11 @@ QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {
     edit->setAlignment(Qt::AlignRight);
     connect(edit, &QLineEdit::textEdited, this,
             [&field](const QString& text) { field.SetText(text); });
+    // Leaving the field shows the value it stores: a typed 300 for the slave reads 255.
+    connect(edit, &QLineEdit::editingFinished, this, [edit, &field] {
+        field.SetValue(field.Value());
+        edit->setText(field.Text());
+    });
     return edit;
 }
 
@@ -213,7 +225,7 @@ void TRequestForm::ConnectFields() {
     connect(NameEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { editor_.NameEdit = text; });
     connect(IPAdrEdit, &QLineEdit::textEdited, this,
-            [this](const QString& text) { editor_.IPAdrEdit = text; });
+            [this](const QString& text) { editor_.IPAdrEdit.SetText(text); });
     connect(FunctionCBox, &QComboBox::activated, this,
             [this](int position) { FunctionCBoxChange(position); });
     connect(BitCBox, &QCheckBox::toggled, this,
@@ -227,7 +239,7 @@ void TRequestForm::ConnectFields() {
 
 void TRequestForm::ShowEditor() {
     NameEdit->setText(editor_.NameEdit);
-    IPAdrEdit->setText(editor_.IPAdrEdit);
+    IPAdrEdit->setText(editor_.IPAdrEdit.Text());
     const std::pair<QLineEdit*, const TNumberField*> numbers[] = {
         {IPPortEdit, &editor_.IPPortEdit}, {SlaveAdrEdit, &editor_.SlaveAdrEdit},
         {VarAdrEdit, &editor_.VarAdrEdit}, {VarLengthEdit, &editor_.VarLengthEdit},
@@ -236,6 +248,7 @@ void TRequestForm::ShowEditor() {
     for (const auto& [edit, field] : numbers) {
         edit->setText(field->Text());
         edit->setEnabled(field->Enabled());
+        ShowRange(edit, *field);
     }
     FunctionCBox->setCurrentIndex(editor_.FunctionIndex());
     BitCBox->setChecked(editor_.BitCBox.checked);
@@ -257,9 +270,20 @@ void TRequestForm::FunctionCBoxChange(int position) {
     ShowEditor();
 }
 
+void TRequestForm::ShowRange(QLineEdit* edit, const TNumberField& field) {
+    const QString range = Translate("From %1 to %2").arg(field.Minimum()).arg(field.Maximum());
+    edit->setToolTip(range);
+    edit->setPlaceholderText(range);
+}
+
 void TRequestForm::OkBtnClick() {
     if (!editor_.Confirm()) {
-        FunctionCBox->setFocus();
+        if (editor_.NeedsFunction()) {
+            FunctionCBox->setFocus();
+        } else {
+            IPAdrEdit->setFocus();
+            IPAdrEdit->selectAll();
+        }
         return;
     }
     ShowEditor();
@@ -268,6 +292,7 @@ void TRequestForm::OkBtnClick() {
 
 void TRequestForm::reject() {
     editor_.Cancel();
+    ShowEditor();
     QDialog::done(editor_.ModalResult());
 }
 

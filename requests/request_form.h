@@ -7,6 +7,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -42,9 +43,9 @@ public:
     QLineEdit* ValueEdit = nullptr;
     QCheckBox* BitCBox = nullptr;
     QCheckBox* SwapCBox = nullptr;
-    QPushButton* OkBtn = nullptr;
     QPushButton* LoadBtn = nullptr;
     QPushButton* SaveModelBtn = nullptr;
+    QPushButton* OkBtn = nullptr;
     QWidget* IpPanel = nullptr;
     QWidget* BottomPanel = nullptr;
     QMenu* IpPopupMenu = nullptr;
@@ -58,12 +59,15 @@ private:
     QWidget* BuildTopPanel();
     QWidget* BuildIpPanel();
     QWidget* BuildBottomPanel();
+    QHBoxLayout* BuildModelButtons();
     QLineEdit* NumberEdit(TNumberField& field);
     void AlignLabels();
     void ConnectFields();
 
     // Puts the model's values and enabled states into the widgets.
     void ShowEditor();
+    // The range of a number field, as its hint and as the text of the empty field.
+    static void ShowRange(QLineEdit* edit, const TNumberField& field);
     void FunctionCBoxChange(int position);
     void OkBtnClick();
     // "Load a model" and "Save as model".

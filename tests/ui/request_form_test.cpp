@@ -1,5 +1,6 @@
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
+#include "requests/request_models.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/ui/modal.h"
 #include "tests/ui/typing.h"
@@ -105,6 +106,59 @@ TEST(RequestFormTest, TypedNumbersAreLimitedOnConfirming) {
     EXPECT_EQ(form.Editor().IPPortEdit.Value(), 0);
 }
 
+TEST(RequestFormTest, NumberFieldsShowTheirRangeAndTheValueTheyStore) {
+    struct Case {
+        QLineEdit* TRequestForm::*edit;
+        const char* typed;
+        const char* shown;
+        const char* range;
+    };
+    const Case cases[] = {
+        {&TRequestForm::SlaveAdrEdit, "300", "255", "From 1 to 255"},
+        {&TRequestForm::VarLengthEdit, "99999", "250", "From 1 to 250"},
+        {&TRequestForm::IPPortEdit, "70000", "65535", "From 0 to 65535"},
+        {&TRequestForm::VarAdrEdit, "-3", "0", "From 0 to 90000"},
+    };
+    TRequestForm form;
+    for (const Case& c : cases) {
+        QString range;
+        QString afterLeaving;
+        Edit(form, [&](TRequestForm& editor) {
+            QLineEdit* edit = editor.*c.edit;
+            range = edit->toolTip();
+            editor.activateWindow(); // focus moves only in the active window
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+            Retype(edit, c.typed);
+            edit->setFocus();
+            editor.NameEdit->setFocus(); // leaving the field
+            afterLeaving = edit->text();
+            Retype(edit, c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_EQ(range, c.range);
+        EXPECT_EQ(afterLeaving, c.shown) << c.typed;
+        EXPECT_EQ((form.*c.edit)->text(), c.shown) << c.typed;
+        QString reopened;
+        Edit(form, [&](TRequestForm& editor) {
+            reopened = (editor.*c.edit)->text();
+            QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+        });
+        EXPECT_EQ(reopened, c.shown) << c.typed;
+    }
+}
+
+TEST(RequestFormTest, TheModelButtonsWaitForTheModels) {
+    TRequestForm form;
+    EXPECT_EQ(form.LoadBtn->text(), "Load a model");
+    EXPECT_EQ(form.SaveModelBtn->text(), "Save as model");
+    EXPECT_FALSE(form.LoadBtn->isEnabled());
+    EXPECT_FALSE(form.SaveModelBtn->isEnabled());
+    TRequestModels models(QString{});
+    form.AttachModels(models);
+    EXPECT_TRUE(form.LoadBtn->isEnabled());
+    EXPECT_TRUE(form.SaveModelBtn->isEnabled());
+}
+
 TEST(RequestFormTest, EscapeAndTheWindowFrameCancel) {
     const std::function<void(TRequestForm&)> cancels[] = {
         [](TRequestForm& editor) { QTest::keyClick(editor.VarAdrEdit, Qt::Key_Escape); },
@@ -181,7 +235,7 @@ TEST(RequestFormTest, PresetsAreSavedAndLoadedThroughTheFileDialogs) {
             static_cast<QDialog&>(dialog).accept();
         });
     };
-    form.Editor().IPAdrEdit = "10.1.1.1";
+    form.Editor().IPAdrEdit.SetAddress("10.1.1.1");
     form.Editor().SlaveAdrEdit.SetValue(17);
     choose(path);
     form.IpPopupMenu->actions().at(1)->trigger();

@@ -90,7 +90,7 @@ TEST(RequestModelTest, LoadingAModelSetsTheFunctionFirstAndKeepsTheDevice) {
     for (const Case& c : cases) {
         TRequestEditor editor;
         editor.SelectFunction(mbfcWriteNRegister);
-        editor.IPAdrEdit = "10.0.0.9";
+        editor.IPAdrEdit.SetText("10.0.0.9");
         editor.IPPortEdit.SetValue(1502);
         editor.SlaveAdrEdit.SetValue(17);
         TRequestRecord model;
@@ -111,7 +111,7 @@ TEST(RequestModelTest, LoadingAModelSetsTheFunctionFirstAndKeepsTheDevice) {
         EXPECT_TRUE(editor.SwapCBox.checked) << label;
         EXPECT_EQ(editor.NameEdit, "model name") << label;
         EXPECT_EQ(editor.NameResult, "x|y") << label;
-        EXPECT_EQ(editor.IPAdrEdit, "10.0.0.9") << label;
+        EXPECT_EQ(editor.IPAdrEdit.Address(), "10.0.0.9") << label;
         EXPECT_EQ(editor.IPPortEdit.Value(), 1502) << label;
         EXPECT_EQ(editor.SlaveAdrEdit.Value(), 17) << label;
     }
