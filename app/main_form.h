@@ -39,6 +39,8 @@ class TResultGrid;
 class TSetupCOMForm;
 class TSetupIPForm;
 class TTrackerForm;
+class TTransfertCOMForm;
+class TTransfertIPForm;
 
 // The files the main window reads at start and writes back.
 struct TMainFormFiles {
@@ -155,6 +157,7 @@ private:
     void SaveModels();
     void NotAvailableYet();
     void SetupBtnClick();
+    void TransferBtnClick();
     void OpenForActiveTransport();
     void CreateWindows();
     // Waits, with the window alive, until the running cycle has seen its stop request.
@@ -209,6 +212,8 @@ private:
     std::unique_ptr<TDebugForm> debugForm_;
     std::unique_ptr<TSetupIPForm> setupIPForm_;
     std::unique_ptr<TSetupCOMForm> setupCOMForm_;
+    std::unique_ptr<TTransfertIPForm> transferIPForm_;
+    std::unique_ptr<TTransfertCOMForm> transferCOMForm_;
     std::unique_ptr<TRequestFiles> files_;
     QEventLoop* closeWait_ = nullptr;
     bool shown_ = false;

@@ -20,3 +20,6 @@ int ExportCommand(const CommandArgs& args);
 
 // recent: prints the recent request files of the window's "Load" menu, most recent first.
 int RecentCommand(const CommandArgs& args);
+
+// transfer: "Get from plc" into a data file or "Send to plc" from one, printing each status.
+int TransferCommand(const CommandArgs& args);
