@@ -26,11 +26,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -42,6 +44,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -64,7 +67,12 @@ QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
 
 } // namespace
 
-TMainForm::TMainForm(const QString& settingsPath) : settings_(settingsPath.toStdString()) {
+TMainForm::TMainForm(const QString& settingsPath)
+    : TMainForm(TMainFormFiles{settingsPath, QDir::current().absoluteFilePath("Corvanel.mod"),
+                               RecentListStorePath()}) {}
+
+TMainForm::TMainForm(const TMainFormFiles& files)
+    : Models(files.models), settings_(files.settings.toStdString()) {
     setObjectName("MainForm");
     setWindowTitle(Translate("Corvanel"));
     setMinimumWidth(kMinimumWidth);
@@ -84,7 +92,12 @@ TMainForm::TMainForm(const QString& settingsPath) : settings_(settingsPath.toStd
     CreateWindows();
     Database.SetAfterScroll([this] { DatabaseAfterScroll(); });
     Database.Open();
+    Models.Open();
     FormCaption = windowTitle();
+    files_ =
+        std::make_unique<TRequestFiles>(Database, Results, static_cast<TRequestFilesView&>(*this),
+                                        files.recentList, ProgramFolder(), FormCaption);
+    files_->OpenRecentList();
     // The first idle moment ends the start-up: from then on a moved cursor shows its outcome.
     QTimer::singleShot(0, this, [this] { cycle_->ApplicationEventsIdle(); });
 }
@@ -232,11 +245,10 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     OrderDownBtn = Button(QString(), "OrderDownBtn", panel);
     OrderDownBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     OrderDownBtn->setToolTip(Translate("Move request down"));
-    LoadBtn = Button(Translate("Load"), "LoadBtn", panel);
+    BuildLoadButton(panel);
     SaveBtn = Button(Translate("Save"), "SaveBtn", panel);
     UndoAction = ListAction(QKeySequence(Qt::CTRL | Qt::Key_Z), "UndoAction");
     RedoAction = ListAction(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "RedoAction");
-    connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     for (QPushButton* button : {AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn})
         RequestTopLayout->addWidget(button);
@@ -256,6 +268,24 @@ QAction* TMainForm::ListAction(const QKeySequence& key, const char* name) {
     return action;
 }
 
+// A split button: its face loads through the dialog, its arrow opens the recent files.
+void TMainForm::BuildLoadButton(QWidget* parent) {
+    LoadBtn = new QToolButton(parent);
+    LoadBtn->setObjectName("LoadBtn");
+    LoadBtn->setText(Translate("Load"));
+    LoadBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    LoadBtn->setPopupMode(QToolButton::MenuButtonPopup);
+    MRUMenu = new QMenu(LoadBtn);
+    MRUMenu->setObjectName("MRUMenu");
+    MRUClearList =
+        MRUMenu->addAction(Translate("Clear list"), this, [this] { MRUClearListClick(); });
+    MRUClearList->setObjectName("MRUClearList");
+    MRUBreak = MRUMenu->addSeparator();
+    MRUBreak->setObjectName("MRUBreak");
+    LoadBtn->setMenu(MRUMenu);
+    connect(LoadBtn, &QToolButton::clicked, this, [this] { LoadBtnClick(); });
+}
+
 void TMainForm::BuildRequestButtons() {
     RequestBtn = Button(Translate("Request"), "RequestBtn", REQPanel);
     RequestAllBtn = Button(Translate("Request all"), "RequestAllBtn", REQPanel);
@@ -266,7 +296,7 @@ void TMainForm::BuildRequestButtons() {
     TrackerCB = new QCheckBox(Translate("Last change value tracker"), REQPanel);
     TrackerCB->setObjectName("TrackerCB");
     ExportBtn = Button(Translate("Export Result"), "ExportBtn", REQPanel);
-    connect(ExportBtn, &QPushButton::clicked, this, [this] { NotAvailableYet(); });
+    connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
     for (QWidget* control : std::initializer_list<QWidget*>{RequestBtn, RequestAllBtn, LoopCB})
         RequestBottomLayout->addWidget(control);
     RequestBottomLayout->addStretch(1);
@@ -294,8 +324,9 @@ QWidget* TMainForm::BuildResultArea() {
 }
 
 void TMainForm::CopyCaptionsToHints() {
-    for (QPushButton* button : {AddBtn, DelBtn, ClearBtn, LoadBtn, SaveBtn, ExportBtn, RequestBtn,
-                                RequestAllBtn, TransferBtn, BusScanBtn, SetupBtn})
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             AddBtn, DelBtn, ClearBtn, LoadBtn, SaveBtn, ExportBtn, RequestBtn, RequestAllBtn,
+             TransferBtn, BusScanBtn, SetupBtn})
         button->setToolTip(button->text());
 }
 
@@ -304,6 +335,7 @@ void TMainForm::AttachRequestForm(TRequestForm& requestForm) {
     TRequestListUi& ui = *this;
     listEditor_ = std::make_unique<TRequestListEditor>(Database, requestForm.Editor(), ui,
                                                        [this] { return ActiveTransport(); });
+    requestForm.AttachModels(Models);
     ConnectRequestList();
 }
 
@@ -673,6 +705,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     } catch (const IniFileError& error) {
         ShowStatus(QString::fromLocal8Bit(error.what()));
     }
+    SaveModels();
     event->accept();
 }
 
@@ -684,57 +717,125 @@ void TMainForm::WaitForCycleEnd() {
     closeWait_ = nullptr;
 }
 
+void TMainForm::SaveModels() {
+    if (const std::optional<QString>& error = Models.ReadError()) {
+        // Its models were never in memory: writing would lose them.
+        QMessageBox::warning(this, windowTitle(),
+                             Translate("The model file %1 could not be read at start-up and is "
+                                       "left as it was: %2")
+                                 .arg(Models.FilePath(), *error));
+        return;
+    }
+    try {
+        Models.SaveAtClose();
+    } catch (const std::runtime_error& error) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.what()));
+    }
+}
+
 void TMainForm::LoadBtnClick() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QString(), fileFolder_.isEmpty() ? ProgramFolder() : fileFolder_,
-        Translate("Request") + QStringLiteral(" (*.Req)"));
-    if (!path.isEmpty())
-        LoadFile(path);
+    files_->LoadBtnClick();
 }
 
 void TMainForm::LoadFile(const QString& path) {
-    if (listEditor_)
-        listEditor_->ForgetHistory();
-    cycle_->LoadingRequests = true;
-    try {
-        Database.LoadFromFile(path);
-    } catch (const RequestFileError& error) {
-        cycle_->LoadingRequests = false;
-        RequestListChanged();
-        // The list is empty now: the results of a request that no longer exists go with it.
-        Results.RefreshResultTable();
-        ResTabControl->setTabIcon(0, QIcon());
-        QMessageBox::warning(this, windowTitle(), QString::fromLocal8Bit(error.what()));
-        return;
-    }
-    RequestListChanged();
-    QCoreApplication::processEvents();
-    FitGridColumns();
-    SetFileCaption(path);
-    Results.RefreshResultTable();
-    cycle_->LoadingRequests = false;
+    files_->LoadFile(path);
 }
 
 void TMainForm::SaveBtnClick() {
-    const QString folder = fileFolder_.isEmpty() ? QStringLiteral(".") : fileFolder_;
-    QString path = QFileDialog::getSaveFileName(this, QString(), folder + u'/' + fileName_,
-                                                Translate("Request") + QStringLiteral(" (*.Req)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".Req");
-    try {
-        Database.SaveToFile(path);
-    } catch (const RequestFileError& error) {
-        QMessageBox::warning(this, windowTitle(), QString::fromLocal8Bit(error.what()));
-        return;
-    }
-    SetFileCaption(path);
+    files_->SaveBtnClick();
 }
 
-void TMainForm::SetFileCaption(const QString& path) {
-    const QFileInfo info(path);
-    fileFolder_ = info.absolutePath();
-    fileName_ = info.fileName();
-    setWindowTitle(FormCaption + QStringLiteral(" - ") + fileName_);
+void TMainForm::MRUItemClick(const QAction* entry) {
+    files_->MRUItemClick(entry->data().toString());
+}
+
+void TMainForm::MRUClearListClick() {
+    files_->MRUClearListClick();
+}
+
+void TMainForm::ExportBtnClick() {
+    files_->ExportBtnClick();
+}
+
+namespace {
+
+// The dialogs are Qt's own, so that they look and behave the same on every desktop.
+std::optional<QString> ExecuteFileDialog(QFileDialog& dialog, const TFileDialogState& state) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(state.folder);
+    if (!state.fileName.isEmpty())
+        dialog.selectFile(state.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+std::optional<QString> TMainForm::ExecuteOpenDialog(const TFileDialogState& state) {
+    QFileDialog dialog(this);
+    dialog.setObjectName("OpenDlg");
+    dialog.setNameFilter(Translate("Request") + QStringLiteral(" (*.Req)"));
+    dialog.setDefaultSuffix(QStringLiteral("Req"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return ExecuteFileDialog(dialog, state);
+}
+
+std::optional<QString> TMainForm::ExecuteSaveDialog(const TFileDialogState& state) {
+    QFileDialog dialog(this);
+    dialog.setObjectName("SaveDlg");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(Translate("Request") + QStringLiteral(" (*.Req)"));
+    dialog.setDefaultSuffix(QStringLiteral("Req"));
+    return ExecuteFileDialog(dialog, state);
+}
+
+std::optional<QString> TMainForm::ExecuteExportDialog(const TFileDialogState& state) {
+    QFileDialog dialog(this);
+    dialog.setObjectName("SaveExportDlg");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(Translate("Text") + QStringLiteral(" (*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    return ExecuteFileDialog(dialog, state);
+}
+
+void TMainForm::ShowFileError(const QString& message) {
+    QMessageBox::warning(this, windowTitle(), message);
+}
+
+void TMainForm::SetLoadingRequests(bool loading) {
+    cycle_->LoadingRequests = loading;
+}
+
+void TMainForm::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}
+
+// Rebuilt from the entries: the path entries after the separator, in the menu's own order.
+void TMainForm::RecentMenuChanged() {
+    const QList<QAction*> actions = MRUMenu->actions();
+    for (QAction* action : actions) {
+        // Later: the entry that was clicked may be the one whose signal runs this.
+        if (action != MRUClearList && action != MRUBreak) {
+            MRUMenu->removeAction(action);
+            action->deleteLater();
+        }
+    }
+    for (const TRecentMenuEntry& entry : files_->RecentMenu().Entries()) {
+        // The caption shows the path as it is; "&" would otherwise mark a shortcut key.
+        QString caption = entry.path;
+        caption.replace(u'&', QStringLiteral("&&"));
+        QAction* action = MRUMenu->addAction(caption);
+        action->setData(entry.path);
+        connect(action, &QAction::triggered, this, [this, action] { MRUItemClick(action); });
+    }
+}
+
+void TMainForm::SetCaption(const QString& caption) {
+    setWindowTitle(caption);
+}
+
+void TMainForm::RequestsReplaced() {
+    if (listEditor_)
+        listEditor_->ForgetHistory();
 }

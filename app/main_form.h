@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_settings.h"
+#include "app/request_files.h"
 #include "execution/poll_interval.h"
 #include "execution/request_cycle.h"
 #include "execution/serial_request_executor.h"
@@ -10,6 +11,7 @@
 #include "platform/transport_kind.h"
 #include "requests/request_grid_model.h"
 #include "requests/request_list_editor.h"
+#include "requests/request_models.h"
 #include "requests/request_table.h"
 #include "results/frame_log.h"
 #include "results/result_table.h"
@@ -26,10 +28,12 @@ class QEventLoop;
 class QHBoxLayout;
 class QStackedWidget;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QSplitter;
 class QTabBar;
 class QTabWidget;
+class QToolButton;
 class QVBoxLayout;
 class TDebugForm;
 class TRequestForm;
@@ -44,12 +48,26 @@ class TTrackerForm;
 class TTransfertCOMForm;
 class TTransfertIPForm;
 
+// The files the main window reads at start and writes back.
+struct TMainFormFiles {
+    // The settings file, "Corvanel.ini" beside the program.
+    QString settings;
+    // "Corvanel.mod" of the folder that is current when the program starts.
+    QString models;
+    // The user's recent request files.
+    QString recentList;
+};
+
 // `TMainForm`: the tab bar that chooses the transport, the request list with its buttons, the
 // result area and the status bar. It forwards events to the controllers and shows their state.
-class TMainForm : public QMainWindow, private TRequestListUi, private RequestCycleView {
+class TMainForm : public QMainWindow,
+                  private TRequestListUi,
+                  private RequestCycleView,
+                  private TRequestFilesView {
 public:
-    // `settingsPath`: the settings file, "Corvanel.ini" beside the program.
+    // The model file in the working folder and the user's recent list.
     explicit TMainForm(const QString& settingsPath);
+    explicit TMainForm(const TMainFormFiles& files);
     ~TMainForm() override;
 
     // The request editor is created after the main window; list editing needs it.
@@ -58,6 +76,8 @@ public:
     TransportKind ActiveTransport() const override;
 
     TRequestTable Database;
+    // The models and their table `DatabaseModel`.
+    TRequestModels Models;
     // Edited by the TCP setup dialog; every TCP exchange reads them at its start.
     TcpTimeouts TcpTimeoutSettings;
     // The wait between two runs of a cycle on each transport, edited by its setup dialog.
@@ -74,7 +94,9 @@ public:
     TRequestCycle& Cycle() { return *cycle_; }
     void ShowStatus(const QString& text) override;
     void MainTabControlChange(int index);
+    // A load without a dialog, as from a recent entry.
     void LoadFile(const QString& path);
+    TRequestFiles& Files() { return *files_; }
 
     QTabBar* MainTabControl = nullptr;
     QLabel* Logo = nullptr;
@@ -85,7 +107,11 @@ public:
     QPushButton* ClearBtn = nullptr;
     QPushButton* OrderUpBtn = nullptr;
     QPushButton* OrderDownBtn = nullptr;
-    QPushButton* LoadBtn = nullptr;
+    // "Load", with the recent files on its drop-down part.
+    QToolButton* LoadBtn = nullptr;
+    QMenu* MRUMenu = nullptr;
+    QAction* MRUClearList = nullptr;
+    QAction* MRUBreak = nullptr;
     QPushButton* SaveBtn = nullptr;
     QPushButton* SetupBtn = nullptr;
     QPushButton* BusScanBtn = nullptr;
@@ -136,9 +162,14 @@ private:
     void ApplyWindowPlacement();
     void StoreWindowPlacement();
     void SetRequestAreaHeight(int height);
+    void BuildLoadButton(QWidget* parent);
     void LoadBtnClick();
     void SaveBtnClick();
-    void SetFileCaption(const QString& path);
+    void MRUItemClick(const QAction* entry);
+    void MRUClearListClick();
+    void ExportBtnClick();
+    // At the end of closing; a file that cannot be written is reported and the close goes on.
+    void SaveModels();
     void NotAvailableYet();
     void SetupBtnClick();
     void BusScanBtnClick();
@@ -179,6 +210,16 @@ private:
     void CycleEnded();
     void ShowTransport(TransportKind transport);
 
+    std::optional<QString> ExecuteOpenDialog(const TFileDialogState& state) override;
+    std::optional<QString> ExecuteSaveDialog(const TFileDialogState& state) override;
+    std::optional<QString> ExecuteExportDialog(const TFileDialogState& state) override;
+    void ShowFileError(const QString& message) override;
+    void SetLoadingRequests(bool loading) override;
+    void ProcessPendingEvents() override;
+    void RecentMenuChanged() override;
+    void SetCaption(const QString& caption) override;
+    void RequestsReplaced() override;
+
     IniFile settings_;
     // The keys of "Main" that belong to windows not built yet are kept as they were read.
     MainSettings mainSettings_;
@@ -199,8 +240,7 @@ private:
     std::unique_ptr<TScanCOMForm> scanCOMForm_;
     std::unique_ptr<TTransfertIPForm> transferIPForm_;
     std::unique_ptr<TTransfertCOMForm> transferCOMForm_;
-    QString fileFolder_;
-    QString fileName_;
+    std::unique_ptr<TRequestFiles> files_;
     QEventLoop* closeWait_ = nullptr;
     bool shown_ = false;
 };

@@ -17,5 +17,12 @@ int RunCommand(const CommandArgs& args);
 
 // scan: a bus scan over TCP or the serial line; prints the report lines.
 int ScanCommand(const CommandArgs& args);
+
+// export: writes the result table of one request of a file as "Export Result" does.
+int ExportCommand(const CommandArgs& args);
+
+// recent: prints the recent request files of the window's "Load" menu, most recent first.
+int RecentCommand(const CommandArgs& args);
+
 // transfer: "Get from plc" into a data file or "Send to plc" from one, printing each status.
 int TransferCommand(const CommandArgs& args);

@@ -20,6 +20,11 @@ int VersionCommand(const CommandArgs&) {
 
 constexpr Command kCommands[] = {
     {"list", ListCommand, "list FILE.Req      print the requests of a file, one per line"},
+    {"export", ExportCommand,
+     "export FILE.Req INDEX OUT.txt\n"
+     "                     write the result table of request INDEX (from 0), as \"Export Result\""},
+    {"recent", RecentCommand,
+     "recent             print the recent request files, most recent first"},
     {"version", VersionCommand, "version            print the program's version"},
     {"exec", ExecCommand,
      "exec --tcp HOST[:PORT] --slave N --function F --address A [--length L] [--value V]\n"

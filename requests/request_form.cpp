@@ -4,12 +4,15 @@
 #include "platform/ini_file.h"
 #include "requests/connection_preset.h"
 #include "requests/function_codes.h"
+#include "requests/model_form.h"
+#include "requests/request_models.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,16 +165,37 @@ QHBoxLayout* TRequestForm::BuildModelButtons() {
     SaveModelBtn->setObjectName("SaveModelBtn");
     for (QPushButton* button : {LoadBtn, SaveModelBtn}) {
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this] { ModelsNotAvailable(); });
+        button->setEnabled(false); // until the models are attached
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
     return buttons;
 }
 
-void TRequestForm::ModelsNotAvailable() {
-    QMessageBox::information(this, windowTitle(),
-                             Translate("Request models are not available in this version"));
+TRequestForm::~TRequestForm() = default;
+
+void TRequestForm::AttachModels(TRequestModels& models) {
+    models_ = &models;
+    modelForm_ = std::make_unique<TModelForm>(models, this);
+    LoadBtn->setEnabled(true);
+    SaveModelBtn->setEnabled(true);
+}
+
+void TRequestForm::LoadBtnClick() {
+    if (modelForm_->exec() != QDialog::Accepted || !models_->LoadModel(editor_))
+        return;
+    ShowEditor();
+}
+
+void TRequestForm::SaveModelBtnClick() {
+    bool ok = false;
+    const QString name =
+        QInputDialog::getText(this, Translate("Prompt"), Translate("Enter a model name"),
+                              QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    models_->SaveModel(editor_, name);
+    QMessageBox::information(this, windowTitle(), Translate("Model saved."));
 }
 
 QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {
@@ -209,6 +233,8 @@ void TRequestForm::ConnectFields() {
     connect(SwapCBox, &QCheckBox::toggled, this,
             [this](bool checked) { editor_.SwapCBox.checked = checked; });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+    connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
+    connect(SaveModelBtn, &QPushButton::clicked, this, [this] { SaveModelBtnClick(); });
 }
 
 void TRequestForm::ShowEditor() {

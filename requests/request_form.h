@@ -3,6 +3,7 @@
 #include "requests/request_editor.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -11,12 +12,18 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class TModelForm;
+class TRequestModels;
 
 // `TRequestForm`: the modal request editor, a view over `TRequestEditor`. Every change of a
 // field goes to the model at once; the model's rules decide what is enabled.
 class TRequestForm : public QDialog, public TRequestEditorView {
 public:
     explicit TRequestForm(QWidget* parent = nullptr);
+    ~TRequestForm() override;
+
+    // The models the editor saves to and loads from; the model buttons work from then on.
+    void AttachModels(TRequestModels& models);
 
     TRequestEditor& Editor() { return editor_; }
 
@@ -53,7 +60,6 @@ private:
     QWidget* BuildIpPanel();
     QWidget* BuildBottomPanel();
     QHBoxLayout* BuildModelButtons();
-    void ModelsNotAvailable();
     QLineEdit* NumberEdit(TNumberField& field);
     void AlignLabels();
     void ConnectFields();
@@ -64,11 +70,16 @@ private:
     static void ShowRange(QLineEdit* edit, const TNumberField& field);
     void FunctionCBoxChange(int position);
     void OkBtnClick();
+    // "Load a model" and "Save as model".
+    void LoadBtnClick();
+    void SaveModelBtnClick();
     void IpOpenMenuClick();
     void IpSaveConfigClick();
     QString ChoosePresetFile(bool save);
 
     TRequestEditor editor_;
+    TRequestModels* models_ = nullptr;
+    std::unique_ptr<TModelForm> modelForm_;
     QList<QLabel*> labels_;
     int pressedKey_ = 0;
 };

@@ -138,14 +138,8 @@ TRequestRecord& TRequestTable::Edited() {
 }
 
 void TRequestTable::LoadFromFile(const QString& path) {
-    pending_.reset();
-    try {
-        Assign(ReadRequestFile(path));
-    } catch (...) {
-        // A damaged file leaves the list empty rather than half read.
-        Assign({});
-        throw;
-    }
+    // Read whole before anything changes: a file that stops keeps the records as they were.
+    Assign(ReadRequestFile(path));
 }
 
 void TRequestTable::SaveToFile(const QString& path) const {

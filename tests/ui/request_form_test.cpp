@@ -1,5 +1,6 @@
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
+#include "requests/request_models.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/ui/modal.h"
 #include "tests/ui/typing.h"
@@ -146,27 +147,16 @@ TEST(RequestFormTest, NumberFieldsShowTheirRangeAndTheValueTheyStore) {
     }
 }
 
-TEST(RequestFormTest, TheModelButtonsSayTheyAreNotAvailableYet) {
+TEST(RequestFormTest, TheModelButtonsWaitForTheModels) {
     TRequestForm form;
-    for (QPushButton* TRequestForm::*button :
-         {&TRequestForm::LoadBtn, &TRequestForm::SaveModelBtn}) {
-        QString caption;
-        QString said;
-        const int result = Edit(form, [&](TRequestForm& editor) {
-            caption = (editor.*button)->text();
-            WhenModal<QMessageBox>([&](QMessageBox& box) {
-                said = box.text();
-                box.accept();
-            });
-            QTest::mouseClick(editor.*button, Qt::LeftButton);
-            EXPECT_TRUE(editor.isVisible());
-        });
-        EXPECT_EQ(said, "Request models are not available in this version")
-            << caption.toStdString();
-        EXPECT_EQ(result, TRequestEditor::kModalCancel);
-    }
     EXPECT_EQ(form.LoadBtn->text(), "Load a model");
     EXPECT_EQ(form.SaveModelBtn->text(), "Save as model");
+    EXPECT_FALSE(form.LoadBtn->isEnabled());
+    EXPECT_FALSE(form.SaveModelBtn->isEnabled());
+    TRequestModels models(QString{});
+    form.AttachModels(models);
+    EXPECT_TRUE(form.LoadBtn->isEnabled());
+    EXPECT_TRUE(form.SaveModelBtn->isEnabled());
 }
 
 TEST(RequestFormTest, EscapeAndTheWindowFrameCancel) {

@@ -181,7 +181,7 @@ TEST_F(RequestFileTest, SaveCreatesFoldersAndAFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(ReadAll(blocked), "old content");
 }
 
-TEST_F(RequestFileTest, TableLoadReplacesRecordsAndEmptiesOnError) {
+TEST_F(RequestFileTest, TableLoadReplacesRecordsAndKeepsThemOnError) {
     TRequestTable table;
     table.Open();
     WriteRequestFile(Path("three.Req"), {Named("a"), Named("b"), Named("c")});
@@ -189,6 +189,8 @@ TEST_F(RequestFileTest, TableLoadReplacesRecordsAndEmptiesOnError) {
     EXPECT_EQ(table.RecordCount(), 3);
     EXPECT_EQ(table.CurrentIndex(), 0);
     WriteAll(Path("bad.Req"), kHeader + QByteArray(200, ','));
+    table.MoveTo(2);
     EXPECT_THROW(table.LoadFromFile(Path("bad.Req")), RequestFileError);
-    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_EQ(table.RecordCount(), 3);
+    EXPECT_EQ(table.CurrentIndex(), 2);
 }

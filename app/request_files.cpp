@@ -1,0 +1,132 @@
+#include "app/request_files.h"
+
+#include "app/translation.h"
+#include "platform/atomic_file.h"
+#include "requests/request_file.h"
+#include "results/result_export.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Sets the flag for the time of a load and clears it again, also when the load stops.
+class LoadingScope {
+public:
+    explicit LoadingScope(TRequestFilesView& view) : view_(view) { view_.SetLoadingRequests(true); }
+    ~LoadingScope() { view_.SetLoadingRequests(false); }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    TRequestFilesView& view_;
+};
+
+QString ErrorText(const std::exception& error) {
+    return QString::fromStdString(error.what());
+}
+
+} // namespace
+
+TRequestFiles::TRequestFiles(TRequestTable& table, const TResultTable& results,
+                             TRequestFilesView& view, QString recentStorePath,
+                             const QString& programFolder, QString formCaption)
+    : table_(table), results_(results), view_(view),
+      recent_(std::move(recentStorePath)), openDlg_{programFolder, QString()},
+      formCaption_(std::move(formCaption)) {}
+
+void TRequestFiles::OpenRecentList() {
+    recent_.Open();
+    menu_.AddPaths(recent_.Paths());
+    view_.RecentMenuChanged();
+}
+
+void TRequestFiles::LoadBtnClick() {
+    if (const std::optional<QString> path = view_.ExecuteOpenDialog(openDlg_))
+        LoadFile(*path);
+}
+
+void TRequestFiles::LoadFile(const QString& path) {
+    // A file that is gone (deleted, or its drive removed) must not cost the list on screen.
+    if (!QFileInfo::exists(path)) {
+        view_.ShowFileError(Translate("File not found: %s").replace(QStringLiteral("%s"), path));
+        return;
+    }
+    LoadingScope loading(view_);
+    try {
+        table_.LoadFromFile(path);
+    } catch (const RequestFileError& error) {
+        view_.ShowFileError(ErrorText(error));
+        return;
+    }
+    view_.RequestsReplaced();
+    view_.RequestListChanged();
+    view_.ProcessPendingEvents();
+    view_.FitGridColumns();
+    Remember(path);
+    view_.RefreshResultTable();
+    ShowFileCaption(path);
+}
+
+void TRequestFiles::SaveBtnClick() {
+    const std::optional<QString> path = view_.ExecuteSaveDialog(saveDlg_);
+    if (!path)
+        return;
+    try {
+        WriteRequestFile(*path, table_.Records());
+    } catch (const RequestFileError& error) {
+        view_.ShowFileError(ErrorText(error));
+        return;
+    }
+    Remember(*path);
+    ShowFileCaption(*path);
+}
+
+void TRequestFiles::MRUItemClick(const QString& path) {
+    LoadFile(path);
+}
+
+void TRequestFiles::MRUClearListClick() {
+    menu_.Clear();
+    view_.RecentMenuChanged();
+    try {
+        recent_.Clear();
+    } catch (const AtomicFileError& error) {
+        view_.ShowFileError(ErrorText(error));
+    }
+}
+
+void TRequestFiles::ExportBtnClick() {
+    if (table_.IsEmpty())
+        return;
+    const std::optional<QString> path = view_.ExecuteExportDialog({QStringLiteral("."), QString()});
+    if (!path)
+        return;
+    try {
+        WriteFileAtomically(*path, FormatResultExport(results_));
+    } catch (const AtomicFileError& error) {
+        view_.ShowFileError(ErrorText(error));
+    }
+}
+
+void TRequestFiles::Remember(const QString& path) {
+    AddToRecentList(path);
+    const QFileInfo info(path);
+    openDlg_ = {info.absolutePath(), info.fileName()};
+    saveDlg_ = openDlg_;
+}
+
+void TRequestFiles::ShowFileCaption(const QString& path) {
+    view_.SetCaption(formCaption_ + QStringLiteral(" - ") + QFileInfo(path).fileName());
+}
+
+void TRequestFiles::AddToRecentList(const QString& path) {
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    try {
+        recent_.Add(fullPath);
+    } catch (const AtomicFileError& error) {
+        // The file itself was loaded or saved; only remembering it failed.
+        view_.ShowFileError(ErrorText(error));
+    }
+    menu_.AddPaths(recent_.Paths());
+    view_.RecentMenuChanged();
+}

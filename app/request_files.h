@@ -1,0 +1,82 @@
+#pragma once
+
+#include "requests/recent_list.h"
+#include "requests/request_table.h"
+#include "results/result_table.h"
+
+#include <QString>
+#include <optional>
+
+// Where a file dialog opens and the file name it offers.
+struct TFileDialogState {
+    QString folder;
+    QString fileName;
+    bool operator==(const TFileDialogState&) const = default;
+};
+
+// What loading, saving and exporting ask of the main window.
+class TRequestFilesView {
+public:
+    virtual ~TRequestFilesView() = default;
+    // The file dialogs (`OpenDlg`, `SaveDlg` asking before it overwrites, `SaveExportDlg`
+    // asking too); nothing when the user cancels.
+    virtual std::optional<QString> ExecuteOpenDialog(const TFileDialogState& state) = 0;
+    virtual std::optional<QString> ExecuteSaveDialog(const TFileDialogState& state) = 0;
+    virtual std::optional<QString> ExecuteExportDialog(const TFileDialogState& state) = 0;
+    // A command stopped: the file system's message, or why the file was refused.
+    virtual void ShowFileError(const QString& message) = 0;
+    virtual void SetLoadingRequests(bool loading) = 0;
+    // The records were replaced: show them, the first one selected.
+    virtual void RequestListChanged() = 0;
+    virtual void ProcessPendingEvents() = 0;
+    virtual void FitGridColumns() = 0;
+    virtual void RefreshResultTable() = 0;
+    virtual void RecentMenuChanged() = 0;
+    virtual void SetCaption(const QString& caption) = 0;
+    // A load replaced the records: what referred to the old list (the undo history) goes.
+    virtual void RequestsReplaced() {}
+};
+
+// Loading and saving the request list, its recent list with the menu on "Load", and the
+// export of the result table.
+class TRequestFiles {
+public:
+    // `programFolder`: where the first load starts; `formCaption`: the window's caption
+    // without the version, to which the file name is added.
+    TRequestFiles(TRequestTable& table, const TResultTable& results, TRequestFilesView& view,
+                  QString recentStorePath, const QString& programFolder, QString formCaption);
+
+    // Opens the stored recent list and builds its menu.
+    void OpenRecentList();
+
+    // `LoadBtnClick` from the button: through `OpenDlg`.
+    void LoadBtnClick();
+    // A load without a dialog (a recent entry, the program's own callers). A missing file or
+    // one that cannot be read whole changes nothing but says why.
+    void LoadFile(const QString& path);
+    void SaveBtnClick();
+    // `MRUItemClick`: loads the entry's path.
+    void MRUItemClick(const QString& path);
+    void MRUClearListClick();
+    void ExportBtnClick();
+
+    const TRecentList& RecentList() const { return recent_; }
+    const TRecentMenu& RecentMenu() const { return menu_; }
+    const TFileDialogState& OpenDlg() const { return openDlg_; }
+    const TFileDialogState& SaveDlg() const { return saveDlg_; }
+
+private:
+    // After a successful load or save: the recent list and the dialogs' folder and name.
+    void Remember(const QString& path);
+    void ShowFileCaption(const QString& path);
+    void AddToRecentList(const QString& path);
+
+    TRequestTable& table_;
+    const TResultTable& results_;
+    TRequestFilesView& view_;
+    TRecentList recent_;
+    TRecentMenu menu_;
+    TFileDialogState openDlg_;
+    TFileDialogState saveDlg_{QStringLiteral("."), QString()};
+    QString formCaption_;
+};

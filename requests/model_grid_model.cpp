@@ -1,0 +1,79 @@
+#include "requests/model_grid_model.h"
+
+#include "app/translation.h"
+
+#include <array>
+
+namespace {
+
+struct ModelColumn {
+    RequestField field;
+    const char* title;
+    bool hidden;
+};
+
+constexpr std::array<ModelColumn, 10> kColumns{{
+    {RequestField::FUNCTION, "Function", false},
+    {RequestField::ADDRESS, "Address", false},
+    {RequestField::LENGTH, "Length", false},
+    {RequestField::SWAP, "Swap", false},
+    {RequestField::VALUE, "Value to write", false},
+    {RequestField::NAME, "Name", false},
+    {RequestField::IP, "Ip", true},
+    {RequestField::PORT, "Port", true},
+    {RequestField::SLAVE, "Slave", true},
+    {RequestField::RESULT, "Result", true},
+}};
+
+const ModelColumn& Column(int column) {
+    return kColumns.at(static_cast<std::size_t>(column));
+}
+
+QString DisplayText(const TRequestRecord& record, RequestField field) {
+    if (field != RequestField::SWAP)
+        return record.AsString(field);
+    if (record.IsNull(field))
+        return QString();
+    return record.AsBoolean(field) ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+TModelGridModel::TModelGridModel(const TRequestTable& table, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {}
+
+int TModelGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : table_.RecordCount();
+}
+
+int TModelGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(kColumns.size());
+}
+
+RequestField TModelGridModel::ColumnField(int column) {
+    return Column(column).field;
+}
+
+bool TModelGridModel::ColumnHidden(int column) {
+    return Column(column).hidden;
+}
+
+QVariant TModelGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= table_.RecordCount() || role != Qt::DisplayRole)
+        return {};
+    return DisplayText(table_.RecordAt(index.row()), ColumnField(index.column()));
+}
+
+QVariant TModelGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= columnCount())
+        return {};
+    return Translate(Column(section).title);
+}
+
+// The model table changes only while the window is closed or by a whole-row delete, so the
+// rows are simply counted again.
+void TModelGridModel::Refresh() {
+    beginResetModel();
+    endResetModel();
+}

@@ -1,0 +1,87 @@
+#include "requests/request_models.h"
+
+#include "requests/function_codes.h"
+#include "requests/request_file.h"
+
+void TRequestModels::Open() {
+    readError_.reset();
+    changed_ = false;
+    try {
+        DatabaseModel.Assign(ReadRequestFile(filePath_));
+    } catch (const RequestFileError& error) {
+        readError_ = QString::fromStdString(error.what());
+        DatabaseModel.Open();
+    }
+}
+
+void TRequestModels::SaveModel(const TRequestEditor& editor, const QString& name) {
+    DatabaseModel.Insert();
+    DatabaseModel.Edited() = ModelFromEditor(editor, name);
+    DatabaseModel.Post();
+    changed_ = true;
+}
+
+bool TRequestModels::LoadModel(TRequestEditor& editor) const {
+    if (DatabaseModel.IsEmpty())
+        return false;
+    LoadModelIntoEditor(DatabaseModel.Current(), editor);
+    return true;
+}
+
+void TRequestModels::DeleteCurrent() {
+    if (DatabaseModel.IsEmpty())
+        return;
+    DatabaseModel.Delete();
+    changed_ = true;
+}
+
+bool TRequestModels::SaveAtClose() {
+    if (!changed_ || readError_)
+        return false;
+    WriteRequestFile(filePath_, DatabaseModel.Records());
+    changed_ = false;
+    return true;
+}
+
+TRequestRecord ModelFromEditor(const TRequestEditor& editor, const QString& name) {
+    TRequestRecord model;
+    // Unlike a request, a model keeps the enumerator's prefix.
+    model.SetString(RequestField::FUNCTION, FunctionName(editor.FunctionIndex()));
+    model.SetInteger(RequestField::ADDRESS, editor.VarAdrEdit.Value());
+    model.SetInteger(RequestField::LENGTH, editor.VarLengthEdit.Value());
+    model.SetFloat(RequestField::VALUE, editor.ValueToWrite());
+    model.SetBoolean(RequestField::SWAP, editor.SwapCBox.checked);
+    model.SetString(RequestField::NAME, name);
+    model.SetString(RequestField::NAME_RESULT, editor.NameResult);
+    return model;
+}
+
+namespace {
+
+int ModelFunctionPosition(const QString& functionText) {
+    const int position = FunctionPosition(functionText);
+    return position >= 0 ? position : RequestFunctionPosition(functionText);
+}
+
+} // namespace
+
+void LoadModelIntoEditor(const TRequestRecord& model, TRequestEditor& editor) {
+    const int position = ModelFunctionPosition(model.AsString(RequestField::FUNCTION));
+    // The function first, so that the length below is limited by its maximum.
+    if (position >= 0)
+        editor.SelectFunction(position);
+    else
+        editor.ApplyFunctionRules();
+    editor.VarAdrEdit.SetValue(model.AsInteger(RequestField::ADDRESS));
+    editor.VarLengthEdit.SetValue(model.AsInteger(RequestField::LENGTH));
+    const int value = RoundIntoRange(model.AsFloat(RequestField::VALUE), editor.ValueEdit.Minimum(),
+                                     editor.ValueEdit.Maximum());
+    const int function = editor.FunctionIndex();
+    if (function == mbfcWriteCoil || function == mbfcWriteNCoil)
+        editor.BitCBox.checked = value == 1;
+    else
+        editor.ValueEdit.SetValue(value);
+    editor.SwapCBox.checked = model.AsBoolean(RequestField::SWAP);
+    editor.NameEdit = model.AsString(RequestField::NAME);
+    editor.NameResult = model.AsString(RequestField::NAME_RESULT);
+}

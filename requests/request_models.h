@@ -1,0 +1,47 @@
+#pragma once
+
+#include "requests/request_editor.h"
+#include "requests/request_table.h"
+
+#include <QString>
+#include <optional>
+
+// The request models: templates of a function with its address, length, value, byte swap,
+// name and row names, kept in the model file across runs.
+class TRequestModels {
+public:
+    // `filePath`: "Corvanel.mod" of the folder that was current when the program started.
+    explicit TRequestModels(QString filePath) : filePath_(std::move(filePath)) {}
+
+    // Loads the model file at start-up; a missing file gives no models. A file that cannot be
+    // read whole gives no models either, and is then never written over (`ReadError`).
+    void Open();
+    const QString& FilePath() const { return filePath_; }
+    // Why the model file could not be read at start-up.
+    const std::optional<QString>& ReadError() const { return readError_; }
+
+    // `SaveModelBtnClick`: the editor's settings as a new model in front of the current one,
+    // which it becomes.
+    void SaveModel(const TRequestEditor& editor, const QString& name);
+    // Fills the editor from the current model; the editor's device stays as it is. False, and
+    // the editor unchanged, when there is no model.
+    bool LoadModel(TRequestEditor& editor) const;
+    // The Delete key of the model window: the current model goes at once.
+    void DeleteCurrent();
+
+    // At closing: writes the whole file anew when a model was saved or deleted and the file
+    // was read at start-up; true when it wrote. Throws AtomicFileError or RequestFileError.
+    bool SaveAtClose();
+
+    TRequestTable DatabaseModel;
+
+private:
+    QString filePath_;
+    std::optional<QString> readError_;
+    bool changed_ = false;
+};
+
+// The editor's fields from a model record. A `FUNCTION` without its "mbfc" prefix is read with
+// it added; one that still names no function keeps the editor's function.
+void LoadModelIntoEditor(const TRequestRecord& model, TRequestEditor& editor);
+TRequestRecord ModelFromEditor(const TRequestEditor& editor, const QString& name);

@@ -1,0 +1,75 @@
+#include "requests/recent_list.h"
+#include "requests/request_file.h"
+#include "tests/fixtures/cli_run.h"
+#include "tests/fixtures/records.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using fixtures::RunCli;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(CliFiles, ExportWritesTheResultTableOfOneRequest) {
+    QTemporaryDir dir;
+    TRequestRecord record = fixtures::AddedRecord(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    record.SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
+    record.SetInteger(RequestField::LENGTH, 2);
+    record.SetInteger(RequestField::RESULT, 1);
+    record.SetString(RequestField::DATA, "7|8");
+    record.SetString(RequestField::NAME_RESULT, "in;let|\"out\"");
+    WriteRequestFile(dir.filePath("list.Req"), {fixtures::AddedRecord({}), record});
+
+    const fixtures::CliResult run =
+        RunCli({"export", dir.filePath("list.Req"), "1", dir.filePath("out.txt")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QList<QByteArray> lines = ReadAll(dir.filePath("out.txt")).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("Address;Word;"));
+    EXPECT_TRUE(lines[1].startsWith("%MW0;7;")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(";\"in;let\";"));
+    EXPECT_TRUE(lines[2].contains(";\"\"\"out\"\"\";"));
+    EXPECT_TRUE(lines[3].isEmpty());
+
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"export", dir.filePath("list.Req"), "2", dir.filePath("x.txt")}, 2},
+        {{"export", dir.filePath("list.Req"), "one", dir.filePath("x.txt")}, 2},
+        {{"export", dir.filePath("list.Req")}, 2},
+        {{"export", dir.filePath("missing.Req"), "0", dir.filePath("x.txt")}, 1},
+        {{"export", dir.filePath("list.Req"), "0", dir.filePath("list.Req/x.txt")}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.txt")));
+}
+
+TEST(CliFiles, RecentPrintsTheUsersRecentFiles) {
+    QTemporaryDir dir;
+    // The command and this test find the list where the user's configuration folder says.
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    TRecentList recent(RecentListStorePath());
+    recent.Add("/f/older.Req");
+    recent.Add("/f/newer.Req");
+    const fixtures::CliResult run = RunCli({"recent"});
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "/f/newer.Req\n/f/older.Req\n");
+}

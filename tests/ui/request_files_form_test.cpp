@@ -1,0 +1,490 @@
+#include "app/main_form.h"
+#include "requests/function_codes.h"
+#include "requests/model_form.h"
+#include "requests/request_file.h"
+#include "requests/request_form.h"
+#include "requests/request_grid_form.h"
+#include "tests/ui/modal.h"
+#include "tests/ui/typing.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using uitest::PickFunction;
+using uitest::Retype;
+using uitest::WhenModal;
+
+const QByteArray kHeader = QByteArray(kRequestFieldDefinition) + "\r\n";
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+TRequestRecord Named(const QString& name) {
+    TRequestRecord record;
+    record.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    record.SetString(RequestField::IP, "127.0.0.1");
+    record.SetInteger(RequestField::PORT, 502);
+    record.SetInteger(RequestField::SLAVE, 1);
+    record.SetString(RequestField::FUNCTION, "ReadCoilStatus");
+    record.SetInteger(RequestField::LENGTH, 1);
+    record.SetString(RequestField::NAME, name);
+    return record;
+}
+
+// The user picks `path` in the file dialog that opens next.
+void ChooseFile(const QString& path) {
+    WhenModal<QFileDialog>([path](QFileDialog& dialog) {
+        dialog.selectFile(path);
+        static_cast<QDialog&>(dialog).accept();
+    });
+}
+
+// The text of the message box that opens next, closed with its default button.
+void ReadMessage(QString& text) {
+    WhenModal<QMessageBox>([&text](QMessageBox& box) {
+        text = box.text();
+        box.accept();
+    });
+}
+
+class RequestFilesFormTest : public testing::Test {
+protected:
+    RequestFilesFormTest() { QDir(dir.path()).mkdir("files"); }
+
+    // Starts the program; a test may put a model file in place first.
+    void Start() { Start(ModelFile()); }
+    void Start(const QString& modelFile) {
+        main = std::make_unique<TMainForm>(TMainFormFiles{dir.filePath("Corvanel.ini"), modelFile,
+                                                          dir.filePath("config/RecentFiles.json")});
+        form = std::make_unique<TRequestForm>(main.get());
+        main->AttachRequestForm(*form);
+        main->show();
+    }
+
+    QString File(const QString& name) const { return dir.filePath("files/" + name); }
+    QString ModelFile() const { return dir.filePath("Corvanel.mod"); }
+
+    void ShowRecords(const QList<TRequestRecord>& records) {
+        main->Database.Assign(records);
+        static_cast<TRequestGridModel*>(main->RequestDBGrid->model())->Refresh();
+    }
+
+    void ClickLoad() {
+        QTest::mouseClick(main->LoadBtn, Qt::LeftButton, {},
+                          QPoint(4, main->LoadBtn->height() / 2));
+    }
+
+    // The path entries of the menu on "Load": their paths and captions.
+    QList<QAction*> RecentEntries() const {
+        QList<QAction*> entries = main->MRUMenu->actions();
+        EXPECT_GE(entries.size(), 2);
+        EXPECT_EQ(entries.value(0), main->MRUClearList);
+        EXPECT_EQ(entries.value(1), main->MRUBreak);
+        return entries.mid(2);
+    }
+
+    QStringList RecentMenuPaths() const {
+        QStringList paths;
+        for (const QAction* entry : RecentEntries())
+            paths << entry->data().toString();
+        return paths;
+    }
+
+    QStringList StoredRecentList() const {
+        TRecentList stored(dir.filePath("config/RecentFiles.json"));
+        stored.Open();
+        return stored.Paths();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> main;
+    std::unique_ptr<TRequestForm> form;
+};
+
+} // namespace
+
+TEST_F(RequestFilesFormTest, SaveAndLoadRoundTripOddNamesAndPath) {
+    Start();
+    TRequestRecord withRows = Named("R&D, \"pumps\"");
+    withRows.SetString(RequestField::NAME_RESULT, "a&b|c, \"d\"");
+    const QList<TRequestRecord> records = {Named("two\r\nlines"), Named("say \"hi\", then go"),
+                                           withRows};
+    ShowRecords(records);
+    const QString path = File("R&D, pumps 1.Req");
+
+    ChooseFile(path);
+    QTest::mouseClick(main->SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(ReadAll(path).startsWith(kHeader));
+    EXPECT_EQ(main->windowTitle(), "Corvanel - R&D, pumps 1.Req");
+
+    ShowRecords({});
+    ChooseFile(path);
+    ClickLoad();
+    EXPECT_EQ(main->Database.Records(), records);
+    EXPECT_EQ(main->Database.CurrentIndex(), 0);
+    EXPECT_EQ(main->RequestDBGrid->model()->rowCount(), 3);
+    EXPECT_EQ(main->windowTitle(), "Corvanel - R&D, pumps 1.Req");
+
+    // One entry for the path, saved and loaded; its caption shows the "&" as it is.
+    const QList<QAction*> entries = RecentEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0]->data().toString(), path);
+    EXPECT_EQ(entries[0]->text(), QString(path).replace("&", "&&"));
+    ShowRecords({});
+    entries[0]->trigger();
+    EXPECT_EQ(main->Database.Records(), records);
+}
+
+TEST_F(RequestFilesFormTest, DialogsStartInTheLastFilesFolderWithItsName) {
+    Start();
+    EXPECT_EQ(main->Files().SaveDlg().folder, ".");
+    QString openedIn;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        openedIn = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    ClickLoad();
+    EXPECT_EQ(openedIn, QDir(QCoreApplication::applicationDirPath()).absolutePath());
+
+    WriteRequestFile(File("list.Req"), {Named("a")});
+    main->LoadFile(File("list.Req"));
+    for (const TFileDialogState& state : {main->Files().OpenDlg(), main->Files().SaveDlg()})
+        EXPECT_EQ(state, (TFileDialogState{dir.filePath("files"), "list.Req"}));
+    QString savedIn, offered;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        savedIn = dialog.directory().absolutePath();
+        offered = dialog.selectedFiles().value(0);
+        dialog.reject();
+    });
+    QTest::mouseClick(main->SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(savedIn, dir.filePath("files"));
+    EXPECT_EQ(offered, File("list.Req"));
+}
+
+TEST_F(RequestFilesFormTest, AMissingFileFromARecentEntryChangesNothing) {
+    Start();
+    WriteRequestFile(File("gone.Req"), {Named("gone")});
+    WriteRequestFile(File("kept.Req"), {Named("kept 1"), Named("kept 2")});
+    main->LoadFile(File("gone.Req"));
+    main->LoadFile(File("kept.Req"));
+    main->Database.MoveTo(1);
+    QFile::remove(File("gone.Req"));
+    const QString caption = main->windowTitle();
+    const TFileDialogState openDlg = main->Files().OpenDlg();
+
+    QAction* gone = RecentEntries().value(0);
+    ASSERT_TRUE(gone);
+    QString message;
+    ReadMessage(message);
+    gone->trigger();
+    EXPECT_EQ(message, "File not found: " + File("gone.Req"));
+    EXPECT_EQ(main->Database.RecordCount(), 2);
+    EXPECT_EQ(main->Database.CurrentIndex(), 1);
+    EXPECT_EQ(main->windowTitle(), caption);
+    EXPECT_EQ(main->Files().OpenDlg(), openDlg);
+    EXPECT_EQ(StoredRecentList(), QStringList({File("kept.Req"), File("gone.Req")}));
+    EXPECT_EQ(RecentMenuPaths(), QStringList({File("gone.Req"), File("kept.Req")}));
+}
+
+TEST_F(RequestFilesFormTest, AFileThatCannotBeReadWholeKeepsTheList) {
+    Start();
+    WriteRequestFile(File("good.Req"), {Named("a"), Named("b")});
+    main->LoadFile(File("good.Req"));
+    main->Database.MoveTo(1);
+    QDir(dir.filePath("files")).mkdir("folder.Req");
+    struct Case {
+        QString name;
+        QByteArray content; // none: a folder
+        QString messageStart;
+    };
+    const Case cases[] = {
+        {"long.Req", kHeader + Named("first").Line().toLatin1() + "\r\n" + QByteArray(16383, 'x'),
+         "CSV string is too long: xxxxxxxxxx"},
+        {"wide.Req", kHeader + QByteArray(120, ','), "CSV string has too many columns"},
+        {"folder.Req", {}, ""},
+    };
+    for (const Case& c : cases) {
+        if (!c.content.isNull())
+            WriteAll(File(c.name), c.content);
+        QString message;
+        ReadMessage(message);
+        main->LoadFile(File(c.name));
+        EXPECT_TRUE(message.startsWith(c.messageStart)) << message.toStdString();
+        EXPECT_FALSE(message.isEmpty()) << c.name.toStdString();
+        EXPECT_EQ(main->Database.Records(), QList<TRequestRecord>({Named("a"), Named("b")}));
+        EXPECT_EQ(main->Database.CurrentIndex(), 1);
+        EXPECT_EQ(main->windowTitle(), "Corvanel - good.Req");
+        EXPECT_EQ(StoredRecentList(), QStringList({File("good.Req")}));
+        EXPECT_FALSE(main->Cycle().LoadingRequests);
+    }
+}
+
+TEST_F(RequestFilesFormTest, RecentListAndItsMenu) {
+    Start();
+    for (const QString name : {"a.Req", "A.Req", "b.Req"})
+        WriteRequestFile(File(name), {Named(name)});
+    main->LoadFile(File("a.Req"));
+    main->LoadFile(File("b.Req"));
+    main->LoadFile(File("a.Req")); // again: to the top of the list, not of the menu
+    EXPECT_EQ(StoredRecentList(), QStringList({File("a.Req"), File("b.Req")}));
+    EXPECT_EQ(RecentMenuPaths(), QStringList({File("a.Req"), File("b.Req")}));
+
+    // Another letter case is another file here, but the menu shows one entry for both.
+    main->LoadFile(File("A.Req"));
+    EXPECT_EQ(StoredRecentList(), QStringList({File("A.Req"), File("a.Req"), File("b.Req")}));
+    EXPECT_EQ(RecentMenuPaths(), QStringList({File("a.Req"), File("b.Req")}));
+
+    for (int i = 1; i <= 9; ++i) {
+        const QString name = QStringLiteral("%1.Req").arg(i);
+        WriteRequestFile(File(name), {});
+        main->LoadFile(File(name));
+    }
+    const QStringList stored = StoredRecentList();
+    EXPECT_EQ(stored.size(), 10);
+    EXPECT_EQ(stored.first(), File("9.Req"));
+    EXPECT_FALSE(stored.contains(File("b.Req"))); // pushed out, still in the menu
+    EXPECT_EQ(RecentMenuPaths().size(), 11);
+    EXPECT_EQ(RecentMenuPaths().last(), File("9.Req"));
+
+    main->MRUClearList->trigger();
+    EXPECT_TRUE(RecentEntries().isEmpty());
+    EXPECT_TRUE(StoredRecentList().isEmpty());
+}
+
+TEST_F(RequestFilesFormTest, TheMenuOfTheNextStartFollowsTheStoredList) {
+    Start();
+    for (const QString name : {"a.Req", "b.Req"}) {
+        WriteRequestFile(File(name), {});
+        main->LoadFile(File(name));
+    }
+    form.reset();
+    main.reset();
+    Start();
+    EXPECT_EQ(RecentMenuPaths(), QStringList({File("b.Req"), File("a.Req")}));
+}
+
+TEST_F(RequestFilesFormTest, ExportQuotesCellsThatASpreadsheetWouldSplit) {
+    Start();
+    TRequestRecord record = Named("regs");
+    record.SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
+    record.SetInteger(RequestField::LENGTH, 3);
+    record.SetInteger(RequestField::RESULT, 1);
+    record.SetString(RequestField::DATA, "1|2|3");
+    record.SetString(RequestField::NAME_RESULT, "a;b|say \"hi\"|two\r\nlines");
+    ShowRecords({record});
+    main->Results.RefreshResultTable();
+
+    ChooseFile(File("out.txt"));
+    QTest::mouseClick(main->ExportBtn, Qt::LeftButton);
+    const QByteArray written = ReadAll(File("out.txt"));
+    EXPECT_TRUE(written.startsWith("Address;Word;")) << written.toStdString();
+    EXPECT_TRUE(written.endsWith(";-\r\n")) << written.toStdString();
+    for (const char* cell : {";\"a;b\";", ";\"say \"\"hi\"\"\";", ";\"two\r\nlines\";"})
+        EXPECT_TRUE(written.contains(cell)) << cell;
+
+    // An existing export is replaced only when the user says so.
+    WhenModal<QFileDialog>([this](QFileDialog& dialog) {
+        WhenModal<QMessageBox>([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+        dialog.selectFile(File("out.txt"));
+        static_cast<QDialog&>(dialog).accept();
+    });
+    main->Database.Edit();
+    main->Database.Edited().SetString(RequestField::NAME_RESULT, "changed");
+    main->Database.Post();
+    main->Results.RefreshResultTable();
+    QTest::mouseClick(main->ExportBtn, Qt::LeftButton);
+    EXPECT_EQ(ReadAll(File("out.txt")), written);
+}
+
+TEST_F(RequestFilesFormTest, ExportOfAnEmptyListAsksNothingAndWritesNothing) {
+    Start();
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            modal->close();
+        }
+    });
+    QTest::mouseClick(main->ExportBtn, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(QDir(dir.filePath("files")).isEmpty());
+}
+
+namespace {
+
+// Saves the editor's settings as a model named `name` through the name dialog.
+void SaveAsModel(TRequestForm& editor, const QString& name) {
+    WhenModal<QInputDialog>([name](QInputDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Prompt");
+        EXPECT_EQ(dialog.labelText(), "Enter a model name");
+        WhenModal<QMessageBox>([](QMessageBox& box) {
+            EXPECT_EQ(box.text(), "Model saved.");
+            box.accept();
+        });
+        dialog.setTextValue(name);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    QTest::mouseClick(editor.SaveModelBtn, Qt::LeftButton);
+}
+
+// Opens the model window from the editor and picks the model in `row`.
+void LoadModel(TRequestForm& editor, int row) {
+    WhenModal<TModelForm>([row](TModelForm& models) {
+        QTableView& grid = *models.ModelDBGrid;
+        EXPECT_TRUE(grid.isColumnHidden(6)); // "Ip"
+        const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseClick(models.OkBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(editor.LoadBtn, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST_F(RequestFilesFormTest, ModelsSavedFromTheEditorLoadBackIntoIt) {
+    Start();
+    WhenModal<TRequestForm>([this](TRequestForm& editor) {
+        PickFunction(editor, mbfcWriteCoil);
+        editor.BitCBox->setChecked(true);
+        SaveAsModel(editor, "one coil");
+        EXPECT_EQ(main->Models.DatabaseModel.AsString(RequestField::FUNCTION), "mbfcWriteCoil");
+        EXPECT_EQ(main->Models.DatabaseModel.AsString(RequestField::VALUE), "1");
+
+        PickFunction(editor, mbfcWriteNCoil);
+        Retype(editor.VarLengthEdit, "200");
+        SaveAsModel(editor, "many coils");
+
+        // Cancelling the name saves nothing.
+        WhenModal<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
+        QTest::mouseClick(editor.SaveModelBtn, Qt::LeftButton);
+        EXPECT_EQ(main->Models.DatabaseModel.RecordCount(), 2);
+
+        PickFunction(editor, mbfcWriteNRegister);
+        Retype(editor.IPAdrEdit, "10.0.0.7");
+        LoadModel(editor, 0); // the newest model comes first
+        EXPECT_EQ(editor.FunctionCBox->currentIndex(), mbfcWriteNCoil);
+        EXPECT_EQ(editor.VarLengthEdit->text(), "200");
+        EXPECT_EQ(editor.NameEdit->text(), "many coils");
+        EXPECT_EQ(editor.IPAdrEdit->text(), "10.0.0.7");
+
+        LoadModel(editor, 1);
+        EXPECT_EQ(editor.FunctionCBox->currentIndex(), mbfcWriteCoil);
+        EXPECT_TRUE(editor.BitCBox->isChecked());
+        EXPECT_FALSE(editor.VarLengthEdit->isEnabled());
+        EXPECT_FALSE(editor.ValueEdit->isEnabled());
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+    form->EditIPReq();
+    main->close();
+    const QByteArray written = ReadAll(ModelFile());
+    EXPECT_TRUE(written.contains(",\"mbfcWriteNCoil\",0,200,1,")) << written.toStdString();
+    EXPECT_TRUE(written.contains(",\"mbfcWriteCoil\",0,1,1,")) << written.toStdString();
+}
+
+TEST_F(RequestFilesFormTest, TheDeleteKeyRemovesTheModelFromTheFileAtClosing) {
+    TRequestRecord first, second;
+    first.SetString(RequestField::FUNCTION, "WriteCoil"); // a request file copied as models
+    first.SetString(RequestField::NAME, "first");
+    second.SetString(RequestField::FUNCTION, "mbfcReadNInputRegister");
+    second.SetInteger(RequestField::LENGTH, 9);
+    second.SetString(RequestField::NAME, "second");
+    WriteRequestFile(ModelFile(), {first, second});
+    Start();
+    WhenModal<TRequestForm>([this](TRequestForm& editor) {
+        LoadModel(editor, 0);
+        EXPECT_EQ(editor.FunctionCBox->currentIndex(), mbfcWriteCoil);
+        WhenModal<TModelForm>([](TModelForm& models) {
+            QTableView& grid = *models.ModelDBGrid;
+            EXPECT_EQ(grid.currentIndex().row(), 0); // the current model selected
+            QTest::keyClick(&grid, Qt::Key_Delete, Qt::ShiftModifier);
+            EXPECT_EQ(grid.model()->rowCount(), 1);
+            EXPECT_EQ(grid.currentIndex().row(), 0);
+            // The view takes a double click only on the row its press went to.
+            const QPoint row = grid.visualRect(grid.model()->index(0, 0)).center();
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, row);
+            QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, row);
+        });
+        QTest::mouseClick(editor.LoadBtn, Qt::LeftButton);
+        EXPECT_EQ(editor.FunctionCBox->currentIndex(), mbfcReadNInputRegister);
+        EXPECT_EQ(editor.VarLengthEdit->text(), "9");
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+    form->EditIPReq();
+    main->close();
+    EXPECT_EQ(ReadRequestFile(ModelFile()), QList<TRequestRecord>({second}));
+}
+
+TEST_F(RequestFilesFormTest, AnEmptyModelWindowChangesNothing) {
+    Start();
+    WhenModal<TRequestForm>([](TRequestForm& editor) {
+        Retype(editor.NameEdit, "mine");
+        WhenModal<TModelForm>([](TModelForm& models) {
+            QTest::mouseDClick(models.ModelDBGrid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_TRUE(models.isVisible()); // a double click on no model does nothing
+            QTest::mouseClick(models.OkBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(editor.LoadBtn, Qt::LeftButton);
+        EXPECT_EQ(editor.NameEdit->text(), "mine");
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+    form->EditIPReq();
+    main->close();
+    EXPECT_FALSE(QFile::exists(ModelFile())); // nothing changed, nothing written
+}
+
+TEST_F(RequestFilesFormTest, AModelFileThatCannotBeReadIsLeftAsItWas) {
+    const QByteArray unreadable = kHeader + QByteArray(16383, 'm') + "\r\n";
+    WriteAll(ModelFile(), unreadable);
+    Start();
+    EXPECT_EQ(main->Models.DatabaseModel.RecordCount(), 0);
+    WhenModal<TRequestForm>([](TRequestForm& editor) {
+        SaveAsModel(editor, "new");
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+    form->EditIPReq();
+    QString message;
+    ReadMessage(message);
+    main->close();
+    EXPECT_TRUE(message.contains(ModelFile())) << message.toStdString();
+    EXPECT_TRUE(message.contains("CSV string is too long")) << message.toStdString();
+    EXPECT_EQ(ReadAll(ModelFile()), unreadable);
+}
+
+TEST_F(RequestFilesFormTest, AModelFileThatCannotBeWrittenIsReportedAndTheProgramCloses) {
+    WriteAll(dir.filePath("blocker"), "a file where the model file's folder should be");
+    Start(dir.filePath("blocker/Corvanel.mod"));
+    WhenModal<TRequestForm>([](TRequestForm& editor) {
+        SaveAsModel(editor, "new");
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+    form->EditIPReq();
+    QString message;
+    ReadMessage(message);
+    main->close();
+    EXPECT_TRUE(message.contains(dir.filePath("blocker"))) << message.toStdString();
+    EXPECT_FALSE(main->isVisible());
+}

@@ -1,0 +1,174 @@
+#include "requests/function_codes.h"
+#include "requests/request_file.h"
+#include "requests/request_models.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+TRequestEditor EditorWith(int function, int length, bool bit, int value) {
+    TRequestEditor editor;
+    editor.SelectFunction(function);
+    editor.VarAdrEdit.SetValue(100);
+    editor.VarLengthEdit.SetValue(length);
+    editor.BitCBox.checked = bit;
+    editor.ValueEdit.SetValue(value);
+    editor.NameResult = "\"a\"|b";
+    return editor;
+}
+
+const QByteArray kHeader = QByteArray(kRequestFieldDefinition) + "\r\n";
+
+} // namespace
+
+TEST(RequestModelTest, ModelKeepsThePrefixAndTheValueToWrite) {
+    struct Case {
+        int function;
+        int length;
+        bool bit;
+        int value;
+        QString functionText;
+        QString storedValue;
+    };
+    const Case cases[] = {
+        {mbfcWriteCoil, 1, true, 7, "mbfcWriteCoil", "1"},
+        {mbfcWriteNCoil, 200, false, 7, "mbfcWriteNCoil", "0"},
+        {mbfcWrite1Register, 1, true, -5, "mbfcWrite1Register", "-5"},
+        {mbfcReadCoilStatus, 3, false, 0, "mbfcReadCoilStatus", "0"},
+    };
+    for (const Case& c : cases) {
+        const TRequestRecord model =
+            ModelFromEditor(EditorWith(c.function, c.length, c.bit, c.value), "m");
+        EXPECT_EQ(model.AsString(RequestField::FUNCTION), c.functionText);
+        EXPECT_EQ(model.AsString(RequestField::VALUE), c.storedValue);
+        EXPECT_EQ(model.AsInteger(RequestField::LENGTH), c.length);
+        EXPECT_EQ(model.AsInteger(RequestField::ADDRESS), 100);
+        EXPECT_EQ(model.AsString(RequestField::NAME_RESULT), "\"a\"|b");
+        // A model names no device.
+        for (RequestField field : {RequestField::ID, RequestField::IP, RequestField::PORT,
+                                   RequestField::SLAVE, RequestField::RESULT})
+            EXPECT_TRUE(model.IsNull(field));
+    }
+    const QString longName(50, u'n');
+    EXPECT_EQ(ModelFromEditor(TRequestEditor(), longName).AsString(RequestField::NAME),
+              longName.left(40));
+}
+
+TEST(RequestModelTest, LoadingAModelSetsTheFunctionFirstAndKeepsTheDevice) {
+    struct Case {
+        QString functionText;
+        int length;
+        QString value;
+        int function; // expected in the editor
+        int shownLength;
+        bool bit;
+        int shownValue;
+    };
+    const Case cases[] = {
+        {"mbfcWriteCoil", 1, "1", mbfcWriteCoil, 1, true, 0},
+        {"mbfcWriteNCoil", 200, "0", mbfcWriteNCoil, 200, false, 0},
+        {"WriteNCoil", 200, "1", mbfcWriteNCoil, 200, true, 0}, // a copied request file
+        {"MBFCREADNHOLDINGREGISTER", 200, "2.5", mbfcReadNHoldingRegister, 125, false, 2},
+        {"mbfcWrite1Register", 1, "1E20", mbfcWrite1Register, 1, false, 32767},
+        {"Pump", 200, "3.5", mbfcWriteNRegister, 125, false, 4}, // function kept
+        {"", 7, "", mbfcWriteNRegister, 7, false, 0},
+    };
+    for (const Case& c : cases) {
+        TRequestEditor editor;
+        editor.SelectFunction(mbfcWriteNRegister);
+        editor.IPAdrEdit.SetText("10.0.0.9");
+        editor.IPPortEdit.SetValue(1502);
+        editor.SlaveAdrEdit.SetValue(17);
+        TRequestRecord model;
+        model.SetString(RequestField::FUNCTION, c.functionText);
+        model.SetInteger(RequestField::ADDRESS, 99999);
+        model.SetInteger(RequestField::LENGTH, c.length);
+        model.SetText(RequestField::VALUE, c.value);
+        model.SetBoolean(RequestField::SWAP, true);
+        model.SetString(RequestField::NAME, "model name");
+        model.SetString(RequestField::NAME_RESULT, "x|y");
+        LoadModelIntoEditor(model, editor);
+        const std::string label = c.functionText.toStdString();
+        EXPECT_EQ(editor.FunctionIndex(), c.function) << label;
+        EXPECT_EQ(editor.VarLengthEdit.Value(), c.shownLength) << label;
+        EXPECT_EQ(editor.BitCBox.checked, c.bit) << label;
+        EXPECT_EQ(editor.ValueEdit.Value(), c.shownValue) << label;
+        EXPECT_EQ(editor.VarAdrEdit.Value(), 90000) << label;
+        EXPECT_TRUE(editor.SwapCBox.checked) << label;
+        EXPECT_EQ(editor.NameEdit, "model name") << label;
+        EXPECT_EQ(editor.NameResult, "x|y") << label;
+        EXPECT_EQ(editor.IPAdrEdit.Address(), "10.0.0.9") << label;
+        EXPECT_EQ(editor.IPPortEdit.Value(), 1502) << label;
+        EXPECT_EQ(editor.SlaveAdrEdit.Value(), 17) << label;
+    }
+}
+
+TEST(RequestModelTest, WriteCoilModelDisablesLengthAndValue) {
+    TRequestEditor editor;
+    editor.SelectFunction(mbfcReadNHoldingRegister);
+    LoadModelIntoEditor(ModelFromEditor(EditorWith(mbfcWriteCoil, 1, true, 0), "bit"), editor);
+    EXPECT_EQ(editor.FunctionIndex(), mbfcWriteCoil);
+    EXPECT_TRUE(editor.BitCBox.checked);
+    EXPECT_TRUE(editor.BitCBox.enabled);
+    EXPECT_FALSE(editor.VarLengthEdit.Enabled());
+    EXPECT_FALSE(editor.ValueEdit.Enabled());
+}
+
+class ModelFileTest : public testing::Test {
+protected:
+    QString Path() const { return dir.filePath("Corvanel.mod"); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ModelFileTest, WrittenAtCloseOnlyWhenChanged) {
+    TRequestModels models(Path());
+    models.Open(); // missing: no models, no error
+    EXPECT_TRUE(models.DatabaseModel.IsEmpty());
+    EXPECT_FALSE(models.ReadError());
+    EXPECT_FALSE(models.SaveAtClose());
+    EXPECT_FALSE(QFileInfo::exists(Path()));
+
+    models.SaveModel(EditorWith(mbfcWriteCoil, 1, true, 0), "first");
+    models.SaveModel(EditorWith(mbfcReadCoilStatus, 5, false, 0), "second");
+    EXPECT_EQ(models.DatabaseModel.CurrentIndex(), 0); // in front of the current one
+    EXPECT_EQ(models.DatabaseModel.AsString(RequestField::NAME), "second");
+    EXPECT_TRUE(models.SaveAtClose());
+    const QByteArray written = ReadAll(Path());
+    EXPECT_TRUE(written.startsWith(kHeader));
+    EXPECT_TRUE(written.contains(",\"mbfcWriteCoil\",100,1,1,"));
+
+    TRequestModels again(Path());
+    again.Open();
+    EXPECT_EQ(again.DatabaseModel.Records(), models.DatabaseModel.Records());
+    again.DatabaseModel.MoveTo(1);
+    again.DeleteCurrent();
+    EXPECT_TRUE(again.SaveAtClose());
+    EXPECT_EQ(ReadRequestFile(Path()), QList<TRequestRecord>({models.DatabaseModel.RecordAt(0)}));
+}
+
+TEST_F(ModelFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+    const QByteArray tooLong = kHeader + QByteArray(16383, 'x') + "\r\n";
+    WriteAll(Path(), tooLong);
+    TRequestModels models(Path());
+    models.Open();
+    ASSERT_TRUE(models.ReadError());
+    EXPECT_TRUE(models.ReadError()->startsWith("CSV string is too long: xxxx"));
+    EXPECT_TRUE(models.DatabaseModel.IsEmpty());
+    models.SaveModel(TRequestEditor(), "new");
+    EXPECT_FALSE(models.SaveAtClose());
+    EXPECT_EQ(ReadAll(Path()), tooLong);
+}
