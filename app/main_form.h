@@ -28,6 +28,7 @@ class QTabBar;
 class QTabWidget;
 class QVBoxLayout;
 class TDebugForm;
+class THelpForm;
 class TRequestForm;
 class TRequestGrid;
 class TResultGrid;
@@ -45,6 +46,8 @@ public:
 
     // The request editor is created after the main window; list editing needs it.
     void AttachRequestForm(TRequestForm& requestForm);
+    // The help window is created after the main window; the "About" tab shows its page.
+    void AttachHelpForm(THelpForm& helpForm);
 
     TransportKind ActiveTransport() const;
 
@@ -84,6 +87,7 @@ public:
     QPushButton* ExportBtn = nullptr;
     QStackedWidget* PageStack = nullptr;
     QWidget* AboutPage = nullptr;
+    QVBoxLayout* AboutPageLayout = nullptr;
     TRequestGrid* RequestDBGrid = nullptr;
     QSplitter* NetscapeSplitter = nullptr;
     QTabWidget* ResTabControl = nullptr;
@@ -116,6 +120,7 @@ private:
     void FormShow();
     void StoreSettings();
     void ApplyWindowPlacement();
+    void WidenForTypicalRequest();
     void StoreWindowPlacement();
     void SetRequestAreaHeight(int height);
     void LoadBtnClick();
@@ -128,6 +133,7 @@ private:
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
     void ShowRecordChange();
+    void ShowHelpPage(bool show);
     QWidget* BuildRequestArea();
     QWidget* BuildRequestTopPanel();
     QWidget* BuildResultArea();
@@ -157,6 +163,7 @@ private:
     // The keys of "Main" that belong to windows not built yet are kept as they were read.
     MainSettings mainSettings_;
     TRequestForm* requestForm_ = nullptr;
+    THelpForm* helpForm_ = nullptr;
     TRequestGridModel gridModel_{Database};
     std::unique_ptr<TRequestListEditor> listEditor_;
     TcpRequestExecutor tcpExecutor_{TcpTimeoutSettings};
