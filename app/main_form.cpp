@@ -481,6 +481,7 @@ void TMainForm::FormShow() {
     }
     TcpTimeoutSettings.SetRequestTimeout(mainSettings_.reqTimeout);
     TcpTimeoutSettings.SetConnectTimeout(mainSettings_.connectTimeout);
+    Results.SetValueFormats(LoadResultFormats(settings_));
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -569,6 +570,7 @@ void TMainForm::StoreSettings() {
     mainSettings_.reqTimeout = TcpTimeoutSettings.RequestTimeout();
     mainSettings_.connectTimeout = TcpTimeoutSettings.ConnectTimeout();
     StoreMainSettings(settings_, mainSettings_);
+    StoreResultFormats(settings_, Results.ValueFormats());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

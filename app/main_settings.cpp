@@ -34,6 +34,9 @@ std::optional<std::array<int, 4>> ReadQuad(IniFile& file, const std::string& key
     return numbers;
 }
 
+constexpr const char* kResultGridSection = "ResultGrid";
+constexpr const char* kFormatsKey = "Formats";
+
 std::string DesktopKey(const char* key, QSize desktop) {
     return Std(QStringLiteral("%1(%2x%3)").arg(key).arg(desktop.width()).arg(desktop.height()));
 }
@@ -125,4 +128,15 @@ int LoadStoredSize(IniFile& file, const char* key, int fallback) {
 
 void StoreStoredSize(IniFile& file, const char* key, int value) {
     file.WriteInteger(kPlacementSection, key, value);
+}
+
+std::vector<ValueFormat> LoadResultFormats(IniFile& file) {
+    return ReadValueFormatList(
+        QString::fromStdString(file.ReadString(kResultGridSection, kFormatsKey, "")));
+}
+
+void StoreResultFormats(IniFile& file, std::span<const ValueFormat> formats) {
+    if (formats.empty() && !file.ValueExists(kResultGridSection, kFormatsKey))
+        return;
+    file.WriteString(kResultGridSection, kFormatsKey, Std(ValueFormatListText(formats)));
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/ini_file.h"
+#include "results/value_formats.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <span>
+#include <vector>
 
 // The keys of section "Main" of "Corvanel.ini": connection defaults of the request editor,
 // the TCP time-outs and the bus-scan defaults, with their defaults for a first start.
@@ -55,6 +58,12 @@ std::optional<WindowPlacement> LoadWindowPlacement(IniFile& file, QSize desktop)
 // A pixel size of the window kept in "MainFrm" ("REQPanel", "ResTabControl_Top").
 int LoadStoredSize(IniFile& file, const char* key, int fallback);
 void StoreStoredSize(IniFile& file, const char* key, int value);
+
+// The value formats shown as extra result columns, key "Formats" of section "ResultGrid";
+// unknown names are left out. Nothing is written while no format was ever chosen, so the
+// file of a user who never turns one on stays as it was.
+std::vector<ValueFormat> LoadResultFormats(IniFile& file);
+void StoreResultFormats(IniFile& file, std::span<const ValueFormat> formats);
 
 inline constexpr const char* kMainSection = "Main";
 inline constexpr const char* kPlacementSection = "MainFrm";

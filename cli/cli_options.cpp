@@ -1,7 +1,7 @@
 #include "cli/cli_options.h"
 
 #include "execution/modbus_com.h"
-#include "platform/qt_serial_link.h"
+#include "platform/tcp_serial_link.h"
 
 #include <charconv>
 #include <memory>
@@ -105,6 +105,6 @@ SerialSettings ParseSerialSettings(const std::string& device, const Options& opt
 }
 
 void CreateCommandLineSerialMaster(const SerialSettings& settings) {
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
     SerialMaster()->SetSettings(settings);
 }

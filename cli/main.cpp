@@ -27,15 +27,19 @@ constexpr Command kCommands[] = {
      "     | exec --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       --slave N --function F --address A [--length L] [--value V] [--decimal]\n"
-     "                     run one request and print its outcome, data and frames"},
+     "                     run one request and print its outcome, data and frames;\n"
+     "                     DEVICE tcp://HOST:PORT carries the RTU frames over TCP (a gateway)"},
     {"run", RunCommand,
-     "run FILE.Req [--loop N] [--table] [--save OUT.Req] [--request-timeout MS]\n"
-     "       [--connect-timeout MS]\n"
+     "run FILE.Req [--loop N] [--table [--formats LIST]] [--save OUT.Req]\n"
+     "       [--request-timeout MS] [--connect-timeout MS]\n"
      "     | run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
-     "       [--loop N] [--table] [--save OUT.Req]\n"
+     "       [--loop N] [--table [--formats LIST]] [--save OUT.Req]\n"
      "                     run every request of a file as \"Request all\" does, N passes,\n"
-     "                     over TCP to each request's own host and port, or over the serial line"},
+     "                     over TCP to each request's own host and port, or over the serial line;\n"
+     "                     LIST names value formats for more table columns, comma-separated:\n"
+     "                     uint16, ascii, and int32 uint32 float32 int64 uint64 float64 each\n"
+     "                     with -abcd (high word first), -cdab, -badc or -dcba"},
 };
 
 int Usage(FILE* out) {

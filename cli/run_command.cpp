@@ -1,5 +1,6 @@
 // corvanel-cli run: a request file through the same cycle as "Request all", with "Loop" for
-// more than one pass, one line per run, and the decoded result tables at the end. Over TCP
+// more than one pass, one line per run, and the decoded result tables at the end, with the
+// columns of the value formats named by --formats after the fixed ones. Over TCP
 // each record goes to its own address and port; with --serial all go over that one line.
 
 #include "cli/cli_options.h"
@@ -26,13 +27,14 @@ struct RunOptions {
     int passes = 1;
     std::optional<QString> saveTo;
     bool table = false;
+    std::vector<ValueFormat> formats;
     // The serial line; without it every record goes over TCP to its own address and port.
     std::optional<SerialSettings> serial;
     TcpTimeouts timeouts;
 };
 
 OptionNames RunOptionNames() {
-    OptionNames names{{"--loop", "--save", "--serial"}, {"--table"}};
+    OptionNames names{{"--loop", "--save", "--serial", "--formats"}, {"--table"}};
     names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -45,6 +47,22 @@ void RejectOptions(const Options& options, const std::set<std::string_view>& nam
         if (options.contains(name))
             throw ArgumentError(std::string(name) + why);
     }
+}
+
+std::vector<ValueFormat> Formats(const Options& options) {
+    const auto list = options.find("--formats");
+    if (list == options.end())
+        return {};
+    if (!options.contains("--table"))
+        throw ArgumentError("--formats needs --table");
+    QStringList unknown;
+    std::vector<ValueFormat> formats =
+        ReadValueFormatList(QString::fromLocal8Bit(list->second.c_str()), &unknown);
+    if (!unknown.isEmpty())
+        throw ArgumentError("unknown format " + unknown.front().toStdString());
+    if (formats.empty())
+        throw ArgumentError("--formats needs at least one format");
+    return formats;
 }
 
 int Passes(const Options& options) {
@@ -64,6 +82,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     if (const auto save = options.find("--save"); save != options.end())
         run.saveTo = QString::fromLocal8Bit(save->second.c_str());
     run.table = options.contains("--table");
+    run.formats = Formats(options);
     if (const auto device = options.find("--serial"); device != options.end()) {
         RejectOptions(options, TcpTimeoutOptions(), " is for TCP, not --serial");
         run.serial = ParseSerialSettings(device->second, options);
@@ -174,6 +193,7 @@ int RunFile(const RunOptions& options) {
         return 0;
 
     TResultTable results(table);
+    results.SetValueFormats(options.formats);
     TTracker tracker;
     TFrameLog frames;
     RunTransport transport(options);

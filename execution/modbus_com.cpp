@@ -3,8 +3,8 @@
 #include "app/translation.h"
 #include "execution/frame_text.h"
 #include "platform/ini_file.h"
-#include "platform/qt_serial_link.h"
 #include "platform/serial_settings_ini.h"
+#include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
 
 #include <QStringList>
@@ -116,7 +116,7 @@ int OutcomeCode(TTarnelErrCode error) {
 } // namespace
 
 void CreateSerialMaster() {
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), kSettingsFile);
+    CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), kSettingsFile);
 }
 
 void CreateSerialMaster(std::unique_ptr<SerialLink> link, const std::string& settingsPath) {

@@ -1,10 +1,11 @@
 #include "platform/ini_file.h"
 
+#include "platform/atomic_file.h"
+
 // Texts stay the file's bytes: no conversion between character sets. Debian's header keeps
 // the template bodies behind SI_IMPLEMENTATION; this is the one file that includes it.
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
-#include <QSaveFile>
 #include <SimpleIni.h>
 #include <algorithm>
 #include <cctype>
@@ -62,10 +63,12 @@ void IniFile::Refresh() {
 void IniFile::Save() {
     std::string text;
     document_->ini.Save(text);
-    QSaveFile file(QString::fromStdString(path_));
-    const auto size = static_cast<qint64>(text.size());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), size) != size || !file.commit())
-        throw IniFileError("Cannot write " + path_ + ": " + file.errorString().toStdString());
+    try {
+        WriteFileAtomically(QString::fromStdString(path_),
+                            QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    } catch (const AtomicFileError& error) {
+        throw IniFileError(error.what());
+    }
     loaded_ = StampOnDisk();
 }
 

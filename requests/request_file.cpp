@@ -1,11 +1,9 @@
 #include "requests/request_file.h"
 
+#include "platform/atomic_file.h"
 #include "requests/code_page.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -142,14 +140,9 @@ QByteArray FormatRequestFile(const QList<TRequestRecord>& records) {
 }
 
 void WriteRequestFile(const QString& path, const QList<TRequestRecord>& records) {
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw RequestFileError(
-            QStringLiteral("Cannot create folder %1").arg(info.absolutePath()).toStdString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw RequestFileError(file.errorString().toStdString());
-    file.write(FormatRequestFile(records));
-    if (!file.commit())
-        throw RequestFileError(file.errorString().toStdString());
+    try {
+        WriteFileAtomically(path, FormatRequestFile(records));
+    } catch (const AtomicFileError& error) {
+        throw RequestFileError(error.what());
+    }
 }

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMenu>
 #include <algorithm>
 
 namespace {
@@ -81,8 +82,48 @@ TResultGrid::TResultGrid(TResultTable& table, QWidget* parent)
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         table_.ResultRegisterSGridDblClick(index.row() + 1);
     });
+    BuildHeaderMenu();
     table_.SetView(this);
     ResultTableChanged();
+}
+
+void TResultGrid::BuildHeaderMenu() {
+    HeaderMenu = new QMenu(this);
+    HeaderMenu->setObjectName("ResultHeaderMenu");
+    QMenu* kindMenu = nullptr;
+    for (const ValueFormat& format : AllValueFormats()) {
+        const QString name = ValueFormatName(format);
+        QMenu* menu = HeaderMenu;
+        if (RegisterCount(format) > 1) {
+            const QString kind = name.section(u'-', 0, 0);
+            if (!kindMenu || kindMenu->title() != kind)
+                kindMenu = HeaderMenu->addMenu(kind);
+            menu = kindMenu;
+        }
+        QAction* action = menu->addAction(name);
+        action->setCheckable(true);
+        action->setData(name);
+        connect(action, &QAction::toggled, this,
+                [this, format](bool shown) { table_.ShowValueFormat(format, shown); });
+    }
+    connect(HeaderMenu, &QMenu::aboutToShow, this, [this] { CheckShownFormats(); });
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) {
+                HeaderMenu->popup(horizontalHeader()->viewport()->mapToGlobal(at));
+            });
+}
+
+// The formats may have been set from the settings file since the menu was last shown.
+void TResultGrid::CheckShownFormats() {
+    const std::vector<ValueFormat>& shown = table_.ValueFormats();
+    for (QAction* action : HeaderMenu->findChildren<QAction*>()) {
+        const std::optional<ValueFormat> format = ParseValueFormat(action->data().toString());
+        if (!format)
+            continue;
+        const QSignalBlocker quiet(action);
+        action->setChecked(std::find(shown.begin(), shown.end(), *format) != shown.end());
+    }
 }
 
 TResultGrid::~TResultGrid() {

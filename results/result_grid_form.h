@@ -6,11 +6,13 @@
 #include <QTableView>
 #include <functional>
 
+class QMenu;
 class TResultGridModel;
 
 // `ResultRegisterSGrid`: the result table of the current request, its header row as the
-// grid's header, every column as wide as its widest text. A double click names a row. The
-// table must outlive the grid, which is its view until the grid is destroyed.
+// grid's header, every column as wide as its widest text. A double click names a row; the
+// header's context menu turns value format columns on and off. The table must outlive the
+// grid, which is its view until the grid is destroyed.
 class TResultGrid : public QTableView, public TResultTableView {
 public:
     explicit TResultGrid(TResultTable& table, QWidget* parent = nullptr);
@@ -19,11 +21,17 @@ public:
     // After every refresh that set an icon: the main window puts it on the "Result" tab.
     std::function<void(const QIcon&)> onIconChanged;
 
+    // One checkable action per value format, named by it; the 32- and 64-bit ones in a
+    // submenu per kind.
+    QMenu* HeaderMenu = nullptr;
+
     void ResultTableChanged() override;
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                       const QString& text) override;
 
 private:
+    void BuildHeaderMenu();
+    void CheckShownFormats();
     void FitColumns();
     void ShowIcon();
 

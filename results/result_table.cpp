@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +20,8 @@ constexpr int kMaxValueRows = 2000;
 
 // The value cells that a row without a value shows empty.
 constexpr std::array kValueColumns{1, 2, 3, 4, 5, 7};
+// The value formats come after the fixed columns of the register layout.
+constexpr int kFirstFormatColumn = 8;
 
 std::optional<std::uint16_t> WordOf(const QString& entry) {
     const std::optional<int> value = ReadIntegerField(entry);
@@ -26,6 +29,19 @@ std::optional<std::uint16_t> WordOf(const QString& entry) {
         return std::nullopt;
     // Both "65535" and "-1" are the word 0xFFFF.
     return static_cast<std::uint16_t>(*value);
+}
+
+// The words of the entries up to the first one that is no integer.
+std::vector<std::uint16_t> LeadingWords(const QStringList& entries) {
+    std::vector<std::uint16_t> words;
+    words.reserve(static_cast<std::size_t>(entries.size()));
+    for (const QString& entry : entries) {
+        const std::optional<std::uint16_t> word = WordOf(entry);
+        if (!word)
+            break;
+        words.push_back(*word);
+    }
+    return words;
 }
 
 QString HexText(std::uint16_t word) {
@@ -82,6 +98,20 @@ int TResultTable::NameColumn() const {
     if (cells_.isEmpty())
         return -1;
     return static_cast<int>(cells_.front().indexOf(Translate("Name")));
+}
+
+void TResultTable::SetValueFormats(std::vector<ValueFormat> formats) {
+    formats_ = std::move(formats);
+    RefreshResultTable();
+}
+
+void TResultTable::ShowValueFormat(ValueFormat format, bool shown) {
+    const auto found = std::find(formats_.begin(), formats_.end(), format);
+    if (shown && found == formats_.end())
+        formats_.push_back(format);
+    else if (!shown && found != formats_.end())
+        formats_.erase(found);
+    RefreshResultTable();
 }
 
 void TResultTable::RefreshResultTable() {
@@ -142,10 +172,7 @@ void TResultTable::Shape(const Layout* layout, const TRequestRecord& record, int
     const int rows = layout ? ValueRowCount(record, position) + 1 : RowCount();
     cells_.clear();
     if (layout) {
-        QStringList translated;
-        for (const char* text : layout->header)
-            translated << Translate(text);
-        cells_.append(translated);
+        cells_.append(Header(*layout));
     } else if (rows > 0) {
         cells_.append(header);
     }
@@ -153,6 +180,17 @@ void TResultTable::Shape(const Layout* layout, const TRequestRecord& record, int
     const QStringList emptyRow(columns_, QString());
     for (int row = 1; row < rows; ++row)
         cells_.append(emptyRow);
+}
+
+QStringList TResultTable::Header(const Layout& layout) const {
+    QStringList header;
+    for (const char* text : layout.header)
+        header << Translate(text);
+    if (!layout.bits) {
+        for (const ValueFormat& format : formats_)
+            header << ValueFormatName(format);
+    }
+    return header;
 }
 
 void TResultTable::FillAddresses(const QString& prefix, int address) {
@@ -175,23 +213,26 @@ void TResultTable::FillNames(const QString& nameList) {
 bool TResultTable::FillValues(const Layout& layout, const QStringList& values,
                               const QStringList& stamps, bool swap) {
     const int count = std::min(static_cast<int>(values.size()), RowCount() - 1);
+    const std::vector<std::uint16_t> words = LeadingWords(values);
+    const auto known = static_cast<int>(words.size());
+    const bool cut = known < values.size();
     // Values changed in the same run share their stamp; each is read and written once.
     QHash<QString, QString> stampTexts;
-    std::optional<std::uint16_t> word = count > 0 ? WordOf(values[0]) : std::nullopt;
     for (int i = 0; i < count; ++i) {
-        // Each register pairs with the next one, the last with 0, for DWord and Float.
-        const std::optional<std::uint16_t> next =
-            i + 1 < values.size() ? WordOf(values[i + 1]) : std::uint16_t{0};
-        if (!word || !next)
+        // Each register pairs with the next one, the last with 0, for DWord and Float; a row
+        // that would pair with an entry that is no integer ends the fill.
+        if (cut && i + 1 >= known)
             return false;
-        const std::uint16_t low = swap ? SwapWordBytes(*word) : *word;
-        const std::uint16_t high = swap ? SwapWordBytes(*next) : *next;
+        const std::uint16_t word = words[static_cast<std::size_t>(i)];
+        const std::uint16_t next = i + 1 < known ? words[static_cast<std::size_t>(i) + 1] : 0;
         const QString stamp = stamps.value(i);
-        auto known = stampTexts.constFind(stamp);
-        if (known == stampTexts.cend())
-            known = stampTexts.insert(stamp, StampText(stamp));
-        FillRow(layout, i + 1, low, high, *known);
-        word = next;
+        auto shown = stampTexts.constFind(stamp);
+        if (shown == stampTexts.cend())
+            shown = stampTexts.insert(stamp, StampText(stamp));
+        FillRow(layout, i + 1, swap ? SwapWordBytes(word) : word, swap ? SwapWordBytes(next) : next,
+                *shown);
+        if (!layout.bits)
+            FillFormats(i + 1, std::span(words).subspan(static_cast<std::size_t>(i)), cut);
     }
     return true;
 }
@@ -211,6 +252,18 @@ void TResultTable::FillRow(const Layout& layout, int row, std::uint16_t word, st
     cells[4] = HexText(word);
     cells[5] = WordToBinary(16, word);
     cells[7] = stamp;
+}
+
+void TResultTable::FillFormats(int row, std::span<const std::uint16_t> registers, bool cut) {
+    QStringList& cells = cells_[row];
+    for (std::size_t i = 0; i < formats_.size(); ++i) {
+        const ValueFormat format = formats_[i];
+        // Past the answer a value pairs with 0, but never with an entry that is no integer.
+        if (cut && std::cmp_greater(RegisterCount(format), registers.size()))
+            continue;
+        cells[kFirstFormatColumn + static_cast<int>(i)] =
+            FormatValue(format, registers, decimalPoint_);
+    }
 }
 
 void TResultTable::EmptyRowsWithoutValue(int valueCount) {

@@ -2,6 +2,7 @@
 
 #include "requests/request_table.h"
 #include "results/date_time_text.h"
+#include "results/value_formats.h"
 
 #include <QList>
 #include <QLocale>
@@ -9,6 +10,8 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 // What the result table needs from its window.
 class TResultTableView {
@@ -26,7 +29,9 @@ public:
 int ResultIconIndex(int outcome);
 
 // The answer of the current request decoded, one row per coil or register. Row 0 is the
-// header; every refresh computes every cell from the record again.
+// header; every refresh computes every cell from the record again. Registers get one more
+// column per value format the user turned on, after the fixed ones, headed by the format's
+// name; these read the registers as the device sent them, whatever `SWAP` says.
 class TResultTable {
 public:
     explicit TResultTable(TRequestTable& table, QLocale locale = QLocale::system());
@@ -38,6 +43,11 @@ public:
     // Names value row `row` with the text the view asks for, and stores every name of the
     // table in `NAME_RESULT`.
     void ResultRegisterSGridDblClick(int row);
+
+    const std::vector<ValueFormat>& ValueFormats() const { return formats_; }
+    // Both refresh the table. A format turned on goes after the others.
+    void SetValueFormats(std::vector<ValueFormat> formats);
+    void ShowValueFormat(ValueFormat format, bool shown);
 
     int RowCount() const { return static_cast<int>(cells_.size()); }
     int ColumnCount() const { return columns_; }
@@ -56,6 +66,7 @@ private:
     void Empty();
     // Shapes the table for `layout`, or keeps the previous shape without a layout.
     void Shape(const Layout* layout, const TRequestRecord& record, int position);
+    QStringList Header(const Layout& layout) const;
     void Fill(const TRequestRecord& record);
     void FillAddresses(const QString& prefix, int address);
     void FillNames(const QString& nameList);
@@ -64,6 +75,8 @@ private:
                     bool swap);
     void FillRow(const Layout& layout, int row, std::uint16_t word, std::uint16_t next,
                  const QString& stamp);
+    // `registers` start at the row's own; `cut` when an entry after them is no integer.
+    void FillFormats(int row, std::span<const std::uint16_t> registers, bool cut);
     void EmptyRowsWithoutValue(int valueCount);
     // "-" for a missing stamp or one that is not a number.
     QString StampText(const QString& stamp) const;
@@ -74,6 +87,7 @@ private:
     TLocalDateTimeFormat dateTimeFormat_;
     QString decimalPoint_;
     TResultTableView* view_ = nullptr;
+    std::vector<ValueFormat> formats_;
     QList<QStringList> cells_;
     int columns_ = 0;
     int icon_ = -1;

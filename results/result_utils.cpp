@@ -35,12 +35,13 @@ QString WordToBinary(int width, std::uint64_t value) {
 
 namespace {
 
-constexpr int kFloatDigits = 8;
+// A double carries 17 significant digits at most.
+constexpr int kMaxDigits = 17;
 
-// The first 8 significant digits of a value (rounded, trailing zeros dropped) and the decimal
-// exponent of the first one.
+// The first `wanted` significant digits of a value (rounded, trailing zeros dropped) and the
+// decimal exponent of the first one.
 struct Significant {
-    char digits[kFloatDigits];
+    char digits[kMaxDigits];
     int count = 0;
     int exponent = 0;
 
@@ -49,10 +50,10 @@ struct Significant {
     }
 };
 
-Significant SignificantDigits(double magnitude) {
-    char buffer[32];
+Significant SignificantDigits(double magnitude, int wanted) {
+    char buffer[40];
     const char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific, kFloatDigits - 1)
+                                    std::chars_format::scientific, wanted - 1)
                           .ptr;
     // d.ddddddde[+-]xx
     Significant significant;
@@ -92,16 +93,21 @@ QString ScientificForm(const Significant& s, const QString& decimalPoint) {
 
 } // namespace
 
+QString GeneralNumberText(double value, int digits, const QString& decimalPoint) {
+    if (value == 0)
+        return QStringLiteral("0");
+    digits = std::clamp(digits, 1, kMaxDigits);
+    const Significant significant = SignificantDigits(std::fabs(value), digits);
+    const bool fixed = significant.exponent < digits && significant.exponent >= -5;
+    const QString text =
+        fixed ? FixedForm(significant, decimalPoint) : ScientificForm(significant, decimalPoint);
+    return value < 0 ? u'-' + text : text;
+}
+
 QString GeneralFloatText(float value, const QString& decimalPoint) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (value == 0)
-        return QStringLiteral("0");
-    const Significant significant = SignificantDigits(std::fabs(static_cast<double>(value)));
-    const bool fixed = significant.exponent < kFloatDigits && significant.exponent >= -5;
-    const QString text =
-        fixed ? FixedForm(significant, decimalPoint) : ScientificForm(significant, decimalPoint);
-    return value < 0 ? u'-' + text : text;
+    return GeneralNumberText(static_cast<double>(value), 8, decimalPoint);
 }

@@ -20,6 +20,11 @@ std::uint16_t SwapWordBytes(std::uint16_t word);
 // text for 0), left-padded with "0" to at least `width` characters.
 QString WordToBinary(int width, std::uint64_t value);
 
+// General format with at most `digits` significant digits (1 to 17): fixed while at most
+// `digits` integral digits are needed and the value is not below 0.00001, else
+// "d.dddE-dd" with at least two exponent digits. `value` must be finite.
+QString GeneralNumberText(double value, int digits, const QString& decimalPoint);
+
 // General format with at most 8 significant digits: fixed while at most 8 integral digits are
 // needed and the value is not below 0.00001, else "d.dddE-dd" with at least two exponent
 // digits; `decimalPoint` is the system's separator. NaN and infinities read "NAN", "INF".

@@ -8,6 +8,7 @@
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
 
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -114,4 +115,80 @@ TEST(CliRun, BadArgumentsAndFailedOutcomes) {
     table.Assign({DemoRequest(1, mbfcReadNHoldingRegister, 0, 1, 0)});
     table.SaveToFile(dir.filePath("closed.Req"));
     EXPECT_EQ(fixtures::RunCli({"run", dir.filePath("closed.Req")}).exitCode, 1);
+    for (const QStringList& formats :
+         {QStringList{"--table", "--formats", "uint16,bogus"}, QStringList{"--formats", "uint16"},
+          QStringList{"--table", "--formats", ","}})
+        EXPECT_EQ(
+            fixtures::RunCli(QStringList{"run", dir.filePath("closed.Req")} + formats).exitCode, 2)
+            << formats.join(u' ').toStdString();
+}
+
+namespace {
+
+// The first value row of each result table that `run --table` printed, by request name and
+// column header.
+QMap<QString, QMap<QString, QString>> FirstRows(const QStringList& lines) {
+    QMap<QString, QMap<QString, QString>> rows;
+    for (qsizetype i = 0; i + 2 < lines.size(); ++i) {
+        if (!lines[i].startsWith("# "))
+            continue;
+        const QString name = lines[i].section(u' ', 2);
+        const QStringList header = lines[i + 1].split(u'\t');
+        const QStringList cells = lines[i + 2].split(u'\t');
+        for (qsizetype column = 0; column < header.size(); ++column)
+            rows[name][header[column]] = cells.value(column);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(CliRun, FormatsReadRegistersAsTheDeviceStoresThem) {
+    const struct {
+        std::vector<int> registers;
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {{0x3F80, 0x0000}, "float32-abcd", "1"},
+        {{0x0000, 0x3F80}, "float32-cdab", "1"},
+        {{0x803F, 0x0000}, "float32-badc", "1"},
+        {{0x0000, 0x803F}, "float32-dcba", "1"},
+        {{0xFFFF, 0xFFFF}, "int32-abcd", "-1"},
+        {{0xFFFF}, "uint16", "65535"},
+        {{0x0102, 0x0304, 0x0506, 0x0708}, "uint64-dcba", "578437695752307201"},
+        {{0x4142}, "ascii", "AB"},
+        {{0x7FC0, 0x0000}, "float32-abcd", "NaN"},
+    };
+    fixtures::DemoDevice device;
+    QList<TRequestRecord> records;
+    QStringList formats;
+    for (int k = 0; k < std::ssize(cases); ++k) {
+        const int address = 600 + 10 * k;
+        for (int i = 0; i < std::ssize(cases[k].registers); ++i)
+            records << DemoRequest(device.Port(), mbfcWrite1Register, address + i, 1,
+                                   cases[k].registers[static_cast<std::size_t>(i)]);
+        TRequestRecord read = DemoRequest(device.Port(), mbfcReadNHoldingRegister, address,
+                                          static_cast<int>(cases[k].registers.size()));
+        read.SetString(RequestField::NAME, QStringLiteral("case%1").arg(k));
+        records << read;
+        if (!formats.contains(cases[k].format))
+            formats << cases[k].format;
+    }
+    QTemporaryDir dir;
+    TRequestTable table;
+    table.Assign(records);
+    table.SaveToFile(dir.filePath("formats.Req"));
+    const fixtures::CliResult run = fixtures::RunCli(
+        {"run", dir.filePath("formats.Req"), "--table", "--formats", formats.join(u',')});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const auto rows = FirstRows(run.Lines());
+    const QStringList expectedHeader =
+        QStringList{"Address", "Word", "DWord", "Float", "Hex", "Binary", "Name", "Last change"} +
+        formats;
+    EXPECT_TRUE(run.Lines().contains(expectedHeader.join(u'\t')));
+    for (int k = 0; k < std::ssize(cases); ++k) {
+        EXPECT_EQ(rows.value(QStringLiteral("case%1").arg(k)).value(cases[k].format),
+                  QString::fromLatin1(cases[k].text))
+            << cases[k].format << " case " << k;
+    }
 }

@@ -1,5 +1,6 @@
 #include "execution/modbus_com.h"
 #include "platform/qt_serial_link.h"
+#include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/paths.h"
@@ -9,17 +10,32 @@
 #include <array>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
-// The demo device on one end of a pty pair, the RTU master on the other, at each rate.
-class DemoDeviceRtuTest : public testing::TestWithParam<int> {
+// The line to the demo device: a pty pair at a baud rate, or RTU frames over TCP as a serial
+// device server carries them.
+struct Line {
+    const char* name;
+    int baud; // 0 over TCP
+};
+
+// The demo device on one end of the line, the RTU master on the other.
+class DemoDeviceRtuTest : public testing::TestWithParam<Line> {
 protected:
-    DemoDeviceRtuTest() : device(pty.Second(), GetParam()) {
+    DemoDeviceRtuTest() {
         fixtures::EnsureQtApplication();
-        settings.Port = pty.First();
-        settings.BaudRate = GetParam() == 9600 ? br9600 : br115200;
-        master = std::make_unique<TModBus>(std::make_unique<QtSerialLink>());
+        if (GetParam().baud == 0) {
+            device.emplace(fixtures::DemoDevice::RtuOverTcp{});
+            settings.Port = device->TcpPortName();
+        } else {
+            pty.emplace();
+            device.emplace(pty->Second(), GetParam().baud);
+            settings.Port = pty->First();
+            settings.BaudRate = GetParam().baud == 9600 ? br9600 : br115200;
+        }
+        master = std::make_unique<TModBus>(std::make_unique<SerialOrTcpLink>());
         master->SetSettings(settings);
         master->SetTimeouts({500, 100, 1000});
         master->Open();
@@ -37,8 +53,8 @@ protected:
         return {master->BitsArray().begin(), master->BitsArray().begin() + count};
     }
 
-    fixtures::PtyPair pty;
-    fixtures::DemoDevice device;
+    std::optional<fixtures::PtyPair> pty;
+    std::optional<fixtures::DemoDevice> device;
     SerialSettings settings;
     std::unique_ptr<TModBus> master;
 };
@@ -94,7 +110,7 @@ TEST_P(DemoDeviceRtuTest, AddressBeyondTheDeviceGivesAnException) {
 
 TEST_P(DemoDeviceRtuTest, ExecutorWritesAndReadsBack) {
     master.reset(); // the executor opens the port itself
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
     SerialMaster()->SetSettings(settings);
     QString answer;
     EXPECT_EQ(SerialExecuteRequest(mbfcWriteNRegister, 1, 500, 3, 7.9f, answer), 1);
@@ -119,8 +135,8 @@ TEST_P(DemoDeviceRtuTest, ExecutorWritesAndReadsBack) {
 // The command line runs the same executor and prints what the request cycle would store.
 TEST_P(DemoDeviceRtuTest, CommandLineRunsASerialRequest) {
     master.reset();
-    const std::string command = fixtures::CliPath() + " exec --serial " + pty.First() + " --baud " +
-                                std::to_string(GetParam()) +
+    const std::string command = fixtures::CliPath() + " exec --serial " + settings.Port +
+                                " --baud " + std::to_string(BaudRateValue(settings)) +
                                 " --slave 1 --function ReadNInputRegister --address 20"
                                 " --length 2 --decimal";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -135,10 +151,45 @@ TEST_P(DemoDeviceRtuTest, CommandLineRunsASerialRequest) {
     EXPECT_NE(output.find("sent=1-4-0-20-0-2-"), std::string::npos) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, DemoDeviceRtuTest, testing::Values(9600, 115200),
-                         [](const testing::TestParamInfo<int>& row) {
-                             return "baud_" + std::to_string(row.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Lines, DemoDeviceRtuTest,
+                         testing::Values(Line{"baud_9600", 9600}, Line{"baud_115200", 115200},
+                                         Line{"rtu_over_tcp", 0}),
+                         [](const testing::TestParamInfo<Line>& row) { return row.param.name; });
+
+// A device server that goes away: the request that finds the connection closed, and every
+// connection attempt while nothing listens, fail as port errors with the system's message;
+// once it is back, the next open connects again.
+TEST(RtuOverTcp, ADroppedOrRefusedConnectionIsAPortErrorUntilTheDeviceIsBack) {
+    std::optional<fixtures::DemoDevice> device(std::in_place, fixtures::DemoDevice::RtuOverTcp{});
+    const std::uint16_t port = device->Port();
+    SerialSettings settings;
+    settings.Port = device->TcpPortName();
+    TModBus master(std::make_unique<SerialOrTcpLink>());
+    master.SetSettings(settings);
+    master.SetTimeouts({500, 100, 1000});
+    const auto read = [&master] {
+        if (!master.Connected())
+            master.Open();
+        master.ReadNRegister(1, 10, 1, HoldingRegister);
+        return master.ErrorCode();
+    };
+    const auto portError = [&read]() -> std::string {
+        try {
+            read();
+        } catch (const SerialLinkError& error) {
+            return error.what();
+        }
+        return "no port error";
+    };
+    EXPECT_EQ(read(), Tarnel_OK);
+    device.reset(); // its connections close with it
+    EXPECT_EQ(portError(), settings.Port + ": Connection closed by the peer");
+    EXPECT_FALSE(master.Connected());
+    EXPECT_NE(portError().find("Connection refused"), std::string::npos);
+    device.emplace(fixtures::DemoDevice::RtuOverTcp{port});
+    EXPECT_EQ(read(), Tarnel_OK);
+    EXPECT_EQ(master.WordsArray()[0], 10);
+}
 
 // A port that does not exist fails every request the same way, with nothing to show.
 TEST(MissingSerialPort, EveryRequestGivesMinusOneAndNoAnswer) {

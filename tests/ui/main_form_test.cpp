@@ -2,6 +2,7 @@
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "results/result_grid_form.h"
 #include "tests/ui/modal.h"
 #include "tests/ui/typing.h"
 
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -292,4 +294,16 @@ TEST_F(MainFormTest, TheTabChoosesHowTheEditorOpens) {
         EXPECT_EQ(opened, c.opens) << c.tab;
         EXPECT_EQ(ipShown, c.ipShown) << c.tab;
     }
+}
+
+TEST_F(MainFormTest, ResultFormatsChosenInTheHeaderMenuSurviveARestart) {
+    for (QAction* action : main.ResultRegisterSGrid->HeaderMenu->findChildren<QAction*>()) {
+        if (action->data().toString() == "int32-badc")
+            action->trigger();
+    }
+    main.close();
+    TMainForm restarted(dir.filePath("Corvanel.ini"));
+    restarted.show();
+    ASSERT_EQ(restarted.Results.ValueFormats().size(), 1u);
+    EXPECT_EQ(ValueFormatName(restarted.Results.ValueFormats().front()), "int32-badc");
 }

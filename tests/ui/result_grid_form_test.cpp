@@ -2,8 +2,10 @@
 #include "results/result_grid_form.h"
 #include "tests/ui/modal.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -183,3 +185,43 @@ TEST_F(ResultGridFormTest, EveryIconIsDrawn) {
 }
 
 } // namespace
+
+namespace {
+
+QAction* FormatAction(QMenu& menu, const QString& name) {
+    for (QAction* action : menu.findChildren<QAction*>()) {
+        if (action->data().toString() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ResultGridFormTest, TheHeaderMenuTurnsFormatColumnsOnAndOff) {
+    // 1.0 stored high word first.
+    Show("ReadNHoldingRegister", 2, "16256|0");
+    QHeaderView& header = *grid.horizontalHeader();
+    const QPoint at(10, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, header.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(header.viewport(), &click);
+    ASSERT_TRUE(grid.HeaderMenu->isVisible());
+    QAction* float32 = FormatAction(*grid.HeaderMenu, "float32-abcd");
+    QAction* ascii = FormatAction(*grid.HeaderMenu, "ascii");
+    ASSERT_TRUE(float32 && ascii);
+    EXPECT_EQ(qobject_cast<QMenu*>(float32->parent())->title(), "float32");
+    EXPECT_FALSE(float32->isChecked());
+    float32->trigger();
+    ascii->trigger();
+    grid.HeaderMenu->close();
+    EXPECT_EQ(Grid().header.mid(8), QStringList({"float32-abcd", "ascii"}));
+    EXPECT_EQ(Grid().rows[0].mid(8), QStringList({"1", "?."}));
+    float32->trigger();
+    EXPECT_EQ(Grid().header.mid(8), QStringList({"ascii"}));
+    // Formats set from elsewhere show as checked the next time the menu opens.
+    results.SetValueFormats({ValueFormat{ValueKind::Float32}});
+    QApplication::sendEvent(header.viewport(), &click);
+    EXPECT_TRUE(float32->isChecked());
+    EXPECT_FALSE(ascii->isChecked());
+    grid.HeaderMenu->close();
+}

@@ -81,8 +81,16 @@ TEST_F(IniFileTest, ReadsDecimalIntegersOnly) {
     EXPECT_EQ(file.ReadInteger("Main", "E", 5), 5);
 }
 
-TEST_F(IniFileTest, FailedWriteLeavesTheFileAndThrows) {
+TEST_F(IniFileTest, MissingFolderIsCreated) {
     IniFile file(dir.File("missing-folder/Corvanel.ini"));
+    file.WriteString("Main", "IP", "x");
+    EXPECT_EQ(fixtures::ReadFile(dir.File("missing-folder/Corvanel.ini")), "[Main]\nIP=x\n");
+}
+
+// A folder that cannot be made (a plain file stands in its place) fails even for root.
+TEST_F(IniFileTest, FailedWriteThrows) {
+    fixtures::WriteFile(dir.File("not-a-folder"), "x");
+    IniFile file(dir.File("not-a-folder/Corvanel.ini"));
     EXPECT_THROW(file.WriteString("Main", "IP", "x"), IniFileError);
 }
 

@@ -93,3 +93,18 @@ TEST_F(MainSettingsTest, PlacementPrefersTheKeysOfTheDesktopSize) {
     EXPECT_EQ(LoadWindowPlacement(file, QSize(1024, 768))->normal, small.normal);
     EXPECT_EQ(LoadWindowPlacement(file, QSize(800, 600))->normal, small.normal); // plain keys
 }
+
+TEST_F(MainSettingsTest, ResultFormatsAreWrittenOnlyOnceChosen) {
+    IniFile file(Path().toStdString());
+    StoreResultFormats(file, {});
+    EXPECT_FALSE(Content().contains("ResultGrid"));
+    StoreResultFormats(file, ReadValueFormatList(u"float32-abcd,ascii"));
+    EXPECT_TRUE(Content().contains("[ResultGrid]\nFormats=float32-abcd,ascii"));
+    EXPECT_EQ(LoadResultFormats(file), ReadValueFormatList(u"float32-abcd,ascii"));
+    // Turned off again, the choice of none is kept too.
+    StoreResultFormats(file, {});
+    EXPECT_TRUE(LoadResultFormats(file).empty());
+    EXPECT_TRUE(Content().contains("Formats="));
+    Write("[ResultGrid]\nFormats=bogus,UINT16\n");
+    EXPECT_EQ(LoadResultFormats(file), ReadValueFormatList(u"uint16"));
+}

@@ -314,3 +314,53 @@ TEST_F(ResultTableTest, AddressLabelIsColumnZero) {
     EXPECT_EQ(results.AddressLabel(1), "%MW65536");
     EXPECT_EQ(results.AddressLabel(2), "");
 }
+
+TEST_F(ResultTableTest, ValueFormatsFollowTheFixedColumns) {
+    results.SetValueFormats(ReadValueFormatList(u"float32-abcd,ascii,int64-abcd"));
+    const QStringList header = kRegisterHeader + QStringList{"float32-abcd", "ascii", "int64-abcd"};
+    const struct {
+        const char* data;
+        bool swap;
+        const char* word;
+        QStringList floats;
+        QStringList texts;
+        QStringList int64s;
+    } cases[] = {
+        // The last rows pair with 0; SWAP changes the fixed columns only.
+        {"16256|0|16706",
+         true,
+         "-32705",
+         {"1", "2.3410092E-41", "12.125"},
+         {"?.", "..", "AB"},
+         {"4575657222503268352", "71751723646976", "4702320960928219136"}},
+        // A row that would pair with an entry that is no integer ends the fill; a value that
+        // would need it stays empty.
+        {"16256|0|x", false, "16256", {"1", "", ""}, {"?.", "", ""}, {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        Show(Request().Length(3).Data(c.data).Swap(c.swap));
+        SCOPED_TRACE(c.data);
+        EXPECT_EQ(Row(0), header);
+        EXPECT_EQ(Column(8), c.floats);
+        EXPECT_EQ(Column(9), c.texts);
+        EXPECT_EQ(Column(10), c.int64s);
+        EXPECT_EQ(results.Cell(1, 1), QString::fromLatin1(c.word));
+    }
+    Show(Request().Function("ReadCoilStatus").Length(2).Data("1|0"));
+    EXPECT_EQ(Row(0), kBitHeader);
+}
+
+TEST_F(ResultTableTest, AFormatTurnedOnGoesLast) {
+    Show(Request().Data("1|2"));
+    const int refreshes = view.changes;
+    const ValueFormat uint16{ValueKind::UInt16};
+    const ValueFormat ascii{ValueKind::Ascii};
+    results.ShowValueFormat(ascii, true);
+    results.ShowValueFormat(uint16, true);
+    results.ShowValueFormat(ascii, true);
+    EXPECT_EQ(Row(0).mid(8), QStringList({"ascii", "uint16"}));
+    results.ShowValueFormat(ascii, false);
+    EXPECT_EQ(Row(0).mid(8), QStringList({"uint16"}));
+    EXPECT_EQ(Row(1).mid(8), QStringList({"1"}));
+    EXPECT_EQ(view.changes, refreshes + 4);
+}

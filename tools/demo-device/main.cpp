@@ -2,14 +2,16 @@
 //
 //   demo-device --tcp HOST:PORT        (PORT 0 picks a free port)
 //   demo-device --rtu DEVICE --baud B  (8 data bits, no parity, 1 stop bit, unit 1)
+//   demo-device --rtu-tcp HOST:PORT    (RTU frames over TCP, as a serial device server)
 //
 // Unit 1 holds 10 000 coils, discrete inputs, holding and input registers. Holding and input
 // registers 0 to 2 change every second: register 0 counts, registers 1 and 2 hold a slow sine
 // as a 32-bit float, low word first. Once it serves, the device prints one line on stdout,
-// "demo-device ready tcp 127.0.0.1:1502" or "demo-device ready rtu /dev/pts/3", and it stops
-// cleanly on SIGTERM or SIGINT.
+// "demo-device ready tcp 127.0.0.1:1502", "demo-device ready rtu /dev/pts/3" or
+// "demo-device ready rtu-tcp 127.0.0.1:1503". It stops on SIGTERM or SIGINT in any state, and
+// as RTU slave it ends with a message when its line vanishes (the other end of a pty closed,
+// an adapter unplugged).
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -17,13 +19,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <modbus.h>
 #include <netinet/in.h>
 #include <numbers>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -35,20 +38,30 @@ constexpr int kUnit = 1;
 constexpr auto kTick = std::chrono::seconds(1);
 
 volatile std::sig_atomic_t stopRequested = 0;
+// Written by the stop handler so that a wait that has not yet begun still wakes at once.
+int stopPipe[2] = {-1, -1};
 
 void OnStopSignal(int) {
     stopRequested = 1;
+    const int savedErrno = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(stopPipe[1], &byte, 1);
+    errno = savedErrno;
 }
 
 struct Options {
     std::string tcpHost;
     int tcpPort = -1;
+    // RTU frames on the TCP connections instead of MBAP ones.
+    bool rtuOverTcp = false;
     std::string rtuDevice;
     int baud = 19200;
 };
 
 int Usage() {
-    std::fputs("usage: demo-device --tcp HOST:PORT | --rtu DEVICE [--baud B]\n", stderr);
+    std::fputs(
+        "usage: demo-device --tcp HOST:PORT | --rtu-tcp HOST:PORT | --rtu DEVICE [--baud B]\n",
+        stderr);
     return 2;
 }
 
@@ -66,7 +79,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         const std::string value = argv[i + 1];
-        if (name == "--tcp") {
+        if (name == "--tcp" || name == "--rtu-tcp") {
             const auto colon = value.rfind(':');
             const auto port =
                 colon == std::string::npos ? std::nullopt : ParseInt(value.substr(colon + 1));
@@ -74,6 +87,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
                 return std::nullopt;
             options.tcpHost = value.substr(0, colon);
             options.tcpPort = *port;
+            options.rtuOverTcp = name == "--rtu-tcp";
         } else if (name == "--rtu") {
             options.rtuDevice = value;
         } else if (name == "--baud") {
@@ -114,7 +128,7 @@ void UpdateChangingValues(modbus_mapping_t& map, unsigned ticks) {
     }
 }
 
-// Ticks the changing values once a second and tells how long select may sleep.
+// Ticks the changing values once a second and tells how long a wait may sleep.
 class Ticker {
 public:
     explicit Ticker(modbus_mapping_t& map) : map_(map) { UpdateChangingValues(map_, ticks_); }
@@ -136,12 +150,17 @@ private:
     std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now() + kTick;
 };
 
-// Waits for one of the descriptors to become readable, for the next tick, or for a stop
-// signal; the signals are only let through while waiting, so none is lost between checks.
-int WaitReadable(fd_set& set, int maxFd, Ticker& ticker, const sigset_t& waitMask) {
+// Waits until one of `fds` reports something (in its `revents`), the next tick is due, or a
+// stop signal comes. The stop pipe is polled with them, so a signal that arrives just before
+// the wait still ends it at once.
+void Wait(std::vector<pollfd>& fds, Ticker& ticker) {
     const timespec timeout = ticker.TimeToNextTick();
-    const int ready = pselect(maxFd + 1, &set, nullptr, nullptr, &timeout, &waitMask);
-    return (ready < 0 && errno == EINTR) ? 0 : ready;
+    fds.push_back(pollfd{stopPipe[0], POLLIN, 0});
+    const int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
+    fds.pop_back();
+    if (ready <= 0)
+        for (pollfd& fd : fds)
+            fd.revents = 0;
 }
 
 // Answers one request waiting on the context's socket; false when the peer is gone or sent
@@ -174,6 +193,8 @@ int BoundPort(int socket) {
     return ntohs(address.sin_port);
 }
 
+// libmodbus waits for the rest of a frame with select(), which takes no descriptor past
+// FD_SETSIZE, so such a client is turned away.
 void AcceptClient(int listener, std::vector<int>& clients) {
     const int client = accept(listener, nullptr, nullptr);
     if (client >= 0 && client < FD_SETSIZE)
@@ -182,64 +203,89 @@ void AcceptClient(int listener, std::vector<int>& clients) {
         close(client);
 }
 
-// Puts the listener and every client into `set`; returns the highest descriptor.
-int FillSet(fd_set& set, int listener, const std::vector<int>& clients) {
-    FD_ZERO(&set);
-    FD_SET(listener, &set);
-    int maxFd = listener;
-    for (int client : clients) {
-        FD_SET(client, &set);
-        maxFd = std::max(maxFd, client);
-    }
-    return maxFd;
+// The listener first, then every client in the order of `clients`.
+std::vector<pollfd> PollSet(int listener, const std::vector<int>& clients) {
+    std::vector<pollfd> fds{pollfd{listener, POLLIN, 0}};
+    for (int client : clients)
+        fds.push_back(pollfd{client, POLLIN, 0});
+    return fds;
 }
 
-// Answers every client with a request waiting and drops those that are gone.
-void ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const fd_set& set,
-                       std::vector<int>& clients) {
-    std::erase_if(clients, [&](int client) {
-        if (!FD_ISSET(client, &set))
-            return false;
+// Answers every client that has a request waiting; returns the clients still there (one that
+// hung up reads as ended, so it is closed here rather than waking every wait).
+std::vector<int> ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map,
+                                   const std::vector<pollfd>& fds) {
+    std::vector<int> kept;
+    for (std::size_t i = 1; i < fds.size(); ++i) {
+        const int client = fds[i].fd;
         modbus_set_socket(ctx, client);
-        if (ServeRequest(ctx, map))
-            return false;
-        close(client);
-        return true;
-    });
+        if (fds[i].revents == 0 || ServeRequest(ctx, map))
+            kept.push_back(client);
+        else
+            close(client);
+    }
+    return kept;
+}
+
+// The context that reads and answers the frames on the clients' connections: the listening
+// one for Modbus TCP; for RTU over TCP an RTU context that is never connected, whose backend
+// reads and writes each client's socket as it would a serial port.
+modbus_t* FrameContext(const Options& options, modbus_t* listening) {
+    if (!options.rtuOverTcp)
+        return listening;
+    modbus_t* rtu = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
+    if (rtu && modbus_set_slave(rtu, kUnit) != 0) {
+        modbus_free(rtu);
+        return nullptr;
+    }
+    return rtu;
 }
 
 // Serves any number of TCP clients, each request as it comes, so that a client that stays
 // connected does not hold up the others.
-int ServeTcp(const Options& options, modbus_mapping_t* map, const sigset_t& waitMask) {
-    modbus_t* ctx = modbus_new_tcp(options.tcpHost.c_str(), options.tcpPort);
-    const int listener = ctx ? modbus_tcp_listen(ctx, 16) : -1;
-    if (listener < 0) {
+int ServeTcp(const Options& options, modbus_mapping_t* map) {
+    modbus_t* listening = modbus_new_tcp(options.tcpHost.c_str(), options.tcpPort);
+    const int listener = listening ? modbus_tcp_listen(listening, 16) : -1;
+    modbus_t* ctx = listener < 0 ? nullptr : FrameContext(options, listening);
+    if (!ctx) {
         std::fprintf(stderr, "demo-device: cannot listen on %s:%d: %s\n", options.tcpHost.c_str(),
                      options.tcpPort, modbus_strerror(errno));
-        if (ctx)
-            modbus_free(ctx);
+        if (listener >= 0)
+            close(listener);
+        if (listening)
+            modbus_free(listening);
         return 1;
     }
-    PrintReady("tcp " + options.tcpHost + ":" + std::to_string(BoundPort(listener)));
+    PrintReady((options.rtuOverTcp ? "rtu-tcp " : "tcp ") + options.tcpHost + ":" +
+               std::to_string(BoundPort(listener)));
     Ticker ticker(*map);
     std::vector<int> clients;
     while (!stopRequested) {
-        fd_set set;
-        const int maxFd = FillSet(set, listener, clients);
-        if (WaitReadable(set, maxFd, ticker, waitMask) <= 0)
-            continue;
-        if (FD_ISSET(listener, &set))
+        std::vector<pollfd> fds = PollSet(listener, clients);
+        Wait(fds, ticker);
+        if (stopRequested)
+            break;
+        clients = ServeReadyClients(ctx, map, fds);
+        if (fds[0].revents != 0)
             AcceptClient(listener, clients);
-        ServeReadyClients(ctx, map, set, clients);
     }
     for (int client : clients)
         close(client);
     close(listener);
-    modbus_free(ctx);
+    if (ctx != listening)
+        modbus_free(ctx);
+    modbus_free(listening);
     return 0;
 }
 
-int ServeRtu(const Options& options, modbus_mapping_t* map, const sigset_t& waitMask) {
+// A read from a line whose other end has gone (the peer of a pty closed, an adapter unplugged)
+// fails like this, or reads as ended; such a line stays ready for every later wait.
+bool ReadFailedForGood(int receiveErrno) {
+    return receiveErrno == EIO || receiveErrno == ENXIO || receiveErrno == ENODEV ||
+           receiveErrno == EBADF || receiveErrno == ECONNRESET;
+}
+
+int ServeRtu(const Options& options, modbus_mapping_t* map) {
     modbus_t* ctx = modbus_new_rtu(options.rtuDevice.c_str(), options.baud, 'N', 8, 1);
     if (!ctx || modbus_set_slave(ctx, kUnit) != 0 || modbus_connect(ctx) != 0) {
         std::fprintf(stderr, "demo-device: cannot open %s: %s\n", options.rtuDevice.c_str(),
@@ -250,38 +296,44 @@ int ServeRtu(const Options& options, modbus_mapping_t* map, const sigset_t& wait
     }
     PrintReady("rtu " + options.rtuDevice);
     Ticker ticker(*map);
-    const int port = modbus_get_socket(ctx);
+    int status = 0;
     while (!stopRequested) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(port, &set);
-        if (WaitReadable(set, port, ticker, waitMask) > 0)
-            ServeRequest(ctx, map);
+        std::vector<pollfd> fds{pollfd{modbus_get_socket(ctx), POLLIN, 0}};
+        Wait(fds, ticker);
+        if (stopRequested || fds[0].revents == 0)
+            continue;
+        // A refused frame (wrong CRC, cut short) is not the end: the master sends again.
+        const short events = fds[0].revents;
+        const bool readFailed =
+            (events & POLLIN) != 0 && !ServeRequest(ctx, map) && ReadFailedForGood(errno);
+        if (readFailed || (events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            std::fprintf(stderr, "demo-device: the line %s has gone, stopping\n",
+                         options.rtuDevice.c_str());
+            status = 1;
+            break;
+        }
     }
     modbus_close(ctx);
     modbus_free(ctx);
-    return 0;
+    return status;
 }
 
-// Blocks the stop signals outside pselect and returns the mask to wait with.
-sigset_t InstallStopSignals() {
+// Stop signals set the flag and wake the wait through the pipe. Without SA_RESTART a read or
+// a write blocked in libmodbus (a peer that stopped reading) returns, and the loop sees the
+// flag, so the device stops in any state.
+bool InstallStopSignals() {
+    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     signal(SIGPIPE, SIG_IGN);
     // A test or script that dies without stopping the device takes it along, so no orphan
     // keeps the port or the output pipe of a test runner.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGTERM);
-    sigaddset(&blocked, SIGINT);
-    sigset_t waitMask;
-    sigprocmask(SIG_BLOCK, &blocked, &waitMask);
-    sigdelset(&waitMask, SIGTERM);
-    sigdelset(&waitMask, SIGINT);
-    return waitMask;
+    return true;
 }
 
 } // namespace
@@ -290,15 +342,14 @@ int main(int argc, char** argv) {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options)
         return Usage();
-    const sigset_t waitMask = InstallStopSignals();
     modbus_mapping_t* map = modbus_mapping_new(kItems, kItems, kItems, kItems);
-    if (!map) {
-        std::fputs("demo-device: out of memory\n", stderr);
+    if (!InstallStopSignals() || !map) {
+        std::fputs("demo-device: out of resources\n", stderr);
         return 1;
     }
     FillInitialData(*map);
-    const int status = options->rtuDevice.empty() ? ServeTcp(*options, map, waitMask)
-                                                  : ServeRtu(*options, map, waitMask);
+    const int status =
+        options->rtuDevice.empty() ? ServeTcp(*options, map) : ServeRtu(*options, map);
     modbus_mapping_free(map);
     return status;
 }
