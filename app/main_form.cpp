@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include "app/images_form.h"
+#include "app/noted_button_form.h"
 #include "app/program_paths.h"
 #include "app/translation.h"
 #include "execution/cycle_hooks.h"
@@ -167,6 +168,8 @@ QWidget* TMainForm::BuildToolRow() {
     Logo->setObjectName("Logo");
     Logo->setPixmap(LogoPicture(devicePixelRatioF()));
     Logo->setToolTip(Translate("www"));
+    Logo->setCursor(Qt::PointingHandCursor);
+    Logo->installEventFilter(this);
     ToolRowLayout->addWidget(Logo);
     return row;
 }
@@ -193,7 +196,14 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     panel->setObjectName("RequestTopPanel");
     RequestTopLayout = new QHBoxLayout(panel);
     RequestTopLayout->setContentsMargins(0, 0, 0, 0);
-    AddBtn = Button(Translate("Add"), "AddBtn", panel);
+    AddBtn = new TNotedButton(
+        QStringList{Translate("Add"), Translate("Right-click to duplicate request"),
+                    Translate("Middle-click to duplicate request automatically and to increment "
+                              "slave address")}
+            .join(u'\n'),
+        panel);
+    AddBtn->setObjectName("AddBtn");
+    AddBtn->setAutoDefault(false);
     AddBtn->installEventFilter(this);
     DelBtn = Button(Translate("Delete"), "DelBtn", panel);
     ClearBtn = Button(Translate("Clear all"), "ClearBtn", panel);
@@ -209,7 +219,8 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     for (QPushButton* button : {AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn})
         RequestTopLayout->addWidget(button);
-    RequestTopLayout->addStretch(1);
+    // "Add" takes the free width: the wider it is, the fewer lines its notes take.
+    RequestTopLayout->setStretchFactor(AddBtn, 1);
     RequestTopLayout->addWidget(LoadBtn);
     RequestTopLayout->addWidget(SaveBtn);
     return panel;
@@ -253,14 +264,7 @@ QWidget* TMainForm::BuildResultArea() {
 }
 
 void TMainForm::CopyCaptionsToHints() {
-    // The caption of "Add" has two more lines that tell what the other mouse buttons do; on
-    // the button face they would make it wider than the window, so only its hint shows them.
-    AddBtn->setToolTip(
-        QStringList{Translate("Add"), Translate("Right-click to duplicate request"),
-                    Translate("Middle-click to duplicate request automatically and to increment "
-                              "slave address")}
-            .join('\n'));
-    for (QPushButton* button : {DelBtn, ClearBtn, LoadBtn, SaveBtn, ExportBtn, RequestBtn,
+    for (QPushButton* button : {AddBtn, DelBtn, ClearBtn, LoadBtn, SaveBtn, ExportBtn, RequestBtn,
                                 RequestAllBtn, TransferBtn, BusScanBtn, SetupBtn})
         button->setToolTip(button->text());
 }
@@ -308,6 +312,11 @@ TransportKind TMainForm::ActiveTransport() const {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == AddBtn && event->type() == QEvent::MouseButtonPress && listEditor_)
         return AddBtnMouseDown(static_cast<QMouseEvent*>(event)->button());
+    if (watched == Logo && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        LogoClick();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -317,6 +326,13 @@ bool TMainForm::AddBtnMouseDown(Qt::MouseButton button) {
     if (AddBtn->isEnabled())
         listEditor_->Duplicate(button == Qt::MiddleButton);
     return true;
+}
+
+// The program has no home page; its logo leads to the About page. Not while a cycle runs: a
+// tab change would stop it, and the page would not change until it had ended.
+void TMainForm::LogoClick() {
+    if (!cycle_->CycleBusy)
+        MainTabControl->setCurrentIndex(2);
 }
 
 void TMainForm::DatabaseAfterScroll() {
@@ -475,7 +491,7 @@ void TMainForm::FormShow() {
     mainSettings_ = LoadMainSettings(settings_);
     if (requestForm_) {
         TRequestEditor& editor = requestForm_->Editor();
-        editor.IPAdrEdit = mainSettings_.ip;
+        editor.IPAdrEdit.SetAddress(mainSettings_.ip);
         editor.IPPortEdit.SetValue(mainSettings_.port);
         editor.SlaveAdrEdit.SetValue(mainSettings_.slave);
     }
@@ -559,11 +575,10 @@ void TMainForm::StoreWindowPlacement() {
 }
 
 void TMainForm::StoreSettings() {
-    StoreWindowPlacement();
     StoreStoredSize(settings_, "REQPanel", REQPanel->height());
     if (requestForm_) {
         const TRequestEditor& editor = requestForm_->Editor();
-        mainSettings_.ip = editor.IPAdrEdit;
+        mainSettings_.ip = editor.IPAdrEdit.Address();
         mainSettings_.port = editor.IPPortEdit.Value();
         mainSettings_.slave = editor.SlaveAdrEdit.Value();
     }
@@ -574,6 +589,12 @@ void TMainForm::StoreSettings() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The placement is kept on every request to close, also on one refused below.
+    try {
+        StoreWindowPlacement();
+    } catch (const IniFileError& error) {
+        ShowStatus(QString::fromLocal8Bit(error.what()));
+    }
     cycle_->StopRequested = true;
     if (cycle_->CycleBusy) {
         // Refused once: the cycle stops after its current request, the next close goes through.

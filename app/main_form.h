@@ -142,6 +142,7 @@ private:
 
     // `AddBtnMouseDown`: the right and middle buttons duplicate the current request.
     bool AddBtnMouseDown(Qt::MouseButton button);
+    void LogoClick();
     void DatabaseAfterScroll();
 
     bool ConfirmDeleteRecord() override;

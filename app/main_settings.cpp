@@ -1,5 +1,7 @@
 #include "app/main_settings.h"
 
+#include "requests/ip_address_field.h"
+
 #include <QStringList>
 #include <array>
 
@@ -11,6 +13,12 @@ std::string Std(const QString& text) {
 
 QString ReadText(IniFile& file, const char* key, const QString& fallback) {
     return QString::fromStdString(file.ReadString(kMainSection, key, Std(fallback)));
+}
+
+// An address the IP fields could not store keeps the default.
+QString ReadAddress(IniFile& file, const char* key, const QString& fallback) {
+    const QString address = ReadText(file, key, fallback);
+    return IsCompleteIpAddress(address) ? address : fallback;
 }
 
 QString Quad(int a, int b, int c, int d) {
@@ -46,16 +54,16 @@ std::string DesktopKey(const char* key, QSize desktop) {
 MainSettings LoadMainSettings(IniFile& file) {
     const MainSettings defaults;
     MainSettings s;
-    s.ip = ReadText(file, "IP", defaults.ip);
+    s.ip = ReadAddress(file, "IP", defaults.ip);
     s.port = file.ReadInteger(kMainSection, "Port", defaults.port);
     s.slave = file.ReadInteger(kMainSection, "Slave", defaults.slave);
     s.reqTimeout = file.ReadInteger(kMainSection, "ReqTimeout", defaults.reqTimeout);
     s.connectTimeout = file.ReadInteger(kMainSection, "ConnectTimeout", defaults.connectTimeout);
-    s.scanStartIP = ReadText(file, "ScanStartIP", defaults.scanStartIP);
+    s.scanStartIP = ReadAddress(file, "ScanStartIP", defaults.scanStartIP);
     s.scanPort = file.ReadInteger(kMainSection, "ScanPort", defaults.scanPort);
     s.scanStartSlave = file.ReadInteger(kMainSection, "ScanStartSlave", defaults.scanStartSlave);
     s.scanEndSlave = file.ReadInteger(kMainSection, "ScanEndSlave", defaults.scanEndSlave);
-    s.scanEndIP = ReadText(file, "ScanEndIP", defaults.scanEndIP);
+    s.scanEndIP = ReadAddress(file, "ScanEndIP", defaults.scanEndIP);
     s.scanCustomReqVarAdr =
         file.ReadInteger(kMainSection, "ScanCustomReqVarAdr", defaults.scanCustomReqVarAdr);
     s.scanCustomReqVarLength =

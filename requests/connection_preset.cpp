@@ -35,8 +35,11 @@ int ReadNumber(IniFile& file, const std::string& key, int fallback) {
 
 void LoadConnectionPreset(const QString& path, TRequestEditor& editor) {
     IniFile file(FileName(path));
-    editor.IPAdrEdit =
+    const QString address =
         FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, "IP", "127.0.0.1")));
+    if (!editor.IPAdrEdit.SetAddress(address))
+        throw PresetConversionError(
+            Translate("'%1' is not a valid IP address").arg(address).toStdString());
     editor.IPPortEdit.SetValue(ReadNumber(file, "Port", 502));
     editor.SlaveAdrEdit.SetValue(ReadNumber(file, "Slave", 1));
 }
@@ -45,7 +48,7 @@ void SaveConnectionPreset(const QString& path, const TRequestEditor& editor) {
     // A folder typed into the file dialog is created, as a save into it would expect.
     QDir().mkpath(QFileInfo(path).absolutePath());
     IniFile file(FileName(path));
-    file.WriteString(kSection, "IP", ToCodePage(editor.IPAdrEdit).toStdString());
+    file.WriteString(kSection, "IP", ToCodePage(editor.IPAdrEdit.Address()).toStdString());
     file.WriteInteger(kSection, "Port", editor.IPPortEdit.Value());
     file.WriteInteger(kSection, "Slave", editor.SlaveAdrEdit.Value());
 }

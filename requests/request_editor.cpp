@@ -91,17 +91,32 @@ int TRequestEditor::ValueToWrite() const {
 }
 
 bool TRequestEditor::Confirm() {
-    if (function_ == kNoFunction)
+    if (NeedsFunction() || NeedsIpAddress())
         return false;
     ApplyFunctionRules();
     if (BitCBox.enabled)
         ValueEdit.SetValue(BitCBox.checked ? 1 : 0);
+    ShowStoredValues();
     modalResult_ = kModalOk;
     return true;
 }
 
+void TRequestEditor::Cancel() {
+    ShowStoredValues();
+    modalResult_ = kModalCancel;
+}
+
+void TRequestEditor::ShowStoredValues() {
+    for (TNumberField* field :
+         {&IPPortEdit, &SlaveAdrEdit, &VarAdrEdit, &VarLengthEdit, &ValueEdit})
+        field->SetValue(field->Value());
+    IPAdrEdit.ShowAddress();
+}
+
 void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
-    IPAdrEdit = record.AsString(RequestField::IP);
+    // A record's address the field cannot store ("", "10.0.0") leaves the field with the address
+    // it stores, which "Ok" then gives the record.
+    IPAdrEdit.SetAddress(record.AsString(RequestField::IP));
     IPPortEdit.SetValue(record.AsInteger(RequestField::PORT));
     // The function first, so that the length below is limited by its maximum.
     SelectFunction(RequestFunctionPosition(record.AsString(RequestField::FUNCTION)));
@@ -120,7 +135,7 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
 }
 
 void TRequestEditor::StoreIntoRecord(TRequestRecord& record) const {
-    record.SetString(RequestField::IP, IPAdrEdit);
+    record.SetString(RequestField::IP, IPAdrEdit.Address());
     record.SetInteger(RequestField::PORT, IPPortEdit.Value());
     record.SetInteger(RequestField::SLAVE, SlaveAdrEdit.Value());
     record.SetString(RequestField::FUNCTION, RequestFunctionText(function_));

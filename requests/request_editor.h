@@ -1,5 +1,6 @@
 #pragma once
 
+#include "requests/ip_address_field.h"
 #include "requests/number_field.h"
 #include "requests/request_record.h"
 
@@ -49,11 +50,15 @@ public:
     // The value that goes into a record: the bit for the coil writes, else the value field.
     int ValueToWrite() const;
 
-    // "Ok" and Enter: false, and the dialog stays open, when no function is selected, since
-    // every request must name one of the eight functions.
+    // "Ok" and Enter: false, and the dialog stays open, when no function is selected (every
+    // request must name one of the eight functions) or when the shown IP address is not
+    // complete. Afterwards every field shows the value it stores.
     bool Confirm();
-    // Escape and closing the window.
-    void Cancel() { modalResult_ = kModalCancel; }
+    // Escape and closing the window; the fields show the values they store.
+    void Cancel();
+    // Why `Confirm` refused: the function list or the IP address field needs the user.
+    bool NeedsFunction() const { return function_ == kNoFunction; }
+    bool NeedsIpAddress() const { return ipPanelVisible_ && !IPAdrEdit.TextComplete(); }
     int ModalResult() const { return modalResult_; }
 
     // Fills the fields from a request, each number limited to its field's range.
@@ -62,7 +67,7 @@ public:
     void StoreIntoRecord(TRequestRecord& record) const;
 
     QString NameEdit;
-    QString IPAdrEdit = QStringLiteral("127.0.0.1");
+    TIpAddressField IPAdrEdit{QStringLiteral("127.0.0.1")};
     TNumberField IPPortEdit{0, 65535, 502};
     TNumberField SlaveAdrEdit{1, 255, 1};
     TNumberField VarAdrEdit{0, 90000, 0};
@@ -75,6 +80,9 @@ public:
 
 private:
     int Show(bool ipPanelVisible);
+    // A typed number beyond its range shows the limit it is stored as; an incomplete address
+    // shows the stored one.
+    void ShowStoredValues();
 
     TRequestEditorView* view_ = nullptr;
     int function_ = kNoFunction;

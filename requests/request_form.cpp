@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,10 +82,10 @@ QWidget* TRequestForm::BuildIpPanel() {
     IPAdrEdit = new QLineEdit(panel);
     IPAdrEdit->setObjectName("IPAdrEdit");
     IPAdrEdit->setFixedWidth(kFieldWidth);
-    // Digits and dots only; four numbers 0 ... 255.
-    const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
+    // Digits and dots only: four groups of up to three digits. A number over 255 stays as
+    // typed, so that the user sees it, and "Ok" waits for a complete address.
     IPAdrEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^%1?(\\.%1?){0,3}$").arg(octet)), IPAdrEdit));
+        QRegularExpression(QStringLiteral("^[0-9]{0,3}(\\.[0-9]{0,3}){0,3}$")), IPAdrEdit));
     IPAdrLabel = new QLabel(Translate("IP Address"), panel);
     labels_ << IPAdrLabel;
     IPPortEdit = NumberEdit(editor_.IPPortEdit);
@@ -146,9 +147,31 @@ QWidget* TRequestForm::BuildBottomPanel() {
     }
     rows->addWidget(BitCBox, row++, 1);
     rows->addWidget(SwapCBox, row++, 1);
-    // A place for "Load a model" and "Save as model" on the left of "Ok".
-    rows->addWidget(OkBtn, row, 1, Qt::AlignRight);
+    // "Load a model" and "Save as model" on the left, "Ok" on the right.
+    QHBoxLayout* buttons = BuildModelButtons();
+    buttons->addWidget(OkBtn);
+    rows->addLayout(buttons, row, 0, 1, 2);
     return panel;
+}
+
+QHBoxLayout* TRequestForm::BuildModelButtons() {
+    auto* buttons = new QHBoxLayout();
+    LoadBtn = new QPushButton(Translate("Load a model"), this);
+    LoadBtn->setObjectName("LoadBtn");
+    SaveModelBtn = new QPushButton(Translate("Save as model"), this);
+    SaveModelBtn->setObjectName("SaveModelBtn");
+    for (QPushButton* button : {LoadBtn, SaveModelBtn}) {
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this] { ModelsNotAvailable(); });
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    return buttons;
+}
+
+void TRequestForm::ModelsNotAvailable() {
+    QMessageBox::information(this, windowTitle(),
+                             Translate("Request models are not available in this version"));
 }
 
 QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {
@@ -157,6 +180,11 @@ QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {
     edit->setAlignment(Qt::AlignRight);
     connect(edit, &QLineEdit::textEdited, this,
             [&field](const QString& text) { field.SetText(text); });
+    // Leaving the field shows the value it stores: a typed 300 for the slave reads 255.
+    connect(edit, &QLineEdit::editingFinished, this, [edit, &field] {
+        field.SetValue(field.Value());
+        edit->setText(field.Text());
+    });
     return edit;
 }
 
@@ -173,7 +201,7 @@ void TRequestForm::ConnectFields() {
     connect(NameEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { editor_.NameEdit = text; });
     connect(IPAdrEdit, &QLineEdit::textEdited, this,
-            [this](const QString& text) { editor_.IPAdrEdit = text; });
+            [this](const QString& text) { editor_.IPAdrEdit.SetText(text); });
     connect(FunctionCBox, &QComboBox::activated, this,
             [this](int position) { FunctionCBoxChange(position); });
     connect(BitCBox, &QCheckBox::toggled, this,
@@ -185,7 +213,7 @@ void TRequestForm::ConnectFields() {
 
 void TRequestForm::ShowEditor() {
     NameEdit->setText(editor_.NameEdit);
-    IPAdrEdit->setText(editor_.IPAdrEdit);
+    IPAdrEdit->setText(editor_.IPAdrEdit.Text());
     const std::pair<QLineEdit*, const TNumberField*> numbers[] = {
         {IPPortEdit, &editor_.IPPortEdit}, {SlaveAdrEdit, &editor_.SlaveAdrEdit},
         {VarAdrEdit, &editor_.VarAdrEdit}, {VarLengthEdit, &editor_.VarLengthEdit},
@@ -194,6 +222,7 @@ void TRequestForm::ShowEditor() {
     for (const auto& [edit, field] : numbers) {
         edit->setText(field->Text());
         edit->setEnabled(field->Enabled());
+        ShowRange(edit, *field);
     }
     FunctionCBox->setCurrentIndex(editor_.FunctionIndex());
     BitCBox->setChecked(editor_.BitCBox.checked);
@@ -215,9 +244,20 @@ void TRequestForm::FunctionCBoxChange(int position) {
     ShowEditor();
 }
 
+void TRequestForm::ShowRange(QLineEdit* edit, const TNumberField& field) {
+    const QString range = Translate("From %1 to %2").arg(field.Minimum()).arg(field.Maximum());
+    edit->setToolTip(range);
+    edit->setPlaceholderText(range);
+}
+
 void TRequestForm::OkBtnClick() {
     if (!editor_.Confirm()) {
-        FunctionCBox->setFocus();
+        if (editor_.NeedsFunction()) {
+            FunctionCBox->setFocus();
+        } else {
+            IPAdrEdit->setFocus();
+            IPAdrEdit->selectAll();
+        }
         return;
     }
     ShowEditor();
@@ -226,6 +266,7 @@ void TRequestForm::OkBtnClick() {
 
 void TRequestForm::reject() {
     editor_.Cancel();
+    ShowEditor();
     QDialog::done(editor_.ModalResult());
 }
 

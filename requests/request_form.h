@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -35,6 +36,8 @@ public:
     QLineEdit* ValueEdit = nullptr;
     QCheckBox* BitCBox = nullptr;
     QCheckBox* SwapCBox = nullptr;
+    QPushButton* LoadBtn = nullptr;
+    QPushButton* SaveModelBtn = nullptr;
     QPushButton* OkBtn = nullptr;
     QWidget* IpPanel = nullptr;
     QWidget* BottomPanel = nullptr;
@@ -49,12 +52,16 @@ private:
     QWidget* BuildTopPanel();
     QWidget* BuildIpPanel();
     QWidget* BuildBottomPanel();
+    QHBoxLayout* BuildModelButtons();
+    void ModelsNotAvailable();
     QLineEdit* NumberEdit(TNumberField& field);
     void AlignLabels();
     void ConnectFields();
 
     // Puts the model's values and enabled states into the widgets.
     void ShowEditor();
+    // The range of a number field, as its hint and as the text of the empty field.
+    static void ShowRange(QLineEdit* edit, const TNumberField& field);
     void FunctionCBoxChange(int position);
     void OkBtnClick();
     void IpOpenMenuClick();

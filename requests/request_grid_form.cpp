@@ -134,6 +134,13 @@ void TRequestGrid::StretchColumns() {
     stretching_ = false;
 }
 
+QItemSelectionModel::SelectionFlags TRequestGrid::selectionCommand(const QModelIndex& index,
+                                                                   const QEvent*) const {
+    if (!index.isValid())
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+}
+
 void TRequestGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
         if (onDeleteKey)

@@ -21,6 +21,11 @@ public:
     void FitGridColumns();
 
 protected:
+    // Every click or key on a row selects that whole row and nothing else; a click beside the
+    // rows, a Ctrl+click or Ctrl+Space on the selected row change nothing: the highlighted row
+    // is always the current record, which the list's commands act on.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 

@@ -8,12 +8,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -94,7 +96,27 @@ TEST_F(MainFormTest, StartsOnModbusIpWithAnEmptyListAndTheWelcome) {
     EXPECT_EQ(Grid().model()->rowCount(), 0);
     EXPECT_EQ(main.StatusText->text(), "Welcome...");
     EXPECT_EQ(Grid().toolTip(), "Double click to edit");
-    EXPECT_TRUE(main.AddBtn->toolTip().startsWith("Add\nRight-click to duplicate request\n"));
+    EXPECT_EQ(main.AddBtn->text(),
+              "Add\nRight-click to duplicate request\nMiddle-click to "
+              "duplicate request automatically and to increment slave address");
+    EXPECT_EQ(main.AddBtn->toolTip(), main.AddBtn->text());
+}
+
+TEST_F(MainFormTest, TheLogoLeadsToTheAboutPage) {
+    EXPECT_EQ(main.Logo->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(main.Logo, Qt::LeftButton);
+    EXPECT_EQ(main.ActiveTransport(), TransportKind::About);
+    EXPECT_EQ(main.PageStack->currentWidget(), main.AboutPage);
+}
+
+TEST_F(MainFormTest, TheAddCaptionFitsTheNarrowestWindow) {
+    main.resize(main.minimumWidth(), 600);
+    QApplication::processEvents();
+    EXPECT_LE(main.width(), main.minimumWidth());
+    const QRect add = main.AddBtn->geometry();
+    const QRect parent = main.AddBtn->parentWidget()->rect();
+    EXPECT_TRUE(parent.contains(add)) << add.width() << "x" << add.height();
+    EXPECT_GE(add.height(), main.AddBtn->heightForWidth(add.width()));
 }
 
 TEST_F(MainFormTest, AddTakesTheEditorsRequestInFrontOfTheSelectedOne) {
@@ -176,6 +198,47 @@ TEST_F(MainFormTest, ListButtonsDeleteMoveAndClear) {
     }
 }
 
+TEST_F(MainFormTest, NoClickOrKeyLeavesTheCurrentRowUnhighlighted) {
+    struct Gesture {
+        const char* name;
+        std::function<void()> act;
+    };
+    const auto belowTheRows = [this] { return QPoint(10, Grid().viewport()->height() - 3); };
+    const auto rowCentre = [this](int row) {
+        return Grid().visualRect(Grid().model()->index(row, 3)).center();
+    };
+    const Gesture gestures[] = {
+        {"click below the last row",
+         [&] { QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, belowTheRows()); }},
+        {"Ctrl+click below the last row",
+         [&] {
+             QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               belowTheRows());
+         }},
+        {"Ctrl+click on the selected row",
+         [&] {
+             QTest::mouseClick(Grid().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               rowCentre(1));
+         }},
+        {"Ctrl+Space", [&] { QTest::keyClick(&Grid(), Qt::Key_Space, Qt::ControlModifier); }},
+        {"right click below the last row",
+         [&] { QTest::mouseClick(Grid().viewport(), Qt::RightButton, {}, belowTheRows()); }},
+    };
+    for (const Gesture& gesture : gestures) {
+        main.Database.Open();
+        AppendNamed({"a", "b", "c"});
+        ClickRow(1);
+        ASSERT_GT(belowTheRows().y(), rowCentre(2).y() + 19) << "the grid has room below its rows";
+        gesture.act();
+        EXPECT_EQ(SelectedRow(), 1) << gesture.name;
+        EXPECT_EQ(main.Database.CurrentIndex(), 1) << gesture.name;
+        // What is highlighted is what "Delete" deletes.
+        QTest::mouseClick(main.DelBtn, Qt::LeftButton);
+        EXPECT_EQ(GridNames(), QStringList({"a", "c"})) << gesture.name;
+        EXPECT_EQ(SelectedRow(), 1) << gesture.name;
+    }
+}
+
 TEST_F(MainFormTest, CtrlDeleteAsksAndDeletesOnYes) {
     AppendNamed({"a", "b"});
     ClickRow(1);
@@ -215,6 +278,47 @@ TEST_F(MainFormTest, DoubleClickEditsWithTheRecordsLengthAndRoundedValue) {
     EXPECT_EQ(main.Database.AsString(RequestField::VALUE), "2");
     EXPECT_EQ(main.Database.AsInteger(RequestField::RESULT), 1);
     EXPECT_EQ(GridNames(), QStringList({"renamed"}));
+}
+
+TEST_F(MainFormTest, OnlyACompleteIpAddressReachesARequestAndTheSettings) {
+    struct Case {
+        const char* typed;
+        bool stored;
+    };
+    const Case cases[] = {{"10.0.0", false},
+                          {"", false},
+                          {"1..2.3", false},
+                          {"256.1.1.1", false},
+                          {"10.0.0.1", true}};
+    for (const Case& c : cases) {
+        bool stayedOpen = false;
+        QString shown;
+        bool inTheField = false;
+        WhenModal<TRequestForm>([&](TRequestForm& editor) {
+            editor.IPAdrEdit->selectAll();
+            QTest::keyClick(editor.IPAdrEdit, Qt::Key_Backspace);
+            QTest::keyClicks(editor.IPAdrEdit, c.typed);
+            QTest::keyClick(editor.IPAdrEdit, Qt::Key_Return);
+            stayedOpen = editor.isVisible();
+            shown = editor.IPAdrEdit->text();
+            inTheField = editor.focusWidget() == editor.IPAdrEdit;
+            if (stayedOpen)
+                QTest::keyClick(editor.IPAdrEdit, Qt::Key_Escape);
+        });
+        QTest::mouseClick(main.AddBtn, Qt::LeftButton);
+        EXPECT_EQ(stayedOpen, !c.stored) << c.typed;
+        EXPECT_EQ(shown, c.typed); // left as typed, for the user to correct
+        EXPECT_EQ(inTheField, !c.stored) << c.typed;
+        EXPECT_EQ(main.Database.RecordCount(), c.stored ? 1 : 0) << c.typed;
+        if (!c.stored) {
+            EXPECT_EQ(form.IPAdrEdit->text(), "127.0.0.1"); // Escape shows what the field holds
+        }
+    }
+    EXPECT_EQ(main.Database.AsString(RequestField::IP), "10.0.0.1");
+    EXPECT_TRUE(main.close());
+    QFile settings(dir.filePath("Corvanel.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("\nIP=10.0.0.1"));
 }
 
 TEST_F(MainFormTest, ColumnsFillTheGridAndFollowItsWidth) {

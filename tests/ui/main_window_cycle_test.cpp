@@ -81,6 +81,12 @@ TEST_F(MainWindowCycleTest, CloseDuringALoopingWalkIsRefusedOnceAndStopsIt) {
     EXPECT_FALSE(main->RequestBtn->isEnabled());
     EXPECT_FALSE(main->close());
     EXPECT_TRUE(main->isVisible());
+    // The refused close kept the placement, and only it.
+    QFile settings(SettingsPath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray written = settings.readAll();
+    EXPECT_TRUE(written.contains("NormPos=")) << written.toStdString();
+    EXPECT_FALSE(written.contains("REQPanel=")) << written.toStdString();
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
     EXPECT_TRUE(main->close());
     EXPECT_TRUE(QFile::exists(SettingsPath()));
@@ -109,7 +115,7 @@ TEST_F(MainWindowCycleTest, TabsHideTheTcpColumnsAndStopARunningCycle) {
 TEST_F(MainWindowCycleTest, SettingsAreWrittenOnCloseAndReadOnStart) {
     {
         auto main = OpenWindow();
-        form->Editor().IPAdrEdit = "10.0.0.7";
+        form->Editor().IPAdrEdit.SetAddress("10.0.0.7");
         main->TcpTimeoutSettings.SetRequestTimeout(2500);
         EXPECT_TRUE(main->close());
     }
@@ -120,7 +126,7 @@ TEST_F(MainWindowCycleTest, SettingsAreWrittenOnCloseAndReadOnStart) {
                             "ScanCustomReqActive=FALSE", "REQPanel=", "NormPos=", "ShowCmd="})
         EXPECT_TRUE(text.contains(QString::fromLatin1(key))) << key;
     auto main = OpenWindow();
-    EXPECT_EQ(form->Editor().IPAdrEdit, "10.0.0.7");
+    EXPECT_EQ(form->Editor().IPAdrEdit.Address(), "10.0.0.7");
     EXPECT_EQ(main->TcpTimeoutSettings.RequestTimeout(), 2500);
     EXPECT_TRUE(main->windowTitle().endsWith(" [v" CORVANEL_VERSION "]"));
 }

@@ -105,6 +105,70 @@ TEST(RequestFormTest, TypedNumbersAreLimitedOnConfirming) {
     EXPECT_EQ(form.Editor().IPPortEdit.Value(), 0);
 }
 
+TEST(RequestFormTest, NumberFieldsShowTheirRangeAndTheValueTheyStore) {
+    struct Case {
+        QLineEdit* TRequestForm::*edit;
+        const char* typed;
+        const char* shown;
+        const char* range;
+    };
+    const Case cases[] = {
+        {&TRequestForm::SlaveAdrEdit, "300", "255", "From 1 to 255"},
+        {&TRequestForm::VarLengthEdit, "99999", "250", "From 1 to 250"},
+        {&TRequestForm::IPPortEdit, "70000", "65535", "From 0 to 65535"},
+        {&TRequestForm::VarAdrEdit, "-3", "0", "From 0 to 90000"},
+    };
+    TRequestForm form;
+    for (const Case& c : cases) {
+        QString range;
+        QString afterLeaving;
+        Edit(form, [&](TRequestForm& editor) {
+            QLineEdit* edit = editor.*c.edit;
+            range = edit->toolTip();
+            editor.activateWindow(); // focus moves only in the active window
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+            Retype(edit, c.typed);
+            edit->setFocus();
+            editor.NameEdit->setFocus(); // leaving the field
+            afterLeaving = edit->text();
+            Retype(edit, c.typed);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_EQ(range, c.range);
+        EXPECT_EQ(afterLeaving, c.shown) << c.typed;
+        EXPECT_EQ((form.*c.edit)->text(), c.shown) << c.typed;
+        QString reopened;
+        Edit(form, [&](TRequestForm& editor) {
+            reopened = (editor.*c.edit)->text();
+            QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+        });
+        EXPECT_EQ(reopened, c.shown) << c.typed;
+    }
+}
+
+TEST(RequestFormTest, TheModelButtonsSayTheyAreNotAvailableYet) {
+    TRequestForm form;
+    for (QPushButton* TRequestForm::*button :
+         {&TRequestForm::LoadBtn, &TRequestForm::SaveModelBtn}) {
+        QString caption;
+        QString said;
+        const int result = Edit(form, [&](TRequestForm& editor) {
+            caption = (editor.*button)->text();
+            WhenModal<QMessageBox>([&](QMessageBox& box) {
+                said = box.text();
+                box.accept();
+            });
+            QTest::mouseClick(editor.*button, Qt::LeftButton);
+            EXPECT_TRUE(editor.isVisible());
+        });
+        EXPECT_EQ(said, "Request models are not available in this version")
+            << caption.toStdString();
+        EXPECT_EQ(result, TRequestEditor::kModalCancel);
+    }
+    EXPECT_EQ(form.LoadBtn->text(), "Load a model");
+    EXPECT_EQ(form.SaveModelBtn->text(), "Save as model");
+}
+
 TEST(RequestFormTest, EscapeAndTheWindowFrameCancel) {
     const std::function<void(TRequestForm&)> cancels[] = {
         [](TRequestForm& editor) { QTest::keyClick(editor.VarAdrEdit, Qt::Key_Escape); },
@@ -181,7 +245,7 @@ TEST(RequestFormTest, PresetsAreSavedAndLoadedThroughTheFileDialogs) {
             static_cast<QDialog&>(dialog).accept();
         });
     };
-    form.Editor().IPAdrEdit = "10.1.1.1";
+    form.Editor().IPAdrEdit.SetAddress("10.1.1.1");
     form.Editor().SlaveAdrEdit.SetValue(17);
     choose(path);
     form.IpPopupMenu->actions().at(1)->trigger();

@@ -22,7 +22,7 @@ protected:
 } // namespace
 
 TEST_F(ConnectionPresetTest, ANewFileHoldsTheThreeKeysInOrder) {
-    editor.IPAdrEdit = "192.168.1.10";
+    editor.IPAdrEdit.SetAddress("192.168.1.10");
     editor.IPPortEdit.SetText("1502");
     editor.SlaveAdrEdit.SetText("300");
     SaveConnectionPreset(Path(), editor);
@@ -32,7 +32,7 @@ TEST_F(ConnectionPresetTest, ANewFileHoldsTheThreeKeysInOrder) {
 TEST_F(ConnectionPresetTest, SavingKeepsTheOtherKeysOfTheFile) {
     WriteFile(path, "[Main]\nIP=10.0.0.1\nPort=502\nSlave=3\nReqTimeout=1500\n"
                     "ConnectTimeout=2500\n\n[Other]\nX=1\n");
-    editor.IPAdrEdit = "10.0.0.2";
+    editor.IPAdrEdit.SetAddress("10.0.0.2");
     SaveConnectionPreset(Path(), editor);
     EXPECT_EQ(QString::fromStdString(ReadFile(path)).split('\n', Qt::SkipEmptyParts),
               QStringList({"[Main]", "IP=10.0.0.2", "Port=502", "Slave=1", "ReqTimeout=1500",
@@ -63,17 +63,17 @@ TEST_F(ConnectionPresetTest, LoadingTakesTheKeysWithDefaultsAndLimits) {
         {"[Main]\nIP=10.1.2.3\n", "10.1.2.3", 502, 1},
         {"[Main]\nIP=10.1.2.3\nPort=70000\nSlave=0\nReqTimeout=5\n", "10.1.2.3", 65535, 1},
         {"[Main]\nPort=\nSlave=\n", "127.0.0.1", 0, 1},
-        {"[main]\nip=not an address\nport=1502\nslave=17\n", "not an address", 1502, 17},
+        {"[main]\nip=10.4.5.6\nport=1502\nslave=17\n", "10.4.5.6", 1502, 17},
     };
     for (const Case& c : cases) {
         QFile::remove(Path());
         if (c.text)
             WriteFile(path, c.text);
-        editor.IPAdrEdit = "x";
+        editor.IPAdrEdit.SetAddress("10.9.9.9");
         editor.IPPortEdit.SetValue(9);
         editor.SlaveAdrEdit.SetValue(9);
         LoadConnectionPreset(Path(), editor);
-        EXPECT_EQ(editor.IPAdrEdit, c.ip);
+        EXPECT_EQ(editor.IPAdrEdit.Address(), c.ip);
         EXPECT_EQ(editor.IPPortEdit.Value(), c.port);
         EXPECT_EQ(editor.SlaveAdrEdit.Value(), c.slave);
     }
@@ -88,7 +88,25 @@ TEST_F(ConnectionPresetTest, ANumberThatIsNoIntegerStopsTheLoadWhereItStands) {
     } catch (const PresetConversionError& error) {
         EXPECT_STREQ(error.what(), "'abc' is not a valid integer value");
     }
-    EXPECT_EQ(editor.IPAdrEdit, "10.1.2.3");
+    EXPECT_EQ(editor.IPAdrEdit.Address(), "10.1.2.3");
     EXPECT_EQ(editor.IPPortEdit.Value(), 502);
     EXPECT_EQ(editor.SlaveAdrEdit.Value(), 9);
+}
+
+TEST_F(ConnectionPresetTest, AnIncompleteIpAddressIsReportedAndChangesNothing) {
+    for (const char* address : {"10.0.0", "", "192.168.", "not an address"}) {
+        WriteFile(path, std::string("[Main]\nIP=") + address + "\nPort=1502\nSlave=5\n");
+        editor.IPAdrEdit.SetAddress("10.9.9.9");
+        editor.IPPortEdit.SetValue(9);
+        editor.SlaveAdrEdit.SetValue(9);
+        try {
+            LoadConnectionPreset(Path(), editor);
+            ADD_FAILURE() << "no error for " << address;
+        } catch (const PresetConversionError& error) {
+            EXPECT_EQ(error.what(), "'" + std::string(address) + "' is not a valid IP address");
+        }
+        EXPECT_EQ(editor.IPAdrEdit.Text(), "10.9.9.9");
+        EXPECT_EQ(editor.IPPortEdit.Value(), 9);
+        EXPECT_EQ(editor.SlaveAdrEdit.Value(), 9);
+    }
 }

@@ -74,6 +74,15 @@ TEST_F(MainSettingsTest, StoredValuesReadBackAndBooleansReadAsTheyMay) {
     }
 }
 
+TEST_F(MainSettingsTest, AnAddressTheFieldsCannotHoldKeepsItsDefault) {
+    Write("[Main]\nIP=10.0.0\nScanStartIP=\nScanEndIP=192.168.\n");
+    IniFile file(Path().toStdString());
+    const MainSettings settings = LoadMainSettings(file);
+    EXPECT_EQ(settings.ip, "127.0.0.1");
+    EXPECT_EQ(settings.scanStartIP, "127.0.0.1");
+    EXPECT_EQ(settings.scanEndIP, "127.0.0.1");
+}
+
 TEST_F(MainSettingsTest, PlacementPrefersTheKeysOfTheDesktopSize) {
     IniFile file(Path().toStdString());
     EXPECT_FALSE(LoadWindowPlacement(file, QSize(1920, 1080)));

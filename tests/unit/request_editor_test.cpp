@@ -47,10 +47,114 @@ TEST(NumberFieldTest, TextIsReadAsAnIntegerWithinTheRange) {
     EXPECT_EQ(field.Text(), "255");
 }
 
+TEST(IpAddressFieldTest, OnlyACompleteAddressIsStored) {
+    struct Case {
+        const char* text;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"10.0.0.1", true},
+        {"0.0.0.0", true},
+        {"255.255.255.255", true},
+        {"10.0.0", false},
+        {"", false},
+        {"192.168.", false},
+        {"1..2.3", false},
+        {"256.1.1.1", false},
+        {"010.0.0.1", false},
+        {"10.0.0.1.", false},
+        {"10.0.0.1\n", false},
+        {" 10.0.0.1", false},
+        {"10.0.0.-1", false},
+        {"1.2.3.4.5", false},
+        {"plc.local", false},
+        {"\u0661\u0660.0.0.1", false}, // digits of another script
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(IsCompleteIpAddress(text), c.complete) << c.text;
+        TIpAddressField typed(QStringLiteral("127.0.0.1"));
+        typed.SetText(text);
+        EXPECT_EQ(typed.Text(), text);
+        EXPECT_EQ(typed.TextComplete(), c.complete) << c.text;
+        EXPECT_EQ(typed.Address(), c.complete ? text : QStringLiteral("127.0.0.1")) << c.text;
+        typed.ShowAddress();
+        EXPECT_EQ(typed.Text(), typed.Address());
+        TIpAddressField set(QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(set.SetAddress(text), c.complete) << c.text;
+        EXPECT_EQ(set.Text(), set.Address());
+    }
+}
+
+TEST(RequestEditorTest, AnIncompleteAddressIsNeverStored) {
+    TRequestEditor editor;
+    ScriptedView view(editor);
+    // Shown with the IP fields: "Ok" waits for a complete address.
+    view.user = [](TRequestEditor& e) {
+        e.IPAdrEdit.SetText("10.0.0");
+        EXPECT_FALSE(e.Confirm());
+        EXPECT_TRUE(e.NeedsIpAddress());
+        EXPECT_FALSE(e.NeedsFunction());
+        e.IPAdrEdit.SetText("10.0.0.1");
+        EXPECT_TRUE(e.Confirm());
+    };
+    EXPECT_EQ(editor.EditIPReq(), TRequestEditor::kModalOk);
+    // Escape shows the stored address again.
+    view.user = [](TRequestEditor& e) {
+        e.IPAdrEdit.SetText("192.168.");
+        e.Cancel();
+    };
+    EXPECT_EQ(editor.EditIPReq(), TRequestEditor::kModalCancel);
+    EXPECT_EQ(editor.IPAdrEdit.Text(), "10.0.0.1");
+    // A record's unusable address is not taken: the field shows, and gives the record, the
+    // address it stores.
+    for (const char* address : {"", "10.0.0", "192.168."}) {
+        TRequestRecord record;
+        record.SetString(RequestField::IP, address);
+        record.SetString(RequestField::FUNCTION, "ReadCoilStatus");
+        editor.LoadFromRecord(record);
+        EXPECT_EQ(editor.IPAdrEdit.Text(), "10.0.0.1");
+        view.user = [](TRequestEditor& e) { EXPECT_TRUE(e.Confirm()); };
+        EXPECT_EQ(editor.EditIPReq(), TRequestEditor::kModalOk);
+        editor.StoreIntoRecord(record);
+        EXPECT_EQ(record.AsString(RequestField::IP), "10.0.0.1") << address;
+    }
+}
+
+TEST(RequestEditorTest, ConfirmOrCancelShowsTheValueEveryNumberFieldStores) {
+    struct Case {
+        TNumberField TRequestEditor::*field;
+        int function;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {&TRequestEditor::SlaveAdrEdit, mbfcReadCoilStatus, "300", "255"},
+        {&TRequestEditor::SlaveAdrEdit, mbfcReadCoilStatus, " 7 ", "7"},
+        {&TRequestEditor::VarLengthEdit, mbfcReadCoilStatus, "99999", "250"},
+        {&TRequestEditor::VarLengthEdit, mbfcReadNHoldingRegister, "99999", "125"},
+        {&TRequestEditor::IPPortEdit, mbfcReadCoilStatus, "abc", "0"},
+        {&TRequestEditor::VarAdrEdit, mbfcReadCoilStatus, "-5", "0"},
+        {&TRequestEditor::ValueEdit, mbfcWrite1Register, "40000", "32767"},
+    };
+    for (const bool confirm : {true, false}) {
+        for (const Case& c : cases) {
+            TRequestEditor editor;
+            editor.SelectFunction(c.function);
+            (editor.*c.field).SetText(c.typed);
+            if (confirm)
+                EXPECT_TRUE(editor.Confirm());
+            else
+                editor.Cancel();
+            EXPECT_EQ((editor.*c.field).Text(), c.shown) << c.typed << " " << confirm;
+        }
+    }
+}
+
 TEST(RequestEditorTest, StartsWithTheDefaultsAndTheFirstFunction) {
     TRequestEditor editor;
     EXPECT_EQ(editor.FunctionIndex(), mbfcReadCoilStatus);
-    EXPECT_EQ(editor.IPAdrEdit, "127.0.0.1");
+    EXPECT_EQ(editor.IPAdrEdit.Address(), "127.0.0.1");
     EXPECT_EQ(editor.IPPortEdit.Value(), 502);
     EXPECT_EQ(editor.SlaveAdrEdit.Value(), 1);
     EXPECT_EQ(editor.VarAdrEdit.Value(), 0);
@@ -202,7 +306,7 @@ TEST(RequestEditorTest, LoadingARecordFillsEveryFieldAndStoringGivesItBack) {
 
     TRequestEditor editor;
     editor.LoadFromRecord(record);
-    EXPECT_EQ(editor.IPAdrEdit, "10.0.0.7");
+    EXPECT_EQ(editor.IPAdrEdit.Address(), "10.0.0.7");
     EXPECT_EQ(editor.SlaveAdrEdit.Value(), 255);
     EXPECT_EQ(editor.FunctionIndex(), mbfcReadNInputRegister);
     EXPECT_TRUE(editor.SwapCBox.checked);

@@ -139,7 +139,7 @@ TEST_F(RequestListEditorTest, TheTransportChoosesHowTheEditorIsShown) {
 TEST_F(RequestListEditorTest, ASerialAddKeepsTheHiddenIpFields) {
     transport = TransportKind::Serial;
     UserConfirms([](TRequestEditor& e) {
-        e.IPAdrEdit = "192.168.0.9";
+        e.IPAdrEdit.SetText("192.168.0.9");
         e.IPPortEdit.SetValue(1502);
     });
     list.Add();
