@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QTranslator>
 
 namespace {
 
@@ -14,6 +16,19 @@ QString UserConfigFolder() {
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Corvanel";
     QDir().mkpath(config);
     return config;
+}
+
+QTranslator& ToolkitTranslator() {
+    static QTranslator translator;
+    return translator;
+}
+
+// Qt's catalogs of the system (qt6-translations-l10n); without them its few texts stay English.
+void LoadToolkitTranslations(const QString& language) {
+    QTranslator& translator = ToolkitTranslator();
+    if (translator.load(QStringLiteral("qtbase_") + language,
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
 }
 
 } // namespace
@@ -52,10 +67,17 @@ QStringList LocaleFolders(const QString& executableFolder) {
 bool LoadProgramTranslations(const QString& executableFolder) {
     const QStringList languages = SystemLanguages();
     for (const QString& folder : LocaleFolders(executableFolder)) {
-        if (LoadTranslations(folder, languages))
+        if (LoadTranslations(folder, languages)) {
+            LoadToolkitTranslations(LoadedLanguage());
             return true;
+        }
     }
     return false;
+}
+
+void UnloadProgramTranslations() {
+    UnloadTranslations();
+    QCoreApplication::removeTranslator(&ToolkitTranslator());
 }
 
 QString FileVersionText() {

@@ -26,8 +26,11 @@ QString SerialSettingsPath();
 QStringList LocaleFolders(const QString& executableFolder);
 
 // Loads the catalog of the system's language from the first folder of `LocaleFolders` that has
-// one. Without a catalog every text stays English.
+// one, and the toolkit's own texts (the buttons of message boxes, the file dialogs) in the same
+// language, so that no window mixes two languages. Without a catalog every text stays English.
 bool LoadProgramTranslations(const QString& executableFolder);
+// Forgets both.
+void UnloadProgramTranslations();
 
 // The program's version as four numbers joined by ".".
 QString FileVersionText();

@@ -20,6 +20,9 @@ constexpr const char* TranslateLater(const char* text) {
 // used. Returns whether a catalog was loaded; without one every text stays English.
 bool LoadTranslations(const QString& localeDir, const QStringList& languages);
 
+// The language code of the loaded catalog ("fr"); empty without one.
+QString LoadedLanguage();
+
 // The languages of the system, most specific first: "fr_FR", "fr".
 QStringList SystemLanguages();
 

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
@@ -23,6 +24,8 @@ struct Shown {
     QString status;
     QString slaveColumn;
     QString help;
+    // The toolkit's own text on a message box's button.
+    QString yesButton;
     // Columns of the request grid narrower than their title or a value of the example requests.
     QStringList cutColumns;
     int width = 0;
@@ -72,7 +75,9 @@ Shown StartIn(const QString& programFolder, bool* loaded) {
     const int slave = TRequestGridModel::FieldColumn(RequestField::SLAVE);
     shown.slaveColumn = main.RequestDBGrid->model()->headerData(slave, Qt::Horizontal).toString();
     shown.help = help.RichEdit->toPlainText();
-    UnloadTranslations();
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes);
+    shown.yesButton = box.button(QMessageBox::Yes)->text();
+    UnloadProgramTranslations();
     return shown;
 }
 
@@ -87,6 +92,7 @@ TEST(FrenchStartTest, TheBuiltCatalogShowsTheWindowsAndTheHelpInFrench) {
     EXPECT_EQ(shown.status, "Bienvenue...");
     EXPECT_EQ(shown.slaveColumn, "Esclave");
     EXPECT_TRUE(shown.help.contains(QString::fromUtf8("Fonctionnalités")));
+    EXPECT_EQ(shown.yesButton, "&Oui");
     EXPECT_EQ(shown.cutColumns.join(", ").toStdString(), "") << shown.width;
 }
 
@@ -100,6 +106,7 @@ TEST(FrenchStartTest, WithoutACatalogEverythingStaysEnglish) {
     EXPECT_EQ(shown.status, "Welcome...");
     EXPECT_EQ(shown.slaveColumn, "Slave");
     EXPECT_TRUE(shown.help.contains("Features"));
+    EXPECT_EQ(shown.yesButton, "&Yes");
     EXPECT_EQ(shown.cutColumns.join(", ").toStdString(), "") << shown.width;
 }
 
