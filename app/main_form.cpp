@@ -16,6 +16,8 @@
 #include "results/debug_form.h"
 #include "results/result_grid_form.h"
 #include "results/tracker_form.h"
+#include "transfer/transfer_com_form.h"
+#include "transfer/transfer_ip_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -97,6 +99,8 @@ void TMainForm::CreateWindows() {
     trackerForm_ = std::make_unique<TTrackerForm>(Tracker, this);
     debugForm_ = std::make_unique<TDebugForm>(Frames, this);
     setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, this);
+    transferIPForm_ = std::make_unique<TTransfertIPForm>(TcpTimeoutSettings, this);
+    transferCOMForm_ = std::make_unique<TTransfertCOMForm>(this);
     connect(TrackerCB, &QCheckBox::toggled, this,
             [this](bool checked) { trackerForm_->ShowWindow(checked); });
     connect(DebugCB, &QCheckBox::toggled, this,
@@ -161,8 +165,8 @@ QWidget* TMainForm::BuildToolRow() {
     for (QPushButton* button : {SetupBtn, BusScanBtn, TransferBtn})
         ToolRowLayout->addWidget(button);
     connect(SetupBtn, &QPushButton::clicked, this, [this] { SetupBtnClick(); });
-    for (QPushButton* button : {BusScanBtn, TransferBtn})
-        connect(button, &QPushButton::clicked, this, [this] { OpenForActiveTransport(); });
+    connect(BusScanBtn, &QPushButton::clicked, this, [this] { OpenForActiveTransport(); });
+    connect(TransferBtn, &QPushButton::clicked, this, [this] { TransferBtnClick(); });
     ToolRowLayout->addStretch(1);
     Logo = new QLabel(row);
     Logo->setObjectName("Logo");
@@ -456,6 +460,19 @@ void TMainForm::SetupBtnClick() {
         if (!setupCOMForm_)
             setupCOMForm_ = std::make_unique<TSetupCOMForm>(*SerialMaster(), this);
         setupCOMForm_->exec();
+        break;
+    case TransportKind::About:
+        break;
+    }
+}
+
+void TMainForm::TransferBtnClick() {
+    switch (ActiveTransport()) {
+    case TransportKind::Tcp:
+        transferIPForm_->exec();
+        break;
+    case TransportKind::Serial:
+        transferCOMForm_->exec();
         break;
     case TransportKind::About:
         break;

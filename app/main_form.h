@@ -35,6 +35,8 @@ class TResultGrid;
 class TSetupCOMForm;
 class TSetupIPForm;
 class TTrackerForm;
+class TTransfertCOMForm;
+class TTransfertIPForm;
 
 // `TMainForm`: the tab bar that chooses the transport, the request list with its buttons, the
 // result area and the status bar. It forwards events to the controllers and shows their state.
@@ -128,6 +130,7 @@ private:
     void SetFileCaption(const QString& path);
     void NotAvailableYet();
     void SetupBtnClick();
+    void TransferBtnClick();
     void OpenForActiveTransport();
     void CreateWindows();
     // Waits, with the window alive, until the running cycle has seen its stop request.
@@ -175,6 +178,8 @@ private:
     std::unique_ptr<TDebugForm> debugForm_;
     std::unique_ptr<TSetupIPForm> setupIPForm_;
     std::unique_ptr<TSetupCOMForm> setupCOMForm_;
+    std::unique_ptr<TTransfertIPForm> transferIPForm_;
+    std::unique_ptr<TTransfertCOMForm> transferCOMForm_;
     QString fileFolder_;
     QString fileName_;
     QEventLoop* closeWait_ = nullptr;

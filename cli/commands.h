@@ -14,3 +14,6 @@ int ExecCommand(const CommandArgs& args);
 
 // run: runs a request file through the request cycle and prints every run.
 int RunCommand(const CommandArgs& args);
+
+// transfer: "Get from plc" into a data file or "Send to plc" from one, printing each status.
+int TransferCommand(const CommandArgs& args);

@@ -40,6 +40,14 @@ constexpr Command kCommands[] = {
      "                     LIST names value formats for more table columns, comma-separated:\n"
      "                     uint16, ascii, and int32 uint32 float32 int64 uint64 float64 each\n"
      "                     with -abcd (high word first), -cdab, -badc or -dcba"},
+    {"transfer", TransferCommand,
+     "transfer get (--tcp HOST[:PORT] [--request-timeout MS] [--connect-timeout MS]\n"
+     "         | --serial DEVICE [line options as exec]) --slave N --address A --length L\n"
+     "         --file OUT.data\n"
+     "     | transfer send (--tcp ... | --serial ...) --slave N --file IN.data\n"
+     "                     move a block of holding registers between a device and a data\n"
+     "                     file, printing each status; exits 0 when it terminated, 1 on an\n"
+     "                     error, 2 for bad arguments or a refused file"},
 };
 
 int Usage(FILE* out) {

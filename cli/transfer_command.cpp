@@ -1,0 +1,171 @@
+// corvanel-cli transfer: "Get from plc" into a data file, or "Send to plc" from one, through
+// the controller of the transfer windows. Every status text is one line on stdout.
+
+#include "cli/cli_options.h"
+#include "cli/commands.h"
+#include "execution/modbus_com.h"
+#include "execution/modbus_ip.h"
+#include "transfer/register_transfer.h"
+#include "transfer/serial_transfer_device.h"
+#include "transfer/tcp_transfer_device.h"
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitRefused = 2;
+
+// Prints the status texts; keeps the last message, which the command prints by outcome.
+class ConsoleTransferView final : public TransferView {
+public:
+    void ShowTransferStatus(const QString& text) override { PrintLine(stdout, text); }
+    void ShowProgress(int, int) override {}
+    void TransferRunning(bool, TransferDirection) override {}
+    void GridChanged() override {}
+    void ShowMessage(const QString& text) override { message = text; }
+    void CloseWindow() override {}
+
+    static void PrintLine(FILE* out, const QString& text) {
+        std::fprintf(out, "%s\n", text.toUtf8().constData());
+        std::fflush(out);
+    }
+
+    QString message;
+};
+
+struct TransferJob {
+    bool get = false;
+    int slave = 1;
+    int start = 0;
+    int length = 1;
+    QString file;
+    // One of the two transports.
+    std::optional<TcpTransferTarget> tcp;
+    std::optional<SerialSettings> serial;
+};
+
+OptionNames TransferOptionNames(bool get) {
+    OptionNames names{{"--tcp", "--serial", "--slave", "--file"}, {}};
+    if (get)
+        names.valued.insert({"--address", "--length"});
+    names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
+    names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
+    return names;
+}
+
+int RangedInt(const Options& options, const std::string& name, int low, int high) {
+    const int value = ParseInt(name, Required(options, name));
+    if (value < low || value > high)
+        throw ArgumentError(name + " must be from " + std::to_string(low) + " to " +
+                            std::to_string(high));
+    return value;
+}
+
+void CheckTransportOptions(const Options& options) {
+    const bool tcp = options.contains("--tcp");
+    if (tcp == options.contains("--serial"))
+        throw ArgumentError("give one transport: --tcp HOST[:PORT] or --serial DEVICE");
+    for (std::string_view name : tcp ? SerialLineOptions() : TcpTimeoutOptions()) {
+        if (options.contains(name))
+            throw ArgumentError(std::string(name) + " needs " + (tcp ? "--serial" : "--tcp"));
+    }
+}
+
+TcpTransferTarget ParseTcpTarget(const Options& options, int slave) {
+    const std::string& target = options.at("--tcp");
+    const auto colon = target.rfind(':');
+    TcpTransferTarget tcp;
+    tcp.host = QString::fromStdString(target.substr(0, colon));
+    tcp.port = colon == std::string::npos ? 502 : ParseInt("--tcp port", target.substr(colon + 1));
+    if (tcp.host.isEmpty() || tcp.port < 1 || tcp.port > 65535)
+        throw ArgumentError("--tcp needs HOST[:PORT], not '" + target + "'");
+    const TcpTimeouts timeouts = ParseTcpTimeouts(options);
+    tcp.slave = slave;
+    tcp.requestTimeout = timeouts.RequestTimeout();
+    tcp.connectTimeout = timeouts.ConnectTimeout();
+    return tcp;
+}
+
+TransferJob ParseJob(bool get, const Options& options) {
+    TransferJob job;
+    job.get = get;
+    job.slave = RangedInt(options, "--slave", 1, 255);
+    job.file = QString::fromStdString(Required(options, "--file"));
+    if (get) {
+        job.start = RangedInt(options, "--address", 0, 65535);
+        job.length = RangedInt(options, "--length", 1, kMaxGetLength);
+    }
+    CheckTransportOptions(options);
+    if (options.contains("--tcp"))
+        job.tcp = ParseTcpTarget(options, job.slave);
+    else
+        job.serial = ParseSerialSettings(options.at("--serial"), options);
+    return job;
+}
+
+// Runs the job on the transport the options name, with the program's client or master alive
+// for just this run.
+TransferOutcome RunOnTransport(const TransferJob& job,
+                               const std::function<TransferOutcome(TransferDevice&)>& run) {
+    if (job.tcp) {
+        CreateTcpClient();
+        TcpTransferDevice device(TcpClient(), *job.tcp);
+        const TransferOutcome outcome = run(device);
+        FreeTcpClient();
+        return outcome;
+    }
+    CreateCommandLineSerialMaster(*job.serial);
+    SerialTransferDevice device(*SerialMaster(), job.slave);
+    const TransferOutcome outcome = run(device);
+    FreeSerialMaster();
+    return outcome;
+}
+
+int ExitFor(TransferOutcome outcome, const ConsoleTransferView& view) {
+    if (outcome == TransferOutcome::Refused) {
+        ConsoleTransferView::PrintLine(stderr, "corvanel-cli transfer: " + view.message);
+        return kExitRefused;
+    }
+    if (!view.message.isEmpty())
+        ConsoleTransferView::PrintLine(stdout, view.message);
+    return outcome == TransferOutcome::Terminated ? kExitDone : kExitFailed;
+}
+
+int RunJob(const TransferJob& job) {
+    ConsoleTransferView view;
+    TRegisterGrid grid;
+    TRegisterTransfer transfer(grid, view);
+    if (!job.get && !transfer.LoadBtnClick(job.file))
+        return ExitFor(TransferOutcome::Refused, view);
+    const TransferOutcome outcome = RunOnTransport(job, [&](TransferDevice& device) {
+        return job.get ? transfer.FromPlcBtnClick(device, job.start, job.length)
+                       : transfer.ToPlcBtnClick(device);
+    });
+    const int exit = ExitFor(outcome, view);
+    if (exit != kExitDone || !job.get)
+        return exit;
+    if (transfer.SaveBtnClick(job.file))
+        return kExitDone;
+    ConsoleTransferView::PrintLine(stderr, "corvanel-cli transfer: " + view.message);
+    return kExitFailed;
+}
+
+} // namespace
+
+int TransferCommand(const CommandArgs& args) {
+    try {
+        if (args.empty() || (args[0] != "get" && args[0] != "send"))
+            throw ArgumentError("give get or send");
+        const bool get = args[0] == "get";
+        const Options options = ParseOptions(std::span(args).subspan(1), TransferOptionNames(get));
+        return RunJob(ParseJob(get, options));
+    } catch (const ArgumentError& error) {
+        std::fprintf(stderr, "corvanel-cli transfer: %s\n", error.what());
+        return kExitRefused;
+    }
+}

@@ -1,0 +1,120 @@
+#include "transfer/transfer_ip_form.h"
+
+#include "app/translation.h"
+#include "execution/modbus_ip.h"
+#include "platform/ini_file.h"
+#include "requests/connection_preset.h"
+#include "transfer/tcp_transfer_device.h"
+#include "transfer/transfer_preset.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+
+TTransfertIPForm::TTransfertIPForm(TcpTimeouts& timeouts, QWidget* parent)
+    : TTransferForm(parent), timeouts_(timeouts) {
+    setObjectName("TransfertIPForm");
+    FormCreate();
+}
+
+void TTransfertIPForm::AddConnectionFields(QGridLayout* rows) {
+    IPAdrEdit = new QLineEdit(QStringLiteral("127.0.0.1"), this);
+    IPAdrEdit->setObjectName("IPAdrEdit");
+    // Digits and dots only; four numbers 0 ... 255.
+    const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
+    IPAdrEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^%1?(\\.%1?){0,3}$").arg(octet)), IPAdrEdit));
+    IPAdrLabel = new QLabel(Translate("IP Address"), this);
+    IPPortEdit = SpinEdit(0, 65535, 502, "IPPortEdit");
+    rows->addWidget(IPAdrLabel, 0, 0);
+    rows->addWidget(IPAdrEdit, 0, 1);
+    rows->addWidget(new QLabel(Translate("IP Port"), this), 1, 0);
+    rows->addWidget(IPPortEdit, 1, 1);
+
+    IpPopupMenu = new QMenu(this);
+    IpPopupMenu->setObjectName("IpPopupMenu");
+    IpPopupMenu->addAction(Translate("Load"), this, [this] { IpOpenMenuClick(); });
+    IpPopupMenu->addAction(Translate("Save"), this, [this] { IpSaveConfigClick(); });
+    for (QWidget* target : {static_cast<QWidget*>(IPAdrEdit), static_cast<QWidget*>(IPAdrLabel)}) {
+        target->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(target, &QWidget::customContextMenuRequested, this,
+                [this, target](QPoint at) { IpPopupMenu->popup(target->mapToGlobal(at)); });
+    }
+}
+
+void TTransfertIPForm::SetConnectionFieldsEnabled(bool enabled) {
+    IPAdrEdit->setEnabled(enabled);
+    IPAdrLabel->setEnabled(enabled);
+    IPPortEdit->setEnabled(enabled);
+}
+
+std::unique_ptr<TransferDevice> TTransfertIPForm::MakeDevice() {
+    TcpTransferTarget target;
+    target.host = IPAdrEdit->text();
+    target.port = IPPortEdit->value();
+    target.slave = SlaveAdrEdit->value();
+    target.requestTimeout = timeouts_.RequestTimeout();
+    target.connectTimeout = timeouts_.ConnectTimeout();
+    return std::make_unique<TcpTransferDevice>(TcpClient(), target);
+}
+
+QString TTransfertIPForm::ChoosePresetFile(bool save) {
+    QFileDialog dialog(this);
+    dialog.setObjectName(save ? "SaveIpDlg" : "OpenIpDlg");
+    dialog.setNameFilter(QStringLiteral("Ip (*.Ip)"));
+    dialog.setDefaultSuffix(QStringLiteral("Ip"));
+    dialog.setDirectory(QStringLiteral("."));
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void TTransfertIPForm::IpOpenMenuClick() {
+    if (const QString path = ChoosePresetFile(false); !path.isEmpty())
+        LoadPreset(path);
+}
+
+void TTransfertIPForm::IpSaveConfigClick() {
+    if (const QString path = ChoosePresetFile(true); !path.isEmpty())
+        SavePreset(path);
+}
+
+void TTransfertIPForm::LoadPreset(const QString& path) {
+    TransferPreset preset;
+    try {
+        preset = LoadTransferPreset(path);
+    } catch (const PresetConversionError& error) {
+        ShowMessage(QString::fromStdString(error.what()));
+        return;
+    }
+    IPAdrEdit->setText(preset.ip);
+    IPPortEdit->setValue(preset.port);
+    SlaveAdrEdit->setValue(preset.slave);
+    if (preset.requestTimeout)
+        timeouts_.SetRequestTimeout(*preset.requestTimeout);
+    if (preset.connectTimeout)
+        timeouts_.SetConnectTimeout(*preset.connectTimeout);
+}
+
+void TTransfertIPForm::SavePreset(const QString& path) {
+    TransferPreset preset;
+    preset.ip = IPAdrEdit->text();
+    preset.port = IPPortEdit->value();
+    preset.slave = SlaveAdrEdit->value();
+    preset.requestTimeout = timeouts_.RequestTimeout();
+    preset.connectTimeout = timeouts_.ConnectTimeout();
+    try {
+        SaveTransferPreset(path, preset);
+    } catch (const IniFileError&) {
+        ShowMessage(Translate("Cannot write the file %1").arg(path));
+    }
+}

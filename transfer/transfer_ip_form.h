@@ -1,0 +1,33 @@
+#pragma once
+
+#include "execution/tcp_timeouts.h"
+#include "transfer/transfer_form.h"
+
+class QMenu;
+
+// `TTransfertIPForm`: the register transfer over Modbus TCP, with the device's address, port
+// and the connection presets, which also carry the program's TCP time-outs. It runs on the
+// program's one TCP client.
+class TTransfertIPForm : public TTransferForm {
+public:
+    explicit TTransfertIPForm(TcpTimeouts& timeouts, QWidget* parent = nullptr);
+
+    QLineEdit* IPAdrEdit = nullptr;
+    QLabel* IPAdrLabel = nullptr;
+    QSpinBox* IPPortEdit = nullptr;
+    QMenu* IpPopupMenu = nullptr;
+
+    // The preset menu's items, given the chosen file.
+    void LoadPreset(const QString& path);
+    void SavePreset(const QString& path);
+
+private:
+    void AddConnectionFields(QGridLayout* rows) override;
+    void SetConnectionFieldsEnabled(bool enabled) override;
+    std::unique_ptr<TransferDevice> MakeDevice() override;
+    QString ChoosePresetFile(bool save);
+    void IpOpenMenuClick();
+    void IpSaveConfigClick();
+
+    TcpTimeouts& timeouts_;
+};

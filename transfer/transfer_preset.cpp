@@ -1,0 +1,61 @@
+#include "transfer/transfer_preset.h"
+
+#include "app/translation.h"
+#include "platform/ini_file.h"
+#include "requests/code_page.h"
+#include "requests/connection_preset.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const std::string kSection = "Main";
+
+std::string FileName(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString ReadText(IniFile& file, const std::string& key) {
+    return FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, key, "")));
+}
+
+// A present key is read as an integer as it stands: empty reads as 0, other text is an error.
+std::optional<int> ReadNumber(IniFile& file, const std::string& key) {
+    if (!file.ValueExists(kSection, key))
+        return std::nullopt;
+    const QString text = ReadText(file, key).trimmed();
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw PresetConversionError(
+            Translate("'%1' is not a valid integer value").arg(text).toStdString());
+    return value;
+}
+
+} // namespace
+
+TransferPreset LoadTransferPreset(const QString& path) {
+    IniFile file(FileName(path));
+    TransferPreset preset;
+    if (file.ValueExists(kSection, "IP"))
+        preset.ip = ReadText(file, "IP");
+    preset.port = ReadNumber(file, "Port").value_or(preset.port);
+    preset.slave = ReadNumber(file, "Slave").value_or(preset.slave);
+    preset.requestTimeout = ReadNumber(file, "ReqTimeout");
+    preset.connectTimeout = ReadNumber(file, "ConnectTimeout");
+    return preset;
+}
+
+void SaveTransferPreset(const QString& path, const TransferPreset& preset) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    IniFile file(FileName(path));
+    file.WriteString(kSection, "IP", ToCodePage(preset.ip).toStdString());
+    file.WriteInteger(kSection, "Port", preset.port);
+    file.WriteInteger(kSection, "Slave", preset.slave);
+    file.WriteInteger(kSection, "ReqTimeout", preset.requestTimeout.value_or(1000));
+    file.WriteInteger(kSection, "ConnectTimeout", preset.connectTimeout.value_or(2000));
+}
