@@ -17,7 +17,9 @@
 #include <QMainWindow>
 #include <memory>
 
+class QAction;
 class QCheckBox;
+class QKeySequence;
 class QEventLoop;
 class QHBoxLayout;
 class QStackedWidget;
@@ -95,6 +97,9 @@ public:
     QTabWidget* ResTabControl = nullptr;
     QWidget* ResPanel = nullptr;
     QLabel* StatusText = nullptr;
+    // Ctrl+Z and Ctrl+Shift+Z: take back, or do again, a change of the request list.
+    QAction* UndoAction = nullptr;
+    QAction* RedoAction = nullptr;
     TResultGrid* ResultRegisterSGrid = nullptr;
 
     // Places the later parts of the window fill: the setup, scan and transfer buttons left of
@@ -116,6 +121,7 @@ private:
     QWidget* BuildAboutPage();
     QWidget* BuildToolRow();
     void BuildRequestButtons();
+    QAction* ListAction(const QKeySequence& key, const char* name);
     void ConnectCycle();
     void CreateCycle();
     void FirstShow();
