@@ -39,3 +39,10 @@ QPixmap LogoPicture(qreal devicePixelRatio) {
     const QString path = QStringLiteral(":/resources/logo.svg");
     return Render(path, QSvgRenderer(path).defaultSize(), devicePixelRatio);
 }
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addPixmap(Render(QStringLiteral(":/resources/app_icon.svg"), QSize(size, size), 1.0));
+    return icon;
+}

@@ -2,6 +2,7 @@
 
 #include "platform/outcome.h"
 
+#include <QIcon>
 #include <QPixmap>
 
 // The program's own pictures, drawn as SVG and rendered for the screen they are shown on.
@@ -15,3 +16,6 @@ QPixmap LogoPicture(qreal devicePixelRatio = 1.0);
 
 // The icons of the tabs "Modbus IP", "Modbus Serial" and "About", in that order.
 QPixmap TabIcon(int tab, qreal devicePixelRatio = 1.0);
+
+// The program's icon, as the desktop shows it for its windows.
+QIcon ProgramIcon();

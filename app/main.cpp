@@ -1,28 +1,34 @@
+#include "app/images_form.h"
 #include "app/main_form.h"
 #include "app/program_paths.h"
 #include "app/translation.h"
 #include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
+#include "help/help_form.h"
 #include "platform/event_pump.h"
+#include "platform/qt_serial_link.h"
 #include "requests/request_form.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    LoadTranslations(QCoreApplication::applicationDirPath() + QStringLiteral("/locale"),
-                     SystemLanguages());
+    LoadProgramTranslations(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("Corvanel"));
+    // The desktop matches the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopId));
+    QApplication::setWindowIcon(ProgramIcon());
     // A link waiting for a device keeps the window painted and "Stop" clickable.
     SetEventPump([] { QCoreApplication::processEvents(); });
     CreateTcpClient();
-    // The serial section lives in "Corvanel.ini" of the working folder.
-    CreateSerialMaster();
+    CreateSerialMaster(std::make_unique<QtSerialLink>(), SerialSettingsPath().toStdString());
 
     int status = 0;
     {
         // Every window is created once, the main window first, and lives until the end.
         TMainForm mainForm(BesideProgram(QStringLiteral("Corvanel.ini")));
+        THelpForm helpForm;
+        mainForm.AttachHelpForm(helpForm);
         TRequestForm requestForm(&mainForm);
         mainForm.AttachRequestForm(requestForm);
         mainForm.show();

@@ -10,6 +10,7 @@
 #include "execution/qt_cycle_timer.h"
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
+#include "help/help_form.h"
 #include "requests/request_file.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
@@ -31,6 +32,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -47,6 +49,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <map>
 
 namespace {
 
@@ -54,6 +57,8 @@ constexpr int kMinimumWidth = 600;
 constexpr QSize kClientSize(708, 598);
 constexpr int kRequestAreaMinimumHeight = 180;
 constexpr int kResultAreaMinimumHeight = 50;
+// What `FitGridColumns` adds to a column's widest text.
+constexpr int kColumnMargin = 5;
 // How long a close waits for a running cycle to see its stop request.
 constexpr int kCloseWaitMs = 2000;
 const QString kStopCaption = QStringLiteral("Stop");
@@ -149,11 +154,11 @@ QWidget* TMainForm::BuildMainPage() {
     return page;
 }
 
-// The "About" tab covers the whole page; its own tab bar brings the user back.
+// The "About" tab covers the whole page with the help page; its own tab bar brings the user back.
 QWidget* TMainForm::BuildAboutPage() {
     AboutPage = new QWidget(this);
     AboutPage->setObjectName("AboutPage");
-    auto* layout = new QVBoxLayout(AboutPage);
+    AboutPageLayout = new QVBoxLayout(AboutPage);
     auto* tabs = new QTabBar(AboutPage);
     tabs->setExpanding(false);
     for (int index = 0; index < MainTabControl->count(); ++index)
@@ -165,21 +170,7 @@ QWidget* TMainForm::BuildAboutPage() {
             MainTabControl->setCurrentIndex(index);
         }
     });
-    layout->addWidget(tabs);
-    auto* logo = new QLabel(AboutPage);
-    logo->setPixmap(LogoPicture(devicePixelRatioF()));
-    logo->setAlignment(Qt::AlignCenter);
-    auto* text = new QLabel(AboutPage);
-    text->setAlignment(Qt::AlignCenter);
-    text->setWordWrap(true);
-    text->setText(QStringLiteral("<h2>Corvanel %1</h2><p>%2</p>")
-                      .arg(FileVersionText(),
-                           Translate("A Modbus master for testing and commissioning PLCs and "
-                                     "other Modbus devices, over Modbus TCP and Modbus RTU.")));
-    layout->addStretch(1);
-    layout->addWidget(logo);
-    layout->addWidget(text);
-    layout->addStretch(2);
+    AboutPageLayout->addWidget(tabs);
     return AboutPage;
 }
 
@@ -337,6 +328,20 @@ void TMainForm::AttachRequestForm(TRequestForm& requestForm) {
                                                        [this] { return ActiveTransport(); });
     requestForm.AttachModels(Models);
     ConnectRequestList();
+}
+
+void TMainForm::AttachHelpForm(THelpForm& helpForm) {
+    helpForm_ = &helpForm;
+}
+
+// The page is borrowed: it moves into the "About" page and lives on with this window.
+void TMainForm::ShowHelpPage(bool show) {
+    if (!helpForm_ || !helpForm_->HelpPanel)
+        return;
+    QWidget* panel = helpForm_->HelpPanel;
+    if (show && panel->parentWidget() != AboutPage)
+        AboutPageLayout->addWidget(panel, 1);
+    panel->setVisible(show);
 }
 
 void TMainForm::ConnectRequestList() {
@@ -592,6 +597,7 @@ void TMainForm::CycleEnded() {
 
 void TMainForm::ShowTransport(TransportKind transport) {
     PageStack->setCurrentIndex(transport == TransportKind::About ? 1 : 0);
+    ShowHelpPage(transport == TransportKind::About);
     if (transport == TransportKind::About)
         return;
     const bool tcp = transport == TransportKind::Tcp;
@@ -647,11 +653,47 @@ void TMainForm::ApplyWindowPlacement() {
         setGeometry(placement->normal);
         if (placement->showCmd == 3)
             showMaximized();
+    } else {
+        WidenForTypicalRequest();
     }
     const int requestHeight = LoadStoredSize(settings_, "ReqTabControl_Height", -1);
     const int resultHeight = LoadStoredSize(settings_, "ResTabControl_Height", -1);
     if (requestHeight > 0 && resultHeight > 0)
         NetscapeSplitter->setSizes({requestHeight, resultHeight});
+}
+
+// Without a stored placement the window opens wide enough for a typical request to show whole
+// in every column of the request grid, titles in the language in use included, as far as the
+// screen allows.
+void TMainForm::WidenForTypicalRequest() {
+    static const std::map<RequestField, QString> kTypicalTexts{
+        {RequestField::IP, "192.168.100.200"},
+        {RequestField::PORT, "65535"},
+        {RequestField::SLAVE, "247"},
+        {RequestField::FUNCTION, "ReadNHoldingRegister"},
+        {RequestField::ADDRESS, "65535"},
+        {RequestField::LENGTH, "125"},
+        {RequestField::SWAP, "False"},
+        {RequestField::VALUE, "65535"},
+        {RequestField::RESULT, ""}, // an icon
+        {RequestField::RESPONSE_TIME, "0s 1000ms"},
+        {RequestField::NAME, "Holding registers 100-103"}};
+    const QHeaderView* header = RequestDBGrid->horizontalHeader();
+    const QFontMetrics metrics(RequestDBGrid->font());
+    // The margins the grid's cells draw around their text.
+    const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    int columns = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (RequestDBGrid->isColumnHidden(column))
+            continue;
+        const QString typical = kTypicalTexts.at(TRequestGridModel::ColumnField(column));
+        const int value = typical.isEmpty() ? kResultIconSize : metrics.horizontalAdvance(typical);
+        columns += std::max(header->sectionSizeHint(column), value + cellMargins) + kColumnMargin;
+    }
+    const int needed = width() - RequestDBGrid->viewport()->width() + columns;
+    const int available = screen() ? screen()->availableGeometry().width() : needed;
+    if (needed > width())
+        resize(std::min(needed, available), height());
 }
 
 void TMainForm::StoreWindowPlacement() {

@@ -36,6 +36,7 @@ class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 class TDebugForm;
+class THelpForm;
 class TRequestForm;
 class TRequestGrid;
 class TResultGrid;
@@ -72,6 +73,8 @@ public:
 
     // The request editor is created after the main window; list editing needs it.
     void AttachRequestForm(TRequestForm& requestForm);
+    // The help window is created after the main window; the "About" tab shows its page.
+    void AttachHelpForm(THelpForm& helpForm);
 
     TransportKind ActiveTransport() const override;
 
@@ -124,6 +127,7 @@ public:
     QPushButton* ExportBtn = nullptr;
     QStackedWidget* PageStack = nullptr;
     QWidget* AboutPage = nullptr;
+    QVBoxLayout* AboutPageLayout = nullptr;
     TRequestGrid* RequestDBGrid = nullptr;
     QSplitter* NetscapeSplitter = nullptr;
     QTabWidget* ResTabControl = nullptr;
@@ -160,6 +164,7 @@ private:
     void FormShow();
     void StoreSettings();
     void ApplyWindowPlacement();
+    void WidenForTypicalRequest();
     void StoreWindowPlacement();
     void SetRequestAreaHeight(int height);
     void BuildLoadButton(QWidget* parent);
@@ -180,6 +185,7 @@ private:
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
     void ShowRecordChange();
+    void ShowHelpPage(bool show);
     QWidget* BuildRequestArea();
     QWidget* BuildRequestTopPanel();
     QWidget* BuildResultArea();
@@ -224,6 +230,7 @@ private:
     // The keys of "Main" that belong to windows not built yet are kept as they were read.
     MainSettings mainSettings_;
     TRequestForm* requestForm_ = nullptr;
+    THelpForm* helpForm_ = nullptr;
     TRequestGridModel gridModel_{Database};
     std::unique_ptr<TRequestListEditor> listEditor_;
     TcpRequestExecutor tcpExecutor_{TcpTimeoutSettings};

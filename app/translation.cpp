@@ -16,6 +16,11 @@ Catalog& LoadedCatalog() {
     return catalog;
 }
 
+QString& LoadedCatalogLanguage() {
+    static QString language;
+    return language;
+}
+
 constexpr quint32 kMagic = 0x950412de;
 constexpr quint32 kSwappedMagic = 0xde120495;
 
@@ -92,6 +97,7 @@ bool LoadTranslations(const QString& localeDir, const QStringList& languages) {
         const std::optional<Catalog> catalog = MoReader(data).Read();
         if (catalog && DeclaresUtf8(*catalog)) {
             LoadedCatalog() = *catalog;
+            LoadedCatalogLanguage() = language;
             return true;
         }
     }
@@ -110,6 +116,11 @@ QStringList SystemLanguages() {
     return languages;
 }
 
+QString LoadedLanguage() {
+    return LoadedCatalogLanguage();
+}
+
 void UnloadTranslations() {
     LoadedCatalog().clear();
+    LoadedCatalogLanguage().clear();
 }

@@ -1,5 +1,6 @@
 #include "execution/modbus_com.h"
 
+#include "app/translation.h"
 #include "execution/frame_text.h"
 #include "platform/ini_file.h"
 #include "platform/serial_settings_ini.h"
@@ -187,13 +188,13 @@ QString SerialOutcomeText() {
         return {};
     switch (executor.master->ErrorCode()) {
     case Tarnel_OK:
-        return QStringLiteral("Ok");
+        return QString::fromLatin1(TranslateLater("Ok"));
     case Tarnel_ERR_NOANSWER:
-        return QStringLiteral("No answer");
+        return QString::fromLatin1(TranslateLater("No answer"));
     case Tarnel_ERR_ANSWER:
-        return QStringLiteral("Answer error");
+        return QString::fromLatin1(TranslateLater("Answer error"));
     case Tarnel_ERR_EXCEPTION:
-        return QStringLiteral("Exception");
+        return QString::fromLatin1(TranslateLater("Exception"));
     default:
         return {};
     }

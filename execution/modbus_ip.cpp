@@ -1,5 +1,6 @@
 #include "execution/modbus_ip.h"
 
+#include "app/translation.h"
 #include "execution/frame_text.h"
 #include "modbus_tcp/modbus_frame.h"
 #include "platform/tcp_socket_link.h"
@@ -188,15 +189,15 @@ QString TcpOutcomeText() {
         return {};
     switch (tcpClient->ModbusErrCode()) {
     case kModbusAnswerOk:
-        return QStringLiteral("Ok");
+        return QString::fromLatin1(TranslateLater("Ok"));
     case kModbusAnswerMismatch:
-        return QStringLiteral("Error");
+        return QString::fromLatin1(TranslateLater("Error"));
     case kModbusNoAnswer:
-        return QStringLiteral("No answer");
+        return QString::fromLatin1(TranslateLater("No answer"));
     case kModbusExceptionAnswer:
-        return QStringLiteral("Exception");
+        return QString::fromLatin1(TranslateLater("Exception"));
     case kConnectionFailed:
-        return QStringLiteral("Connection");
+        return QString::fromLatin1(TranslateLater("Connection"));
     default:
         return {};
     }

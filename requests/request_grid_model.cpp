@@ -13,17 +13,17 @@ struct GridColumn {
 };
 
 constexpr std::array<GridColumn, 11> kColumns{{
-    {RequestField::IP, "Ip"},
-    {RequestField::PORT, "Port"},
-    {RequestField::SLAVE, "Slave"},
-    {RequestField::FUNCTION, "Function"},
-    {RequestField::ADDRESS, "Address"},
-    {RequestField::LENGTH, "Length"},
-    {RequestField::SWAP, "Swap"},
-    {RequestField::VALUE, "Value to write"},
-    {RequestField::RESULT, "Result"},
-    {RequestField::RESPONSE_TIME, "Response time"},
-    {RequestField::NAME, "Name"},
+    {RequestField::IP, TranslateLater("Ip")},
+    {RequestField::PORT, TranslateLater("Port")},
+    {RequestField::SLAVE, TranslateLater("Slave")},
+    {RequestField::FUNCTION, TranslateLater("Function")},
+    {RequestField::ADDRESS, TranslateLater("Address")},
+    {RequestField::LENGTH, TranslateLater("Length")},
+    {RequestField::SWAP, TranslateLater("Swap")},
+    {RequestField::VALUE, TranslateLater("Value to write")},
+    {RequestField::RESULT, TranslateLater("Result")},
+    {RequestField::RESPONSE_TIME, TranslateLater("Response time")},
+    {RequestField::NAME, TranslateLater("Name")},
 }};
 
 bool IsNumber(RequestField field) {

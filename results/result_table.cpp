@@ -142,11 +142,16 @@ void TResultTable::Empty() {
 }
 
 void TResultTable::Fill(const TRequestRecord& record) {
-    static const Layout kBitLayout{"%M", {"Address", "Bit", "Name", "Last change"}, true};
-    static const Layout kRegisterLayout{
-        "%MW",
-        {"Address", "Word", "DWord", "Float", "Hex", "Binary", "Name", "Last change"},
-        false};
+    static const Layout kBitLayout{"%M",
+                                   {TranslateLater("Address"), TranslateLater("Bit"),
+                                    TranslateLater("Name"), TranslateLater("Last change")},
+                                   true};
+    static const Layout kRegisterLayout{"%MW",
+                                        {TranslateLater("Address"), TranslateLater("Word"),
+                                         TranslateLater("DWord"), TranslateLater("Float"),
+                                         TranslateLater("Hex"), TranslateLater("Binary"),
+                                         TranslateLater("Name"), TranslateLater("Last change")},
+                                        false};
     const int position = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
     const Layout* layout = nullptr;
     if (position >= 0 && position < kFunctionCount)

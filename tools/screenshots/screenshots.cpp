@@ -1,0 +1,111 @@
+// Takes the pictures of the real windows that the README shows:
+//   screenshots OUTPUT_FOLDER REQUEST_FILE
+// scripts/screenshots runs it under Xvfb with the demo device serving the file's requests.
+#include "app/main_form.h"
+#include "execution/modbus_com.h"
+#include "execution/modbus_ip.h"
+#include "help/help_form.h"
+#include "platform/event_pump.h"
+#include "platform/qt_serial_link.h"
+#include "requests/request_form.h"
+#include "requests/request_grid_form.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Lets the windows work until `done` holds, for at most `limitMs`.
+bool RunUntil(const std::function<bool()>& done, int limitMs) {
+    const QDeadlineTimer deadline(limitMs);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+void Settle() {
+    RunUntil([] { return false; }, 300);
+}
+
+bool Save(QWidget& window, const QString& path) {
+    if (window.grab().save(path))
+        return true;
+    std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+bool AllRun(const TMainForm& main) {
+    for (const TRequestRecord& record : main.Database.Records()) {
+        if (record.AsInteger(RequestField::RESULT) == 0)
+            return false;
+    }
+    return true;
+}
+
+// The main window after "Request all", with the first request's answer in the result table.
+bool MainWindowAfterRequestAll(TMainForm& main, const QString& requests, const QString& path) {
+    main.LoadFile(requests);
+    main.RequestAllBtn->click();
+    if (!RunUntil([&main] { return AllRun(main) && !main.Cycle().CycleBusy; }, 30000)) {
+        std::fprintf(stderr, "screenshots: the requests did not all run\n");
+        return false;
+    }
+    main.Database.MoveTo(0);
+    Settle();
+    return Save(main, path);
+}
+
+// The request editor over the current request, as a double click opens it.
+bool Editor(TMainForm& main, const QString& path) {
+    bool saved = false;
+    QTimer::singleShot(500, [&saved, path] {
+        if (QWidget* editor = QApplication::activeModalWidget()) {
+            saved = Save(*editor, path);
+            editor->close();
+        }
+    });
+    Q_EMIT main.RequestDBGrid->doubleClicked(main.RequestDBGrid->currentIndex());
+    return saved;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: screenshots OUTPUT_FOLDER REQUEST_FILE\n");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    const QString requests = QString::fromLocal8Bit(argv[2]);
+    QApplication::setApplicationName(QStringLiteral("Corvanel"));
+    SetEventPump([] { QCoreApplication::processEvents(); });
+    CreateTcpClient();
+    CreateSerialMaster(std::make_unique<QtSerialLink>(), std::string());
+    bool ok = false;
+    {
+        // A first start: no settings, so the window opens at its first-start size.
+        QTemporaryDir settings;
+        TMainForm main(settings.filePath(QStringLiteral("Corvanel.ini")));
+        THelpForm help;
+        main.AttachHelpForm(help);
+        TRequestForm form(&main);
+        main.AttachRequestForm(form);
+        main.show();
+        Settle();
+        ok = MainWindowAfterRequestAll(main, requests, output + "/main-window.png") &&
+             Editor(main, output + "/request-editor.png");
+        main.close();
+    }
+    FreeTcpClient();
+    FreeSerialMaster();
+    return ok ? 0 : 1;
+}
