@@ -19,16 +19,12 @@ QPixmap Render(const QString& path, QSize size, qreal devicePixelRatio) {
 
 } // namespace
 
-QPixmap ResultIcon(int index, qreal devicePixelRatio) {
-    static const std::array<const char*, 5> kFiles = {
-        ":/resources/result_failure.svg",   ":/resources/result_success.svg",
-        ":/resources/result_executing.svg", ":/resources/result_no_answer.svg",
-        ":/resources/result_exception.svg",
-    };
-    if (index < 0 || index >= int(kFiles.size()))
+QPixmap ResultIcon(Outcome outcome, qreal devicePixelRatio) {
+    const char* file = OutcomeIconFile(outcome);
+    if (!file)
         return {};
-    return Render(QString::fromLatin1(kFiles[std::size_t(index)]),
-                  QSize(kResultIconSize, kResultIconSize), devicePixelRatio);
+    return Render(QString::fromLatin1(file), QSize(kResultIconSize, kResultIconSize),
+                  devicePixelRatio);
 }
 
 QPixmap TabIcon(int tab, qreal devicePixelRatio) {

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/outcome.h"
+
 #include <QPixmap>
 
 // The program's own pictures, drawn as SVG and rendered for the screen they are shown on.
 
 inline constexpr int kResultIconSize = 16;
 
-// The outcome icon numbered as `GridIconIndex` and `ResultIconIndex` give it; a null pixmap for -1.
-QPixmap ResultIcon(int index, qreal devicePixelRatio = 1.0);
+// The picture of an outcome; a null pixmap for a record never run, which has none.
+QPixmap ResultIcon(Outcome outcome, qreal devicePixelRatio = 1.0);
 
 QPixmap LogoPicture(qreal devicePixelRatio = 1.0);
 

@@ -372,9 +372,10 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::CreateCycle() {
-    RequestCycleHooks hooks = MakeCycleHooks(Database, Results, Tracker, Frames);
+    RequestCycleHooks hooks = MakeCycleHooks(Results, Tracker, Frames);
     hooks.recordChanged = [this] { ShowRecordChange(); };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    hooks.cycleEnded = [this] { CycleEnded(); };
     cycle_ = std::make_unique<TRequestCycle>(
         Database, static_cast<RequestCycleView&>(*this), std::move(hooks),
         std::make_unique<QtCycleTimer>([this] { cycle_->RequestTimerTimer(); }),
@@ -411,8 +412,6 @@ void TMainForm::SetCycleLockedControlsEnabled(bool enabled) {
              AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn, TransferBtn, BusScanBtn, LoopCB,
              LoadBtn, SaveBtn, ExportBtn, SetupBtn})
         control->setEnabled(enabled);
-    if (enabled && closeWait_)
-        closeWait_->quit();
 }
 
 void TMainForm::SetDebugCheckEnabled(bool enabled) {
@@ -425,10 +424,6 @@ bool TMainForm::LoopChecked() const {
 
 bool TMainForm::HexChecked() const {
     return Frames.Hexadecimal();
-}
-
-int TMainForm::MainTabIndex() const {
-    return MainTabControl->currentIndex();
 }
 
 void TMainForm::ShowStatus(const QString& text) {
@@ -476,11 +471,20 @@ void TMainForm::TransferBtnClick() {
 
 void TMainForm::MainTabControlChange(int index) {
     if (cycle_->CycleBusy) {
-        // The cycle ends after its current request; the page stays as it is until then.
+        // The cycle ends after its current request; the page follows the tab when it has.
         cycle_->StopRequested = true;
         return;
     }
-    const TransportKind transport = TransportForTab(index);
+    ShowTransport(TransportForTab(index));
+}
+
+void TMainForm::CycleEnded() {
+    if (closeWait_)
+        closeWait_->quit();
+    ShowTransport(ActiveTransport());
+}
+
+void TMainForm::ShowTransport(TransportKind transport) {
     PageStack->setCurrentIndex(transport == TransportKind::About ? 1 : 0);
     if (transport == TransportKind::About)
         return;

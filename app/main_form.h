@@ -5,8 +5,8 @@
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
 #include "execution/tcp_timeouts.h"
-#include "execution/transport_kind.h"
 #include "platform/ini_file.h"
+#include "platform/transport_kind.h"
 #include "requests/request_grid_model.h"
 #include "requests/request_list_editor.h"
 #include "requests/request_table.h"
@@ -48,7 +48,7 @@ public:
     // The request editor is created after the main window; list editing needs it.
     void AttachRequestForm(TRequestForm& requestForm);
 
-    TransportKind ActiveTransport() const;
+    TransportKind ActiveTransport() const override;
 
     TRequestTable Database;
     // Edited by the TCP setup dialog; every TCP exchange reads them at its start.
@@ -155,7 +155,10 @@ private:
     void SetDebugCheckEnabled(bool enabled) override;
     bool LoopChecked() const override;
     bool HexChecked() const override;
-    int MainTabIndex() const override;
+    // After a cycle: the columns, the serial port and the pages follow the tab shown now, also
+    // when it was changed while the cycle ran.
+    void CycleEnded();
+    void ShowTransport(TransportKind transport);
 
     IniFile settings_;
     // The keys of "Main" that belong to windows not built yet are kept as they were read.

@@ -12,13 +12,13 @@ namespace {
 // executor answers at once with 125 registers that change on every run.
 class InstantExecutor : public RequestExecutor {
 public:
-    int Execute(const Request& request, QString& answer) override {
+    Outcome Execute(const Request& request, QString& answer) override {
         QStringList values;
         for (int i = 0; i < request.length; ++i)
             values << QString::number((i * 257 + run_) % 65536);
         ++run_;
         answer = values.join(u'|');
-        return 1;
+        return Outcome::Success;
     }
     QString OutcomeText() const override { return QStringLiteral("Ok"); }
     QString SentFrameText(bool) const override { return QStringLiteral("00-01-00-00-00-06"); }
@@ -41,7 +41,7 @@ void BM_CycleTick125Registers(benchmark::State& state) {
     view.loop = true;
     bool armed = false;
     InstantExecutor executor;
-    TRequestCycle cycle(table, view, MakeCycleHooks(table, results, tracker, frames),
+    TRequestCycle cycle(table, view, MakeCycleHooks(results, tracker, frames),
                         std::make_unique<fixtures::ManualTimer>(armed),
                         std::make_unique<fixtures::ManualTimer>(armed));
     cycle.SetExecutor(TransportKind::Tcp, &executor);

@@ -6,14 +6,13 @@
 #include "cli/commands.h"
 #include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
-#include "execution/request_cycle.h"
+#include "execution/request_run.h"
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
 #include "execution/tcp_timeouts.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -21,22 +20,11 @@
 
 namespace {
 
-using ExecRequest = RequestExecutor::Request;
-
-struct ExecReport {
-    int outcome = -1;
-    QString message;
-    QString answerText;
-    qint64 elapsedMs = 0;
-    QString sentFrame;
-    QString receivedFrame;
-};
-
-constexpr int kOutcomeSuccess = 1;
-constexpr int kOutcomeDeviceRefused = 4;
+using ExecRequest = ExecutorRequest;
+using ExecReport = RequestRunResult;
 
 // A transport fills in its own fields of the request (the TCP address, say), opens what it
-// needs and runs the request through its executor with RunThroughExecutor.
+// needs and runs the request through its executor on the one run path, RunRequest.
 ExecReport RunTcp(const std::string& target, ExecRequest request, const Options& options, bool hex);
 ExecReport RunSerial(const std::string& device, ExecRequest request, const Options& options,
                      bool hex);
@@ -132,36 +120,13 @@ void SplitHostPort(const std::string& target, ExecRequest& request) {
         throw ArgumentError("--tcp needs HOST[:PORT], not '" + target + "'");
 }
 
-// Runs the request as the request cycle does: timed around the executor, a failing
-// connection counted as outcome -1 with its message, frames only when the device answered.
-ExecReport RunThroughExecutor(RequestExecutor& executor, const ExecRequest& request, bool hex) {
-    using Clock = std::chrono::steady_clock;
-    ExecReport report;
-    const Clock::time_point start = Clock::now();
-    try {
-        report.outcome = executor.Execute(request, report.answerText);
-        report.message = executor.OutcomeText();
-    } catch (const std::exception& error) {
-        report.outcome = -1;
-        report.message = QString::fromLocal8Bit(error.what());
-        report.answerText.clear();
-    }
-    report.elapsedMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    if (report.outcome == kOutcomeSuccess || report.outcome == kOutcomeDeviceRefused) {
-        report.sentFrame = executor.SentFrameText(hex);
-        report.receivedFrame = executor.ReceivedFrameText(hex);
-    }
-    return report;
-}
-
 ExecReport RunTcp(const std::string& target, ExecRequest request, const Options& options,
                   bool hex) {
     SplitHostPort(target, request);
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
     CreateTcpClient();
     TcpRequestExecutor executor(timeouts);
-    const ExecReport report = RunThroughExecutor(executor, request, hex);
+    const ExecReport report = RunRequest(&executor, request, hex);
     FreeTcpClient();
     return report;
 }
@@ -170,7 +135,7 @@ ExecReport RunSerial(const std::string& device, ExecRequest request, const Optio
                      bool hex) {
     CreateCommandLineSerialMaster(ParseSerialSettings(device, options));
     SerialRequestExecutor executor;
-    const ExecReport report = RunThroughExecutor(executor, request, hex);
+    const ExecReport report = RunRequest(&executor, request, hex);
     FreeSerialMaster();
     return report;
 }
@@ -180,9 +145,9 @@ void PrintLine(const char* key, const QString& value) {
 }
 
 void PrintReport(const ExecReport& report) {
-    PrintLine("result", QString::number(report.outcome));
-    PrintLine("message", report.message);
-    PrintLine("data", report.answerText);
+    PrintLine("result", QString::number(OutcomeCode(report.outcome)));
+    PrintLine("message", report.outcomeText);
+    PrintLine("data", report.answer);
     PrintLine("response_time", ResponseTimeText(report.elapsedMs));
     PrintLine("sent", report.sentFrame);
     PrintLine("received", report.receivedFrame);
@@ -199,7 +164,7 @@ int ExecCommand(const CommandArgs& args) {
         const ExecReport report =
             transport.run(target, request, options, !options.contains(kDecimalFlag));
         PrintReport(report);
-        return report.outcome == kOutcomeSuccess ? 0 : 1;
+        return report.outcome == Outcome::Success ? 0 : 1;
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli exec: %s\n", error.what());
         return 2;

@@ -114,8 +114,7 @@ public:
     RunTransport(const RunTransport&) = delete;
     RunTransport& operator=(const RunTransport&) = delete;
 
-    // The main tab that selects this transport: 0 "Modbus IP", 1 "Modbus Serial".
-    int TabIndex() const { return serial_ ? 1 : 0; }
+    TransportKind Kind() const { return serial_ ? TransportKind::Serial : TransportKind::Tcp; }
     RequestExecutor& Executor() { return *executor_; }
 
 private:
@@ -128,19 +127,13 @@ void PrintFields(const QStringList& fields) {
 }
 
 // The window of the command line: it shows nothing, keeps "Loop" checked for more than one
-// pass, stays on the tab of the chosen transport and ends the event loop when the running
-// button reads "Request all" again.
+// pass and stays on the chosen transport.
 class CliCycleView : public RequestCycleView {
 public:
-    CliCycleView(bool loop, int tabIndex, QEventLoop& loopToQuit)
-        : loop_(loop), tabIndex_(tabIndex), eventLoop_(loopToQuit) {}
+    CliCycleView(bool loop, TransportKind transport) : loop_(loop), transport_(transport) {}
 
     void SetRequestCaption(const QString&) override {}
-    void SetRequestAllCaption(const QString& caption) override {
-        if (running_ && caption != QLatin1String("Stop"))
-            eventLoop_.quit();
-        running_ = caption == QLatin1String("Stop");
-    }
+    void SetRequestAllCaption(const QString&) override {}
     void SetRequestEnabled(bool) override {}
     void SetRequestAllEnabled(bool) override {}
     void SetCycleLockedControlsEnabled(bool) override {}
@@ -148,13 +141,11 @@ public:
     void ShowStatus(const QString&) override {}
     bool LoopChecked() const override { return loop_; }
     bool HexChecked() const override { return true; }
-    int MainTabIndex() const override { return tabIndex_; }
+    TransportKind ActiveTransport() const override { return transport_; }
 
 private:
     bool loop_;
-    int tabIndex_;
-    QEventLoop& eventLoop_;
-    bool running_ = false;
+    TransportKind transport_;
 };
 
 void PrintRun(const TRequestTable& table, int index) {
@@ -180,7 +171,7 @@ void PrintResultTables(TRequestTable& table, TResultTable& results) {
 
 bool EveryOutcomeOk(const TRequestTable& table) {
     for (const TRequestRecord& record : table.Records()) {
-        if (record.AsInteger(RequestField::RESULT) != 1)
+        if (record.AsInteger(RequestField::RESULT) != OutcomeCode(Outcome::Success))
             return false;
     }
     return true;
@@ -198,8 +189,9 @@ int RunFile(const RunOptions& options) {
     TFrameLog frames;
     RunTransport transport(options);
     QEventLoop eventLoop;
-    CliCycleView view(options.passes > 1, transport.TabIndex(), eventLoop);
-    RequestCycleHooks hooks = MakeCycleHooks(table, results, tracker, frames);
+    CliCycleView view(options.passes > 1, transport.Kind());
+    RequestCycleHooks hooks = MakeCycleHooks(results, tracker, frames);
+    hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };
     TRequestCycle* running = nullptr;
     int passes = 0;
     hooks.runFinished = [&](int index) {
@@ -215,7 +207,7 @@ int RunFile(const RunOptions& options) {
         std::make_unique<QtCycleTimer>([&running] { running->RequestAllTimerTimer(); }));
     running = &cycle;
     table.SetAfterScroll([&cycle] { cycle.DatabaseAfterScroll(); });
-    cycle.SetExecutor(cycle.ActiveTransport(), &transport.Executor());
+    cycle.SetExecutor(transport.Kind(), &transport.Executor());
 
     cycle.RequestAllBtnClick();
     eventLoop.exec();

@@ -1,14 +1,15 @@
 #include "execution/cycle_hooks.h"
 
-RequestCycleHooks MakeCycleHooks(TRequestTable& table, TResultTable& results, TTracker& tracker,
-                                 TFrameLog& frames) {
+#include <QDateTime>
+
+RequestCycleHooks MakeCycleHooks(TResultTable& results, TTracker& tracker, TFrameLog& frames) {
     RequestCycleHooks hooks;
-    hooks.trackChanges = [&table, &results, &tracker](const QString& newData,
-                                                      const QString& oldData,
-                                                      const QString& oldStamps) {
-        // Change lines name the values as the result table shows them before this run.
-        const TrackedRequest request{table.AsString(RequestField::NAME),
-                                     [&results](int index) { return results.AddressLabel(index); }};
+    hooks.trackChanges = [&tracker](const TRequestRecord& record, const QString& newData,
+                                    const QString& oldData, const QString& oldStamps) {
+        // Change lines name the values as the result table shows them for the record that ran.
+        const TrackedRequest request{record.AsString(RequestField::NAME), [&record](int index) {
+                                         return ValueAddressLabel(record, index);
+                                     }};
         return tracker.TrackChanges(newData, oldData, oldStamps, QDateTime::currentDateTime(),
                                     request);
     };

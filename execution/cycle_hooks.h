@@ -7,5 +7,4 @@
 
 // The cycle's hooks into the result table, the change tracker and the frame log, as both the
 // window and the command line run it.
-RequestCycleHooks MakeCycleHooks(TRequestTable& table, TResultTable& results, TTracker& tracker,
-                                 TFrameLog& frames);
+RequestCycleHooks MakeCycleHooks(TResultTable& results, TTracker& tracker, TFrameLog& frames);

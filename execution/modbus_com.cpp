@@ -99,16 +99,16 @@ QString AnswerText(const TModBus& master, int function, std::uint16_t count) {
     return entries.join(QLatin1Char('|'));
 }
 
-int OutcomeCode(TTarnelErrCode error) {
+Outcome OutcomeOf(TTarnelErrCode error) {
     switch (error) {
     case Tarnel_OK:
-        return 1;
+        return Outcome::Success;
     case Tarnel_ERR_NOANSWER:
-        return 3;
+        return Outcome::NotReached;
     case Tarnel_ERR_EXCEPTION:
-        return 4;
+        return Outcome::Exception;
     default:
-        return -1;
+        return Outcome::Failed;
     }
 }
 
@@ -148,15 +148,15 @@ TModBus* SerialMaster() {
     return Executor().master.get();
 }
 
-int SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t address,
-                         std::int32_t length, float value, QString& answer) {
+Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t address,
+                             std::int32_t length, float value, QString& answer) {
     answer.clear();
     SerialExecutor& executor = Executor();
     executor.reachedMaster = false;
     TModBus* master = executor.master.get();
     const std::optional<std::uint16_t> word = LowBitsOfTruncated(value);
     if (!master || (IsWriteFunction(function) && !word))
-        return -1;
+        return Outcome::Failed;
     // The count on the wire and in the answer text: the low 16 bits of the
     // request's length.
     const auto count = static_cast<std::uint16_t>(length & 0xFFFF);
@@ -166,13 +166,13 @@ int SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t address
         executor.reachedMaster =
             CallMaster(*master, function, slave, address, count, word.value_or(0));
     } catch (const SerialLinkError&) {
-        return -1;
+        return Outcome::Failed;
     }
     if (!executor.reachedMaster)
-        return -1;
+        return Outcome::Failed;
     if (master->ErrorCode() == Tarnel_OK)
         answer = AnswerText(*master, function, count);
-    return OutcomeCode(master->ErrorCode());
+    return OutcomeOf(master->ErrorCode());
 }
 
 QString SerialOutcomeText() {

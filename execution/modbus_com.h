@@ -2,6 +2,7 @@
 
 #include "modbus_rtu/serial_link.h"
 #include "modbus_rtu/tarnel_cport.h"
+#include "platform/outcome.h"
 
 #include <QString>
 #include <cstdint>
@@ -22,11 +23,11 @@ void FreeSerialMaster();
 TModBus* SerialMaster();
 
 // Runs one request: `function` is the position of the function code (0 to 7, -1
-// unknown). Returns 1 success, 3 no answer, 4 exception answer, -1 any other
-// failure; `answer` is the values read joined by "|" after a successful read,
+// unknown). Returns NotReached for no answer, Exception for an exception answer,
+// Failed for any other failure; `answer` is the values read joined by "|" after a successful read,
 // else empty.
-int SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t address,
-                         std::int32_t length, float value, QString& answer);
+Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t address,
+                             std::int32_t length, float value, QString& answer);
 
 // "Ok", "No answer", "Answer error", "Exception" for the last request,
 // untranslated; empty for any other outcome and for a request that never

@@ -20,11 +20,6 @@ std::unique_ptr<TModbusTcpClient> tcpClient;
 constexpr int kNoExchange = -1;
 constexpr int kConnectionFailed = 4;
 
-constexpr int kOutcomeSuccess = 1;
-constexpr int kOutcomeNoConnection = 3;
-constexpr int kOutcomeDeviceRefused = 4;
-constexpr int kOutcomeFailed = -1;
-
 // Working storage of one execution: one coil more than a read asks for, one register more.
 constexpr int kCoilStorage = 251;
 constexpr int kRegisterStorage = 126;
@@ -165,9 +160,9 @@ TModbusTcpClient& TcpClient() {
     return *tcpClient;
 }
 
-int TcpExecuteRequest(int function, int port, int slave, int address, int length,
-                      int requestTimeout, int connectTimeout, float value, const QString& ip,
-                      QString& answerText) {
+Outcome TcpExecuteRequest(int function, int port, int slave, int address, int length,
+                          int requestTimeout, int connectTimeout, float value, const QString& ip,
+                          QString& answerText) {
     answerText.clear();
     TModbusTcpClient& client = TcpClient();
     PrepareClient(client, port, slave, requestTimeout, connectTimeout, ip);
@@ -177,15 +172,15 @@ int TcpExecuteRequest(int function, int port, int slave, int address, int length
         client.SetModbusErrCode(kConnectionFailed);
     }
     if (!client.Connected())
-        return kOutcomeNoConnection;
+        return Outcome::NotReached;
     DisconnectOnExit disconnect(client);
     // The client counts registers from 1 and subtracts the 1 again on the wire.
     const auto regNo = static_cast<std::uint16_t>(static_cast<unsigned>(address) + 1u);
     if (RunFunction(client, function, regNo, length, value, answerText))
-        return kOutcomeSuccess;
+        return Outcome::Success;
     const int code = client.ModbusErrCode();
     const bool refused = code == kModbusExceptionAnswer || code == kModbusAnswerMismatch;
-    return refused ? kOutcomeDeviceRefused : kOutcomeFailed;
+    return refused ? Outcome::Exception : Outcome::Failed;
 }
 
 QString TcpOutcomeText() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus_tcp/modbus_tcp_client.h"
+#include "platform/outcome.h"
 
 #include <QString>
 
@@ -12,13 +13,13 @@ void FreeTcpClient();
 // The client; throws std::logic_error before CreateTcpClient.
 TModbusTcpClient& TcpClient();
 
-// Runs one request on a connection of its own and returns the outcome code: 1 success,
-// 3 no connection, 4 exception or mismatching answer, -1 any other failure. `function` is
+// Runs one request on a connection of its own and returns its outcome: NotReached when no
+// connection could be made, Exception also for a mismatching answer. `function` is
 // the position of the function (0 to 7, -1 for an unknown one). A failing connection during
 // the exchange throws TcpLinkError after the connection has been closed.
-int TcpExecuteRequest(int function, int port, int slave, int address, int length,
-                      int requestTimeout, int connectTimeout, float value, const QString& ip,
-                      QString& answerText);
+Outcome TcpExecuteRequest(int function, int port, int slave, int address, int length,
+                          int requestTimeout, int connectTimeout, float value, const QString& ip,
+                          QString& answerText);
 
 // Text of the client's last outcome: "Ok", "Error", "No answer", "Exception", "Connection",
 // or the empty text.

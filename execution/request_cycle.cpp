@@ -9,27 +9,19 @@ namespace {
 
 const QString kStopCaption = QStringLiteral("Stop");
 
-constexpr int kOutcomeOk = 1;
-constexpr int kOutcomeExecuting = 2;
-constexpr int kOutcomeException = 4;
-constexpr int kOutcomeFailure = -1;
+ExecutorRequest ReadRequest(const TRequestRecord& record) {
+    ExecutorRequest request;
+    request.function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    request.ip = record.AsString(RequestField::IP);
+    request.port = record.AsInteger(RequestField::PORT);
+    request.slave = record.AsInteger(RequestField::SLAVE);
+    request.address = record.AsInteger(RequestField::ADDRESS);
+    request.length = record.AsInteger(RequestField::LENGTH);
+    request.value = static_cast<float>(record.AsFloat(RequestField::VALUE));
+    return request;
+}
 
 } // namespace
-
-TransportKind TransportForTab(int tabIndex) {
-    switch (tabIndex) {
-    case 0:
-        return TransportKind::Tcp;
-    case 1:
-        return TransportKind::Serial;
-    default:
-        return TransportKind::About;
-    }
-}
-
-QString ResponseTimeText(qint64 elapsedMs) {
-    return QStringLiteral("%1s %2ms").arg(elapsedMs / 1000).arg(elapsedMs % 1000);
-}
 
 TRequestCycle::TRequestCycle(TRequestTable& table, RequestCycleView& view, RequestCycleHooks hooks,
                              std::unique_ptr<CycleTimer> requestTimer,
@@ -37,7 +29,7 @@ TRequestCycle::TRequestCycle(TRequestTable& table, RequestCycleView& view, Reque
     : table_(table), view_(view), hooks_(std::move(hooks)), requestTimer_(std::move(requestTimer)),
       requestAllTimer_(std::move(requestAllTimer)) {
     if (!hooks_.clock)
-        hooks_.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+        hooks_.clock = WallClockMs;
     SetCaption(Mode::Single, Translate("Request"));
     SetCaption(Mode::Walk, Translate("Request all"));
 }
@@ -122,6 +114,8 @@ void TRequestCycle::EndCycle(Mode mode) {
     SetCaption(mode, Translate(mode == Mode::Single ? "Request" : "Request all"));
     LockControls(mode, false);
     view_.SetDebugCheckEnabled(true);
+    if (hooks_.cycleEnded)
+        hooks_.cycleEnded();
 }
 
 void TRequestCycle::LockControls(Mode mode, bool locked) {
@@ -150,50 +144,35 @@ CycleTimer& TRequestCycle::Timer(Mode mode) {
     return mode == Mode::Single ? *requestTimer_ : *requestAllTimer_;
 }
 
-RequestExecutor::Request TRequestCycle::ReadRequest() const {
-    RequestExecutor::Request request;
-    request.function = RequestFunctionPosition(table_.AsString(RequestField::FUNCTION));
-    request.ip = table_.AsString(RequestField::IP);
-    request.port = table_.AsInteger(RequestField::PORT);
-    request.slave = table_.AsInteger(RequestField::SLAVE);
-    request.address = table_.AsInteger(RequestField::ADDRESS);
-    request.length = table_.AsInteger(RequestField::LENGTH);
-    request.value = static_cast<float>(table_.AsFloat(RequestField::VALUE));
-    return request;
-}
-
 bool TRequestCycle::RunCurrentRequest() {
-    runError_.reset();
-    int outcome = kOutcomeFailure;
+    lastRun_.reset();
     try {
-        const RequestExecutor::Request request = ReadRequest();
-        table_.Edit();
-        table_.Edited().SetInteger(RequestField::RESULT, kOutcomeExecuting);
-        table_.Post();
-        RecordChanged();
+        // Pinned before the wait, in which the cursor, the tab and the list may all change.
+        const TRequestTable::RecordKey key = table_.CurrentKey();
+        RequestExecutor* executor = ExecutorFor(ActiveTransport());
+        const ExecutorRequest request = ReadRequest(table_.Current());
+        MarkExecuting(key);
         const QString oldData = table_.AsString(RequestField::DATA);
-        const qint64 started = hooks_.clock();
-        QString answer;
-        try {
-            outcome = ExecuteRequest(request, answer);
-        } catch (const std::exception& error) {
-            // A connection that fails mid-exchange is this run's outcome, not a stale record.
-            runError_ = QString::fromLocal8Bit(error.what());
-            outcome = kOutcomeFailure;
-            answer.clear();
-        }
-        const qint64 elapsed = hooks_.clock() - started;
-        StoreOutcome(outcome, answer, oldData, table_.AsString(RequestField::LAST_CHANGE), elapsed);
-        RecordChanged();
+        lastRun_ = RunRequest(executor, request, view_.HexChecked(), hooks_.clock);
+        LogFrames(*lastRun_);
+        StoreOutcome(key, *lastRun_, oldData);
         if (hooks_.processEvents)
             hooks_.processEvents();
-        if (hooks_.runFinished)
-            hooks_.runFinished(table_.CurrentIndex());
+        if (const int index = table_.IndexOfKey(key); index >= 0 && hooks_.runFinished)
+            hooks_.runFinished(index);
         if (hooks_.refreshResultTable)
             hooks_.refreshResultTable();
     } catch (...) {
+        // Whatever the table or a hook raised, the run counts as failed and the cycle goes on.
     }
-    return outcome == kOutcomeOk;
+    return lastRun_ && lastRun_->outcome == Outcome::Success;
+}
+
+void TRequestCycle::MarkExecuting(TRequestTable::RecordKey key) {
+    table_.ChangeRecord(key, [](TRequestRecord& record) {
+        record.SetInteger(RequestField::RESULT, OutcomeCode(Outcome::Executing));
+    });
+    RecordChanged();
 }
 
 void TRequestCycle::RecordChanged() {
@@ -201,44 +180,36 @@ void TRequestCycle::RecordChanged() {
         hooks_.recordChanged();
 }
 
-void TRequestCycle::StoreOutcome(int outcome, const QString& answer, const QString& oldData,
-                                 const QString& oldStamps, qint64 elapsedMs) {
+// A record deleted while it ran receives nothing.
+void TRequestCycle::StoreOutcome(TRequestTable::RecordKey key, const RequestRunResult& run,
+                                 const QString& oldData) {
+    const TRequestRecord* ran = table_.RecordOfKey(key);
+    if (!ran)
+        return;
+    const QString oldStamps = ran->AsString(RequestField::LAST_CHANGE);
     const QString stamps =
-        hooks_.trackChanges ? hooks_.trackChanges(answer, oldData, oldStamps) : oldStamps;
-    table_.Edit();
-    TRequestRecord& record = table_.Edited();
-    record.SetString(RequestField::DATA, answer);
-    record.SetInteger(RequestField::RESULT, outcome);
-    record.SetString(RequestField::RESULT_MSG, OutcomeText());
-    record.SetString(RequestField::LAST_CHANGE, stamps);
-    record.SetString(RequestField::RESPONSE_TIME, ResponseTimeText(elapsedMs));
-    table_.Post();
+        hooks_.trackChanges ? hooks_.trackChanges(*ran, run.answer, oldData, oldStamps) : oldStamps;
+    table_.ChangeRecord(key, [&run, &stamps](TRequestRecord& record) {
+        record.SetString(RequestField::DATA, run.answer);
+        record.SetInteger(RequestField::RESULT, OutcomeCode(run.outcome));
+        record.SetString(RequestField::RESULT_MSG, run.outcomeText);
+        record.SetString(RequestField::LAST_CHANGE, stamps);
+        record.SetString(RequestField::RESPONSE_TIME, ResponseTimeText(run.elapsedMs));
+    });
+    RecordChanged();
 }
 
-int TRequestCycle::ExecuteRequest(const RequestExecutor::Request& request, QString& answer) {
-    answer.clear();
-    RequestExecutor* executor = ActiveExecutor();
-    if (!executor)
-        return kOutcomeFailure;
-    const int outcome = executor->Execute(request, answer);
-    if (outcome == kOutcomeOk || outcome == kOutcomeException)
-        LogFrames(*executor);
-    return outcome;
-}
-
-void TRequestCycle::LogFrames(const RequestExecutor& executor) {
-    const bool hex = view_.HexChecked();
+void TRequestCycle::LogFrames(const RequestRunResult& run) {
+    if (!DeviceAnswered(run.outcome))
+        return;
     if (hooks_.logSentFrame)
-        hooks_.logSentFrame(executor.SentFrameText(hex));
+        hooks_.logSentFrame(run.sentFrame);
     if (hooks_.logReceivedFrame)
-        hooks_.logReceivedFrame(executor.ReceivedFrameText(hex));
+        hooks_.logReceivedFrame(run.receivedFrame);
 }
 
 QString TRequestCycle::OutcomeText() const {
-    if (runError_)
-        return *runError_;
-    const RequestExecutor* executor = ActiveExecutor();
-    return executor ? executor->OutcomeText() : QString();
+    return lastRun_ ? lastRun_->outcomeText : QString();
 }
 
 void TRequestCycle::ShowStatus(const QString& text) {
@@ -262,11 +233,11 @@ void TRequestCycle::ApplicationEventsIdle() {
 }
 
 TransportKind TRequestCycle::ActiveTransport() const {
-    return TransportForTab(view_.MainTabIndex());
+    return view_.ActiveTransport();
 }
 
-RequestExecutor* TRequestCycle::ActiveExecutor() const {
-    switch (ActiveTransport()) {
+RequestExecutor* TRequestCycle::ExecutorFor(TransportKind transport) const {
+    switch (transport) {
     case TransportKind::Tcp:
         return tcpExecutor_;
     case TransportKind::Serial:

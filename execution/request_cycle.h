@@ -1,38 +1,14 @@
 #pragma once
 
-#include "execution/transport_kind.h"
+#include "execution/request_executor.h"
+#include "execution/request_run.h"
+#include "platform/transport_kind.h"
 #include "requests/request_table.h"
 
-#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-
-// The transport of the main tab with this index: 0 "Modbus IP", 1 "Modbus Serial", 2 "About".
-TransportKind TransportForTab(int tabIndex);
-
-// One transport's executor as the cycle sees it: run one request, then tell its outcome text
-// and the frames of the exchange.
-class RequestExecutor {
-public:
-    struct Request {
-        int function = -1; // position of the function code, -1 when unknown
-        QString ip;
-        int port = 0;
-        int slave = 0;
-        int address = 0;
-        int length = 0;
-        float value = 0;
-    };
-
-    virtual ~RequestExecutor() = default;
-    // Returns the outcome code and fills `answer`; a failing connection or port may throw.
-    virtual int Execute(const Request& request, QString& answer) = 0;
-    virtual QString OutcomeText() const = 0;
-    virtual QString SentFrameText(bool hex) const = 0;
-    virtual QString ReceivedFrameText(bool hex) const = 0;
-};
 
 // A one-shot timer of the cycle; the program arms a 100 ms QTimer, tests fire ticks by hand.
 class CycleTimer {
@@ -43,7 +19,7 @@ public:
 };
 
 // What the cycle shows: captions, enabled states, the status text, and what it reads from the
-// window (the two check boxes and the main tab).
+// window (the two check boxes and the transport of the main tab).
 class RequestCycleView {
 public:
     virtual ~RequestCycleView() = default;
@@ -57,32 +33,35 @@ public:
     virtual void ShowStatus(const QString& text) = 0;
     virtual bool LoopChecked() const = 0;
     virtual bool HexChecked() const = 0;
-    virtual int MainTabIndex() const = 0;
+    virtual TransportKind ActiveTransport() const = 0;
 };
 
 // The services a run reports to.
 struct RequestCycleHooks {
-    // New `LAST_CHANGE` from the new answer, the previous answer and the previous stamps.
-    std::function<QString(const QString& newData, const QString& oldData, const QString& oldStamps)>
+    // New `LAST_CHANGE` of `record` (the record that ran, as it stands before the store) from
+    // the new answer, the previous answer and the previous stamps.
+    std::function<QString(const TRequestRecord& record, const QString& newData,
+                          const QString& oldData, const QString& oldStamps)>
         trackChanges;
     std::function<void()> refreshResultTable;
     std::function<void(const QString&)> logSentFrame;
     std::function<void(const QString&)> logReceivedFrame;
-    // After each store into the current record: "executing", then the outcome.
+    // After each store into the record that runs: "executing", then the outcome.
     std::function<void()> recordChanged;
-    // After every run, with the index of the record that ran.
+    // After every run, with the index of the record that ran, unless it was deleted meanwhile.
     std::function<void(int index)> runFinished;
+    // After the last tick of a cycle, once the buttons are back.
+    std::function<void()> cycleEnded;
     // Milliseconds of the local wall clock.
-    std::function<qint64()> clock;
+    RunClock clock;
     // Lets the window see a click on "Stop" made during the run.
     std::function<void()> processEvents;
 };
 
-// "%ds %dms"; whole seconds stay whole (61 500 ms read "61s 500ms").
-QString ResponseTimeText(qint64 elapsedMs);
-
 // Runs the current request, or every request in turn, once or in a loop, through the executor
-// of the active transport, and stores what came back in the record.
+// of the active transport, and stores what came back in the record. Window events run while a
+// request waits for its device, so each run pins its record (by key), its transport and its
+// executor when it starts: the answer lands in the record that asked for it.
 class TRequestCycle {
 public:
     TRequestCycle(TRequestTable& table, RequestCycleView& view, RequestCycleHooks hooks,
@@ -96,7 +75,8 @@ public:
     void RequestTimerTimer();
     void RequestAllTimerTimer();
     bool RunCurrentRequest();
-    int ExecuteRequest(const RequestExecutor::Request& request, QString& answer);
+    // The outcome text of the last run, from the executor that ran it; empty before any run
+    // and for a run on "About".
     QString OutcomeText() const;
     void ShowStatus(const QString& text);
     void DatabaseAfterScroll();
@@ -119,11 +99,11 @@ private:
     void SetCaption(Mode mode, const QString& caption);
     const QString& Caption(Mode mode) const;
     CycleTimer& Timer(Mode mode);
-    RequestExecutor* ActiveExecutor() const;
-    RequestExecutor::Request ReadRequest() const;
-    void StoreOutcome(int outcome, const QString& answer, const QString& oldData,
-                      const QString& oldStamps, qint64 elapsedMs);
-    void LogFrames(const RequestExecutor& executor);
+    RequestExecutor* ExecutorFor(TransportKind transport) const;
+    void MarkExecuting(TRequestTable::RecordKey key);
+    void StoreOutcome(TRequestTable::RecordKey key, const RequestRunResult& run,
+                      const QString& oldData);
+    void LogFrames(const RequestRunResult& run);
     void RecordChanged();
 
     TRequestTable& table_;
@@ -135,6 +115,5 @@ private:
     RequestExecutor* serialExecutor_ = nullptr;
     QString requestCaption_;
     QString requestAllCaption_;
-    // The message of an error of the connection layer in the last run: that run's outcome text.
-    std::optional<QString> runError_;
+    std::optional<RequestRunResult> lastRun_;
 };

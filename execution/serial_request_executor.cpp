@@ -4,7 +4,7 @@
 
 // The serial line carries the slave's low 8 bits and the address's low 16 bits; the TCP
 // address and port of the request play no part.
-int SerialRequestExecutor::Execute(const Request& request, QString& answer) {
+Outcome SerialRequestExecutor::Execute(const Request& request, QString& answer) {
     return SerialExecuteRequest(request.function, static_cast<std::uint8_t>(request.slave),
                                 static_cast<std::uint16_t>(request.address), request.length,
                                 request.value, answer);

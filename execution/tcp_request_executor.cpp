@@ -2,7 +2,7 @@
 
 #include "execution/modbus_ip.h"
 
-int TcpRequestExecutor::Execute(const Request& request, QString& answer) {
+Outcome TcpRequestExecutor::Execute(const Request& request, QString& answer) {
     return TcpExecuteRequest(request.function, request.port, request.slave, request.address,
                              request.length, timeouts_.RequestTimeout(), timeouts_.ConnectTimeout(),
                              request.value, request.ip, answer);

@@ -264,9 +264,11 @@ std::optional<std::size_t> TModbusTcpClient::ReceiveAnswer(std::span<std::uint8_
             if (!open)
                 return std::nullopt;
             open = link_->WaitForData(WaitSliceMs(deadline));
-            if (Clock::now() >= deadline)
-                return std::nullopt;
+            // Taken before the deadline is checked: a wait that let a modal window run past it
+            // may end with the whole answer already in.
             received += link_->Take(bytes.subspan(received));
+            if (received < AnswerBytesNeeded(bytes.first(received)) && Clock::now() >= deadline)
+                return std::nullopt;
         }
     }
     link_->Discard();

@@ -22,9 +22,11 @@ public:
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         const QVariant icon = index.data(TRequestGridModel::ResultIconRole);
-        if (!icon.isValid() || icon.toInt() < 0)
+        const std::optional<Outcome> outcome =
+            icon.isValid() ? StoredOutcome(icon.toInt()) : std::nullopt;
+        if (!outcome)
             return;
-        const QPixmap pixmap = ResultIcon(icon.toInt(), painter->device()->devicePixelRatioF());
+        const QPixmap pixmap = ResultIcon(*outcome, painter->device()->devicePixelRatioF());
         const QRect cell = option.rect;
         painter->drawPixmap(cell.left() + cell.width() / 2 - kResultIconSize / 2,
                             cell.top() + cell.height() / 2 - kResultIconSize / 2, pixmap);

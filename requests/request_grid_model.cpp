@@ -1,6 +1,7 @@
 #include "requests/request_grid_model.h"
 
 #include "app/translation.h"
+#include "platform/outcome.h"
 
 #include <array>
 
@@ -30,21 +31,16 @@ bool IsNumber(RequestField field) {
     return kind == FieldKind::Integer || kind == FieldKind::Float;
 }
 
-} // namespace
-
-int GridIconIndex(int result) {
-    switch (result) {
-    case -1:
-        return 0;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        return result;
-    default:
-        return -1;
-    }
+QVariant ResultIconData(const TRequestRecord& record, int role) {
+    const std::optional<Outcome> icon = GridIconOutcome(record.AsInteger(RequestField::RESULT));
+    if (!icon)
+        return {};
+    if (role == Qt::AccessibleTextRole)
+        return QString::fromLatin1(OutcomeLabel(*icon));
+    return OutcomeCode(*icon);
 }
+
+} // namespace
 
 TRequestGridModel::TRequestGridModel(const TRequestTable& table, QObject* parent)
     : QAbstractTableModel(parent), table_(table), rows_(table.RecordCount()) {}
@@ -78,9 +74,8 @@ QVariant TRequestGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return DisplayText(record, field);
     case ResultIconRole:
-        return field == RequestField::RESULT
-                   ? QVariant(GridIconIndex(record.AsInteger(RequestField::RESULT)))
-                   : QVariant();
+    case Qt::AccessibleTextRole:
+        return field == RequestField::RESULT ? ResultIconData(record, role) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(IsNumber(field) ? Qt::AlignRight | Qt::AlignVCenter
                                                    : Qt::AlignLeft | Qt::AlignVCenter);

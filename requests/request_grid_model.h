@@ -5,13 +5,9 @@
 
 #include <QAbstractTableModel>
 
-// The outcome icon of a request: 0 failure, 1 success, 2 executing, 3 and 4 the two transport
-// outcomes; -1 shows none (codes 0 and unknown ones). The result tab numbers its icon the same
-// way but shows the failure icon for them.
-int GridIconIndex(int result);
-
 // The request list as the grid shows it: one row per record in table order. The "Result"
-// column shows no text; its icon number is given under `ResultIconRole`.
+// column shows no text; the code of the outcome whose picture it draws is given under
+// `ResultIconRole` (nothing for none), what that outcome means under Qt::AccessibleTextRole.
 class TRequestGridModel : public QAbstractTableModel {
 public:
     static constexpr int ResultIconRole = Qt::UserRole + 1;

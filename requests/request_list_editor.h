@@ -1,6 +1,6 @@
 #pragma once
 
-#include "execution/transport_kind.h"
+#include "platform/transport_kind.h"
 #include "requests/request_editor.h"
 #include "requests/request_table.h"
 

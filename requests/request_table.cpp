@@ -6,6 +6,7 @@
 
 void TRequestTable::Open() {
     records_.clear();
+    keys_.clear();
     pending_.reset();
     SetCursor(-1);
     Scrolled();
@@ -71,11 +72,13 @@ void TRequestTable::Post() {
     case PendingKind::Insert: {
         const int at = current_ < 0 ? 0 : current_;
         records_.insert(at, *pending_);
+        keys_.insert(at, NewKey());
         SetCursor(at);
         break;
     }
     case PendingKind::Append:
         records_.append(*pending_);
+        keys_.append(NewKey());
         SetCursor(RecordCount() - 1);
         break;
     case PendingKind::Edit:
@@ -90,6 +93,7 @@ void TRequestTable::Delete() {
         return;
     pending_.reset();
     records_.removeAt(current_);
+    keys_.removeAt(current_);
     SetCursor(std::min(current_, RecordCount() - 1));
     Scrolled();
 }
@@ -103,6 +107,7 @@ void TRequestTable::DeleteRange(int from, int to) {
         return;
     pending_.reset();
     records_.remove(from, to - from + 1);
+    keys_.remove(from, to - from + 1);
     if (IsEmpty())
         SetCursor(-1);
     else
@@ -113,6 +118,7 @@ void TRequestTable::DeleteRange(int from, int to) {
 void TRequestTable::Assign(QList<TRequestRecord> records) {
     pending_.reset();
     records_ = std::move(records);
+    AssignKeys();
     SetCursor(IsEmpty() ? -1 : 0);
     Scrolled();
 }
@@ -144,6 +150,34 @@ void TRequestTable::LoadFromFile(const QString& path) {
 
 void TRequestTable::SaveToFile(const QString& path) const {
     WriteRequestFile(path, records_);
+}
+
+TRequestTable::RecordKey TRequestTable::CurrentKey() const {
+    return current_ < 0 ? 0 : keys_.at(current_);
+}
+
+const TRequestRecord* TRequestTable::RecordOfKey(RecordKey key) const {
+    const int index = IndexOfKey(key);
+    return index < 0 ? nullptr : &records_.at(index);
+}
+
+bool TRequestTable::ChangeRecord(RecordKey key,
+                                 const std::function<void(TRequestRecord&)>& change) {
+    const int index = IndexOfKey(key);
+    if (index < 0)
+        return false;
+    change(records_[index]);
+    // An edit of that record in progress must not post its older copy over the change.
+    if (pending_ && pendingKind_ == PendingKind::Edit && index == current_)
+        change(*pending_);
+    return true;
+}
+
+void TRequestTable::AssignKeys() {
+    keys_.clear();
+    keys_.reserve(records_.size());
+    for (qsizetype i = 0; i < records_.size(); ++i)
+        keys_.append(NewKey());
 }
 
 void TRequestTable::Start(PendingKind kind) {

@@ -3,6 +3,7 @@
 #include "requests/request_record.h"
 
 #include <QList>
+#include <QtGlobal>
 #include <functional>
 #include <optional>
 
@@ -11,6 +12,11 @@
 // which post stores.
 class TRequestTable {
 public:
+    // A record's identity while it is in the table. Moves of the cursor, edits, and inserts
+    // and deletes of other records keep it; no other record ever gets it. A run that lets
+    // window events in while it waits stores its answer through it, never through a row.
+    using RecordKey = quint64;
+
     // `DatabaseAfterScroll`: called after every move of the cursor.
     using ScrollHandler = std::function<void()>;
     void SetAfterScroll(ScrollHandler handler) { afterScroll_ = std::move(handler); }
@@ -48,6 +54,16 @@ public:
     const TRequestRecord& RecordAt(int index) const { return records_.at(index); }
     const QList<TRequestRecord>& Records() const { return records_; }
 
+    // The key of the current record; 0 (no record's key) in an empty table.
+    RecordKey CurrentKey() const;
+    // Where the record of `key` stands now; -1 when it was deleted.
+    int IndexOfKey(RecordKey key) const { return static_cast<int>(keys_.indexOf(key)); }
+    // The record of `key`, if it is still in the table.
+    const TRequestRecord* RecordOfKey(RecordKey key) const;
+    // Changes the record of `key` in place, wherever the cursor stands and without moving it;
+    // false (and nothing changed) when that record was deleted.
+    bool ChangeRecord(RecordKey key, const std::function<void(TRequestRecord&)>& change);
+
     QString AsString(RequestField field) const { return Current().AsString(field); }
     int AsInteger(RequestField field) const { return Current().AsInteger(field); }
     double AsFloat(RequestField field) const { return Current().AsFloat(field); }
@@ -64,7 +80,13 @@ private:
     void SetCursor(int index);
     void Scrolled();
 
+    RecordKey NewKey() { return ++lastKey_; }
+    void AssignKeys();
+
     QList<TRequestRecord> records_;
+    // keys_[i] is the key of records_[i]; every change of records_ changes keys_ alike.
+    QList<RecordKey> keys_;
+    RecordKey lastKey_ = 0;
     int current_ = -1;
     bool bof_ = false;
     bool eof_ = false;

@@ -150,9 +150,9 @@ void TResultGrid::FitColumns() {
 }
 
 void TResultGrid::ShowIcon() {
-    const int icon = table_.IconIndex();
-    if (icon >= 0 && onIconChanged)
-        onIconChanged(ResultTabIcon(icon));
+    const std::optional<Outcome> icon = table_.Icon();
+    if (icon && onIconChanged)
+        onIconChanged(ResultTabIcon(*icon));
 }
 
 std::optional<QString> TResultGrid::InputQuery(const QString& caption, const QString& prompt,
@@ -165,11 +165,11 @@ std::optional<QString> TResultGrid::InputQuery(const QString& caption, const QSt
     return entered;
 }
 
-QIcon ResultTabIcon(int index) {
+QIcon ResultTabIcon(Outcome outcome) {
     QIcon icon;
-    if (index < 0)
+    if (!OutcomeIconFile(outcome))
         return icon;
     for (const qreal ratio : {1.0, 2.0})
-        icon.addPixmap(ResultIcon(index, ratio));
+        icon.addPixmap(ResultIcon(outcome, ratio));
     return icon;
 }

@@ -39,5 +39,6 @@ private:
     TResultGridModel* model_ = nullptr;
 };
 
-// The "Result" tab's icon for an icon index, sharp on every screen; a null icon for -1.
-QIcon ResultTabIcon(int index);
+// The "Result" tab's icon for an outcome, sharp on every screen; a null icon for one without
+// a picture.
+QIcon ResultTabIcon(Outcome outcome);

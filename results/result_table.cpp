@@ -80,8 +80,13 @@ struct TResultTable::Layout {
     bool bits;
 };
 
-int ResultIconIndex(int outcome) {
-    return outcome >= 1 && outcome <= 4 ? outcome : 0;
+QString ValueAddressLabel(const TRequestRecord& record, int valueIndex) {
+    const int position = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    if (position < 0 || position >= kFunctionCount || valueIndex < 0 ||
+        valueIndex >= ValueRowCount(record, position))
+        return {};
+    const QString prefix = IsCoilFunction(position) ? QStringLiteral("%M") : QStringLiteral("%MW");
+    return prefix + QString::number(qint64{record.AsInteger(RequestField::ADDRESS)} + valueIndex);
 }
 
 TResultTable::TResultTable(TRequestTable& table, QLocale locale)
@@ -123,11 +128,11 @@ void TResultTable::RefreshResultTable() {
     const TRequestRecord& record = table_.Current();
     const int outcome = record.AsInteger(RequestField::RESULT);
     // A failed run hides the values of the run before.
-    if (outcome == -1)
+    if (outcome == OutcomeCode(Outcome::Failed))
         Empty();
     else
         Fill(record);
-    icon_ = ResultIconIndex(outcome);
+    icon_ = TabIconOutcome(outcome);
     Changed();
 }
 

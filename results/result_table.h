@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/outcome.h"
 #include "requests/request_table.h"
 #include "results/date_time_text.h"
 #include "results/value_formats.h"
@@ -24,9 +25,9 @@ public:
                                               const QString& text) = 0;
 };
 
-// The icon of the "Result" tab for an outcome code: 1 success, 2 executing, 3 no connection
-// or no answer, 4 Modbus exception, 0 failure (also for 0, never run, and unknown codes).
-int ResultIconIndex(int outcome);
+// The label of value `valueIndex` of `record` (%MW100) as column 0 of its table shows it;
+// empty for a value the table has no row for.
+QString ValueAddressLabel(const TRequestRecord& record, int valueIndex);
 
 // The answer of the current request decoded, one row per coil or register. Row 0 is the
 // header; every refresh computes every cell from the record again. Registers get one more
@@ -57,8 +58,8 @@ public:
     QString AddressLabel(int valueIndex) const { return Cell(valueIndex + 1, 0); }
     // Column of the translated "Name" in the header row; -1 when there is none.
     int NameColumn() const;
-    // -1 until a record has been shown.
-    int IconIndex() const { return icon_; }
+    // The outcome whose picture the "Result" tab shows; none until a record has been shown.
+    std::optional<Outcome> Icon() const { return icon_; }
 
 private:
     struct Layout;
@@ -90,5 +91,5 @@ private:
     std::vector<ValueFormat> formats_;
     QList<QStringList> cells_;
     int columns_ = 0;
-    int icon_ = -1;
+    std::optional<Outcome> icon_;
 };

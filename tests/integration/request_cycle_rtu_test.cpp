@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kBaud = 115200;
-constexpr int kSerialTab = 1; // "Modbus Serial"
 constexpr int kCliLimitMs = 60000;
 
 TRequestRecord Request(int slave, int function, int address, int length, double value) {
@@ -39,7 +38,7 @@ class RtuCycleTest : public ::testing::Test {
 protected:
     RtuCycleTest()
         : device(pty.Second(), kBaud), results(table),
-          cycle(table, view, MakeCycleHooks(table, results, tracker, frames),
+          cycle(table, view, MakeCycleHooks(results, tracker, frames),
                 std::make_unique<fixtures::ManualTimer>(armed),
                 std::make_unique<fixtures::ManualTimer>(allArmed)) {
         fixtures::EnsureQtApplication();
@@ -49,7 +48,7 @@ protected:
         settings.CustomBaudRate = kBaud;
         CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
         SerialMaster()->SetSettings(settings);
-        view.tab = kSerialTab;
+        view.transport = TransportKind::Serial;
         cycle.SetExecutor(TransportKind::Serial, &serial);
         frames.Log().SetShown(true);
         table.SetAfterScroll([this] { cycle.DatabaseAfterScroll(); });

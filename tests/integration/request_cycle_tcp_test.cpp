@@ -24,7 +24,7 @@ class TcpCycleTest : public ::testing::Test {
 protected:
     TcpCycleTest()
         : results(table),
-          cycle(table, view, MakeCycleHooks(table, results, tracker, frames),
+          cycle(table, view, MakeCycleHooks(results, tracker, frames),
                 std::make_unique<ManualTimer>(armed), std::make_unique<ManualTimer>(allArmed)) {
         CreateTcpClient();
         timeouts.SetRequestTimeout(1000);

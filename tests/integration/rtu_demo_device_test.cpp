@@ -113,19 +113,21 @@ TEST_P(DemoDeviceRtuTest, ExecutorWritesAndReadsBack) {
     CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
     SerialMaster()->SetSettings(settings);
     QString answer;
-    EXPECT_EQ(SerialExecuteRequest(mbfcWriteNRegister, 1, 500, 3, 7.9f, answer), 1);
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadNHoldingRegister, 1, 500, 3, 0, answer), 1);
+    EXPECT_EQ(SerialExecuteRequest(mbfcWriteNRegister, 1, 500, 3, 7.9f, answer), Outcome::Success);
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadNHoldingRegister, 1, 500, 3, 0, answer),
+              Outcome::Success);
     EXPECT_EQ(answer, "7|7|7");
-    EXPECT_EQ(SerialExecuteRequest(mbfcWrite1Register, 1, 501, 1, -1, answer), 1);
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadNHoldingRegister, 1, 500, 2, 0, answer), 1);
+    EXPECT_EQ(SerialExecuteRequest(mbfcWrite1Register, 1, 501, 1, -1, answer), Outcome::Success);
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadNHoldingRegister, 1, 500, 2, 0, answer),
+              Outcome::Success);
     EXPECT_EQ(answer, "7|-1");
-    EXPECT_EQ(SerialExecuteRequest(mbfcWriteNCoil, 1, 600, 4, 1, answer), 1);
-    EXPECT_EQ(SerialExecuteRequest(mbfcWriteCoil, 1, 601, 1, 0, answer), 1);
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadCoilStatus, 1, 600, 4, 0, answer), 1);
+    EXPECT_EQ(SerialExecuteRequest(mbfcWriteNCoil, 1, 600, 4, 1, answer), Outcome::Success);
+    EXPECT_EQ(SerialExecuteRequest(mbfcWriteCoil, 1, 601, 1, 0, answer), Outcome::Success);
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadCoilStatus, 1, 600, 4, 0, answer), Outcome::Success);
     EXPECT_EQ(answer, "1|0|1|1");
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadInputStatus, 1, 600, 3, 0, answer), 1);
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadInputStatus, 1, 600, 3, 0, answer), Outcome::Success);
     EXPECT_EQ(answer, "1|0|1");
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadNInputRegister, 1, 600, 2, 0, answer), 1);
+    EXPECT_EQ(SerialExecuteRequest(mbfcReadNInputRegister, 1, 600, 2, 0, answer), Outcome::Success);
     EXPECT_EQ(answer, "10600|10601");
     EXPECT_EQ(SerialOutcomeText(), "Ok");
     EXPECT_EQ(SerialSentFrameText(true), "01-04-02-58-00-02-F1-A0");
@@ -200,7 +202,7 @@ TEST(MissingSerialPort, EveryRequestGivesMinusOneAndNoAnswer) {
     SerialMaster()->SetSettings(settings);
     for (int function = -1; function < kFunctionCount; ++function) {
         QString answer = QStringLiteral("stale");
-        EXPECT_EQ(SerialExecuteRequest(function, 1, 0, 2, 1, answer), -1) << function;
+        EXPECT_EQ(SerialExecuteRequest(function, 1, 0, 2, 1, answer), Outcome::Failed) << function;
         EXPECT_EQ(answer, "") << function;
         EXPECT_EQ(SerialOutcomeText(), "") << function;
     }

@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 using fixtures::TcpRequest;
-using fixtures::TcpRun;
 
 namespace {
 
@@ -25,7 +24,7 @@ protected:
     void SetUp() override { CreateTcpClient(); }
     void TearDown() override { FreeTcpClient(); }
 
-    static TcpRun Execute(const TcpRequest& request) {
+    static RequestRunResult Execute(const TcpRequest& request) {
         return fixtures::ExecuteOverTcp(device_->Port(), request);
     }
 
@@ -50,10 +49,10 @@ TEST_F(TcpExecutorTest, ReadsEveryKindOfItem) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.sent);
-        const TcpRun run = Execute(row.request);
-        EXPECT_EQ(run.outcome, 1);
+        const RequestRunResult run = Execute(row.request);
+        EXPECT_EQ(run.outcome, Outcome::Success);
         EXPECT_EQ(run.outcomeText, "Ok");
-        EXPECT_EQ(run.answerText, row.data);
+        EXPECT_EQ(run.answer, row.data);
         EXPECT_EQ(run.sentFrame, row.sent);
         EXPECT_TRUE(run.receivedFrame.startsWith(run.sentFrame.left(14)));
     }
@@ -85,29 +84,29 @@ TEST_F(TcpExecutorTest, WritesAreReadBack) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const TcpRun write = Execute(row.write);
-        EXPECT_EQ(write.outcome, 1);
+        const RequestRunResult write = Execute(row.write);
+        EXPECT_EQ(write.outcome, Outcome::Success);
         EXPECT_EQ(write.outcomeText, "Ok");
-        EXPECT_EQ(write.answerText, "");
-        EXPECT_EQ(Execute(row.read).answerText, row.data);
+        EXPECT_EQ(write.answer, "");
+        EXPECT_EQ(Execute(row.read).answer, row.data);
     }
 }
 
 TEST_F(TcpExecutorTest, MultipleWritesPutTheirItemsOnTheWire) {
-    const TcpRun coils = Execute({mbfcWriteNCoil, 500, 20, 1});
+    const RequestRunResult coils = Execute({mbfcWriteNCoil, 500, 20, 1});
     EXPECT_EQ(coils.sentFrame, "01-00-00-00-00-0A-01-0F-01-F4-00-14-03-FF-FF-0F");
     EXPECT_EQ(coils.receivedFrame, "01-00-00-00-00-06-01-0F-01-F4-00-14");
 
     // Cut to 126 registers, more than the 123 a Modbus frame allows: a strict device refuses.
-    const TcpRun registers = Execute({mbfcWriteNRegister, 600, 200, 7});
-    EXPECT_EQ(registers.outcome, 4);
+    const RequestRunResult registers = Execute({mbfcWriteNRegister, 600, 200, 7});
+    EXPECT_EQ(registers.outcome, Outcome::Exception);
     EXPECT_EQ(registers.outcomeText, "Exception");
     EXPECT_TRUE(registers.sentFrame.startsWith("01-00-00-00-01-03-01-10-02-58-00-7E-FC-00-07"));
     EXPECT_EQ(registers.sentFrame.count(QStringLiteral("00-07")), 126);
     EXPECT_EQ(registers.receivedFrame, "01-00-00-00-00-03-01-90-03");
 }
 
-TEST_F(TcpExecutorTest, ExceptionAnswersAreOutcomeFour) {
+TEST_F(TcpExecutorTest, ExceptionAnswersAreExceptionOutcomes) {
     const struct {
         TcpRequest request;
         const char* received;
@@ -119,19 +118,19 @@ TEST_F(TcpExecutorTest, ExceptionAnswersAreOutcomeFour) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.received);
-        const TcpRun run = Execute(row.request);
-        EXPECT_EQ(run.outcome, 4);
+        const RequestRunResult run = Execute(row.request);
+        EXPECT_EQ(run.outcome, Outcome::Exception);
         EXPECT_EQ(run.outcomeText, "Exception");
-        EXPECT_EQ(run.answerText, "");
+        EXPECT_EQ(run.answer, "");
         EXPECT_EQ(run.receivedFrame, row.received);
     }
 }
 
 TEST_F(TcpExecutorTest, LongReadAsksForOneFrameAndFillsTheStorage) {
-    const TcpRun run = Execute({mbfcReadNHoldingRegister, 1000, 200});
-    EXPECT_EQ(run.outcome, 1);
+    const RequestRunResult run = Execute({mbfcReadNHoldingRegister, 1000, 200});
+    EXPECT_EQ(run.outcome, Outcome::Success);
     EXPECT_TRUE(run.sentFrame.endsWith("-03-03-E8-00-7D"));
-    const QStringList values = run.answerText.split(QLatin1Char('|'));
+    const QStringList values = run.answer.split(QLatin1Char('|'));
     ASSERT_EQ(values.size(), 126);
     EXPECT_EQ(values.front(), "1000");
     EXPECT_EQ(values[124], "1124");
@@ -140,11 +139,12 @@ TEST_F(TcpExecutorTest, LongReadAsksForOneFrameAndFillsTheStorage) {
 
 TEST_F(TcpExecutorTest, UnknownFunctionSendsNothing) {
     const QString before = TcpSentFrameText(true);
-    const TcpRun run = Execute({-1, 0});
-    EXPECT_EQ(run.outcome, -1);
+    const RequestRunResult run = Execute({-1, 0});
+    EXPECT_EQ(run.outcome, Outcome::Failed);
     EXPECT_EQ(run.outcomeText, "");
-    EXPECT_EQ(run.answerText, "");
-    EXPECT_EQ(run.sentFrame, before);
+    EXPECT_EQ(run.answer, "");
+    EXPECT_EQ(run.sentFrame, "");
+    EXPECT_EQ(TcpSentFrameText(true), before);
     EXPECT_FALSE(TcpClient().Connected());
 }
 
@@ -159,12 +159,12 @@ TEST_F(TcpExecutorTest, NothingListeningIsNoConnection) {
     ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size), 0);
 
     const auto start = std::chrono::steady_clock::now();
-    const TcpRun run = fixtures::ExecuteOverTcp(ntohs(address.sin_port), {2, 0});
+    const RequestRunResult run = fixtures::ExecuteOverTcp(ntohs(address.sin_port), {2, 0});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     close(holder);
-    EXPECT_EQ(run.outcome, 3);
+    EXPECT_EQ(run.outcome, Outcome::NotReached);
     EXPECT_EQ(run.outcomeText, "Connection");
-    EXPECT_EQ(run.answerText, "");
+    EXPECT_EQ(run.answer, "");
 }
 
 } // namespace

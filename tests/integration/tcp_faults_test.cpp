@@ -1,4 +1,4 @@
-// TcpExecuteRequest against a server that misbehaves in ways a real device will not.
+// A TCP request, on the run path, against a server that misbehaves in ways a real device will not.
 
 #include "execution/modbus_ip.h"
 #include "platform/event_pump.h"
@@ -12,29 +12,33 @@
 TEST(TcpFaults, EachEndsWithItsOutcomeWithinTheTimeOuts) {
     const struct {
         const char* fault;
-        int outcome;
+        Outcome outcome;
         // nullptr: the server's close races the request, so the text may be either.
         const char* text;
         const char* data;
     } rows[] = {
-        {"silent", -1, "No answer", ""},       {"split", 1, "Ok", "256|257"},
-        {"garbage", 4, "Error", ""},           {"wrong_function", 4, "Error", ""},
-        {"short_count", 1, "Ok", "256|257"},   {"close_before", -1, nullptr, ""},
-        {"close_during", -1, "No answer", ""}, {"wrong_transaction", 1, "Ok", "256|257"},
+        {"silent", Outcome::Failed, "No answer", ""},
+        {"split", Outcome::Success, "Ok", "256|257"},
+        {"garbage", Outcome::Exception, "Error", ""},
+        {"wrong_function", Outcome::Exception, "Error", ""},
+        {"short_count", Outcome::Success, "Ok", "256|257"},
+        {"close_before", Outcome::Failed, nullptr, ""},
+        {"close_during", Outcome::Failed, "No answer", ""},
+        {"wrong_transaction", Outcome::Success, "Ok", "256|257"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);
         CreateTcpClient();
         fixtures::ScriptedTcpServer server(row.fault);
         const auto start = std::chrono::steady_clock::now();
-        const fixtures::TcpRun run =
+        const RequestRunResult run =
             fixtures::ExecuteOverTcp(server.Port(), {mbfcReadNHoldingRegister, 0, 2});
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_EQ(run.outcome, row.outcome);
         if (row.text) {
             EXPECT_EQ(run.outcomeText, row.text);
         }
-        EXPECT_EQ(run.answerText, row.data);
+        EXPECT_EQ(run.answer, row.data);
         EXPECT_FALSE(TcpClient().Connected());
         FreeTcpClient();
     }

@@ -50,7 +50,7 @@ protected:
     static QString Registers(int address, int length) {
         return fixtures::ExecuteOverTcp(device_->Port(),
                                         {mbfcReadNHoldingRegister, address, length})
-            .answerText;
+            .answer;
     }
 
     static void Fill(int address, int length, int value) {

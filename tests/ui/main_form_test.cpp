@@ -276,7 +276,7 @@ TEST_F(MainFormTest, DoubleClickEditsWithTheRecordsLengthAndRoundedValue) {
     EXPECT_EQ(value, "2");
     EXPECT_EQ(main.Database.AsInteger(RequestField::LENGTH), 200);
     EXPECT_EQ(main.Database.AsString(RequestField::VALUE), "2");
-    EXPECT_EQ(main.Database.AsInteger(RequestField::RESULT), 1);
+    EXPECT_EQ(main.Database.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
     EXPECT_EQ(GridNames(), QStringList({"renamed"}));
 }
 

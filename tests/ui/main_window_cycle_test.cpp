@@ -1,19 +1,23 @@
 #include "app/main_form.h"
 #include "execution/modbus_ip.h"
+#include "platform/event_pump.h"
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
 #include "results/result_grid_form.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
+#include "tests/fixtures/scripted_tcp_server.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,8 +25,15 @@ namespace {
 // The main window with the program's TCP client, against the demo device.
 class MainWindowCycleTest : public testing::Test {
 protected:
-    MainWindowCycleTest() { CreateTcpClient(); }
-    ~MainWindowCycleTest() override { FreeTcpClient(); }
+    // Links pump the window's events while they wait, as in the program.
+    MainWindowCycleTest() {
+        CreateTcpClient();
+        SetEventPump([] { QCoreApplication::processEvents(); });
+    }
+    ~MainWindowCycleTest() override {
+        SetEventPump({});
+        FreeTcpClient();
+    }
 
     std::unique_ptr<TMainForm> OpenWindow() {
         auto main = std::make_unique<TMainForm>(SettingsPath());
@@ -59,7 +70,7 @@ TEST_F(MainWindowCycleTest, RequestFromTheWindowUpdatesGridResultsAndStatus) {
     EXPECT_EQ(main->RequestBtn->text(), "Stop");
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
     EXPECT_EQ(main->StatusText->text(), "Request ok");
-    EXPECT_EQ(main->Database.AsInteger(RequestField::RESULT), 1);
+    EXPECT_EQ(main->Database.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
     const QAbstractItemModel* grid = main->RequestDBGrid->model();
     const int resultColumn = TRequestGridModel::FieldColumn(RequestField::RESULT);
     EXPECT_EQ(grid->index(0, resultColumn).data(TRequestGridModel::ResultIconRole).toInt(), 1);
@@ -110,6 +121,7 @@ TEST_F(MainWindowCycleTest, TabsHideTheTcpColumnsAndStopARunningCycle) {
     EXPECT_TRUE(main->Cycle().StopRequested);
     EXPECT_FALSE(main->RequestDBGrid->isColumnHidden(ipColumn)); // left as it was
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+    EXPECT_TRUE(main->RequestDBGrid->isColumnHidden(ipColumn)); // follows the tab at the end
 }
 
 TEST_F(MainWindowCycleTest, SettingsAreWrittenOnCloseAndReadOnStart) {
@@ -129,4 +141,45 @@ TEST_F(MainWindowCycleTest, SettingsAreWrittenOnCloseAndReadOnStart) {
     EXPECT_EQ(form->Editor().IPAdrEdit.Address(), "10.0.0.7");
     EXPECT_EQ(main->TcpTimeoutSettings.RequestTimeout(), 2500);
     EXPECT_TRUE(main->windowTitle().endsWith(" [v" CORVANEL_VERSION "]"));
+}
+
+TEST_F(MainWindowCycleTest, ARowClickDuringTheWaitLeavesTheAnswerToTheRowThatAsked) {
+    fixtures::ScriptedTcpServer slow("slow");
+    auto main = OpenWindow();
+    main->TcpTimeoutSettings.SetRequestTimeout(5000);
+    AppendRequest(*main, mbfcReadNHoldingRegister, 0, 2, slow.Port());
+    AppendRequest(*main, mbfcReadCoilStatus, 0, 1, device.Port());
+    main->Database.First();
+    bool clicked = false;
+    // Half-way through the wait for the slow answer, the user selects the second row.
+    QTimer::singleShot(fixtures::ScriptedTcpServer::kSlowAnswerMs / 2, main.get(), [&] {
+        QTableView& grid = *main->RequestDBGrid;
+        const QRect cell = grid.visualRect(grid.model()->index(1, 3));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        clicked = main->Cycle().CycleBusy;
+    });
+    QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(main->Database.CurrentIndex(), 1);
+    const TRequestRecord& asked = main->Database.RecordAt(0);
+    EXPECT_EQ(asked.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
+    EXPECT_EQ(asked.AsString(RequestField::RESULT_MSG), "Ok");
+    EXPECT_EQ(asked.AsString(RequestField::DATA), "256|257");
+    const TRequestRecord& clickedRow = main->Database.RecordAt(1);
+    EXPECT_EQ(clickedRow.AsString(RequestField::RESULT), "");
+    EXPECT_EQ(clickedRow.AsString(RequestField::DATA), "");
+    EXPECT_EQ(clickedRow.AsString(RequestField::RESPONSE_TIME), "");
+    EXPECT_EQ(main->StatusText->text(), "Request ok");
+}
+
+TEST_F(MainWindowCycleTest, AboutChosenDuringALoopShowsWhenTheLoopEnds) {
+    auto main = OpenWindow();
+    AppendRequest(*main, mbfcReadCoilStatus, 0, 1, device.Port());
+    main->LoopCB->setChecked(true);
+    QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(main->Cycle().CycleBusy, 10000);
+    main->MainTabControl->setCurrentIndex(2);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+    EXPECT_EQ(main->PageStack->currentWidget(), main->AboutPage);
 }

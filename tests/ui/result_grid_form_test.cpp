@@ -169,7 +169,9 @@ TEST_F(ResultGridFormTest, ARefreshOfTheSameShapeKeepsTheSelectedRow) {
 }
 
 TEST_F(ResultGridFormTest, TheTabIconFollowsTheOutcome) {
-    const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {0, 0}, {-1, 0}};
+    const std::pair<int, Outcome> cases[] = {{1, Outcome::Success},    {2, Outcome::Executing},
+                                             {3, Outcome::NotReached}, {4, Outcome::Exception},
+                                             {0, Outcome::Failed},     {-1, Outcome::Failed}};
     for (const auto& [outcome, icon] : cases) {
         icons.clear();
         Show("ReadCoilStatus", 1, "1", outcome);
@@ -179,9 +181,10 @@ TEST_F(ResultGridFormTest, TheTabIconFollowsTheOutcome) {
 }
 
 TEST_F(ResultGridFormTest, EveryIconIsDrawn) {
-    for (int index = 0; index < 5; ++index)
-        EXPECT_FALSE(ResultTabIcon(index).isNull()) << index;
-    EXPECT_TRUE(ResultTabIcon(-1).isNull());
+    for (const Outcome outcome : {Outcome::Failed, Outcome::Success, Outcome::Executing,
+                                  Outcome::NotReached, Outcome::Exception})
+        EXPECT_FALSE(ResultTabIcon(outcome).isNull()) << OutcomeCode(outcome);
+    EXPECT_TRUE(ResultTabIcon(Outcome::NeverRun).isNull());
 }
 
 } // namespace

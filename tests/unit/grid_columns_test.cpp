@@ -36,16 +36,6 @@ TEST(StretchColumnWidthsTest, FillsTheAvailableWidth) {
         EXPECT_EQ(StretchColumnWidths(c.widths, c.available), c.stretched) << c.available;
 }
 
-TEST(GridIconIndexTest, FiveOutcomesHaveIcons) {
-    struct Case {
-        int result;
-        int icon;
-    };
-    const Case cases[] = {{-1, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {0, -1}, {5, -1}, {-2, -1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(GridIconIndex(c.result), c.icon) << c.result;
-}
-
 TEST(RequestGridModelTest, ColumnsTitlesAndCells) {
     TRequestTable table;
     table.Open();
@@ -71,5 +61,7 @@ TEST(RequestGridModelTest, ColumnsTitlesAndCells) {
     EXPECT_EQ(cell(RequestField::PORT).toString(), "");
     EXPECT_EQ(cell(RequestField::RESULT).toString(), "");
     EXPECT_EQ(cell(RequestField::RESULT, TRequestGridModel::ResultIconRole).toInt(), 3);
+    EXPECT_EQ(cell(RequestField::RESULT, Qt::AccessibleTextRole).toString(),
+              "no connection or no answer");
     EXPECT_FALSE(cell(RequestField::NAME, TRequestGridModel::ResultIconRole).isValid());
 }

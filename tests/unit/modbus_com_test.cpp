@@ -23,7 +23,7 @@ protected:
     }
     ~SerialExecutorTest() override { FreeSerialMaster(); }
 
-    int Run(int function, std::int32_t length, float value = 0, std::uint16_t address = 0) {
+    Outcome Run(int function, std::int32_t length, float value = 0, std::uint16_t address = 0) {
         return SerialExecuteRequest(function, 1, address, length, value, answer);
     }
 
@@ -43,7 +43,7 @@ TEST_F(SerialExecutorTest, LoadsTheSettingsAndOpensThePortOnFirstUse) {
     EXPECT_EQ(link->timeouts.ReadTotalConstant, 1000);
     EXPECT_FALSE(link->open);
     link->answers.push_back(fixtures::WithCrc(Bytes("01 03 06 00 2a ff fe 00 07")));
-    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 3), 1);
+    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 3), Outcome::Success);
     EXPECT_EQ(answer, "42|-2|7");
     EXPECT_EQ(SerialOutcomeText(), "Ok");
     EXPECT_TRUE(link->open);
@@ -52,7 +52,7 @@ TEST_F(SerialExecutorTest, LoadsTheSettingsAndOpensThePortOnFirstUse) {
 
 TEST_F(SerialExecutorTest, CoilReadGivesOneBitPerRequestedItem) {
     link->answers.push_back(Bytes("01 01 02 cd 01 2c ac"));
-    EXPECT_EQ(Run(mbfcReadCoilStatus, 10), 1);
+    EXPECT_EQ(Run(mbfcReadCoilStatus, 10), Outcome::Success);
     EXPECT_EQ(answer, "1|0|1|1|0|0|1|1|1|0");
     EXPECT_EQ(Hex(link->written.back()), "01 01 00 00 00 0a bc 0d");
 }
@@ -67,7 +67,7 @@ TEST_F(SerialExecutorTest, InputFunctionsAskForInputs) {
 struct OutcomeCase {
     const char* name;
     const char* answer;
-    int outcome;
+    Outcome outcome;
     const char* text;
 };
 
@@ -81,24 +81,25 @@ class SerialOutcomeTest : public SerialExecutorTest,
 TEST_P(SerialOutcomeTest, MapsTheMastersOutcome) {
     // A success first: a failure after it must not show the earlier values.
     link->answers.push_back(Bytes("01 03 04 00 2a ff fe 1b 8b"));
-    ASSERT_EQ(Run(mbfcReadNHoldingRegister, 2), 1);
+    ASSERT_EQ(Run(mbfcReadNHoldingRegister, 2), Outcome::Success);
     link->answers.push_back(Bytes(GetParam().answer));
     EXPECT_EQ(Run(mbfcReadNHoldingRegister, 2), GetParam().outcome);
     EXPECT_EQ(answer, "");
     EXPECT_EQ(SerialOutcomeText(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, SerialOutcomeTest,
-                         testing::Values(OutcomeCase{"exception", "01 83 02 c0 f1", 4, "Exception"},
-                                         OutcomeCase{"wrong_crc", "01 03 04 00 2a ff fe 1b 8c", -1,
-                                                     "Answer error"},
-                                         OutcomeCase{"silence", "", 3, "No answer"},
-                                         OutcomeCase{"four_bytes", "01 03 04 00", 3, "No answer"}),
-                         fixtures::CaseName<OutcomeCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, SerialOutcomeTest,
+    testing::Values(OutcomeCase{"exception", "01 83 02 c0 f1", Outcome::Exception, "Exception"},
+                    OutcomeCase{"wrong_crc", "01 03 04 00 2a ff fe 1b 8c", Outcome::Failed,
+                                "Answer error"},
+                    OutcomeCase{"silence", "", Outcome::NotReached, "No answer"},
+                    OutcomeCase{"four_bytes", "01 03 04 00", Outcome::NotReached, "No answer"}),
+    fixtures::CaseName<OutcomeCase>);
 
 TEST_F(SerialExecutorTest, FrameTextsShowBothFrames) {
     link->answers.push_back(Bytes("01 83 02 c0 f1"));
-    EXPECT_EQ(Run(mbfcWriteCoil, 1, 1, 0xAC), 4);
+    EXPECT_EQ(Run(mbfcWriteCoil, 1, 1, 0xAC), Outcome::Exception);
     EXPECT_EQ(SerialSentFrameText(true), "01-05-00-AC-FF-00-4C-1B");
     EXPECT_EQ(SerialSentFrameText(false), "1-5-0-172-255-0-76-27");
     EXPECT_EQ(SerialReceivedFrameText(true), "01-83-02-C0-F1");
@@ -125,7 +126,7 @@ class SerialWriteTest : public SerialExecutorTest, public testing::WithParamInte
 
 TEST_P(SerialWriteTest, WritesTheTruncatedValue) {
     link->answers.push_back(fixtures::WithCrc(Bytes("01 06 00 00 00 00")));
-    EXPECT_EQ(Run(GetParam().function, GetParam().length, GetParam().value), 1);
+    EXPECT_EQ(Run(GetParam().function, GetParam().length, GetParam().value), Outcome::Success);
     EXPECT_EQ(answer, "");
     ASSERT_EQ(link->written.size(), 1u);
     const std::vector<std::uint8_t> sent = link->written[0];
@@ -152,19 +153,19 @@ INSTANTIATE_TEST_SUITE_P(
 // Requests that never reach the master leave no outcome text of an earlier request behind.
 TEST_F(SerialExecutorTest, RequestsThatNeverReachTheMasterHaveNoOutcomeText) {
     link->answers.push_back(Bytes("01 03 04 00 2a ff fe 1b 8b"));
-    ASSERT_EQ(Run(mbfcReadNHoldingRegister, 2), 1);
+    ASSERT_EQ(Run(mbfcReadNHoldingRegister, 2), Outcome::Success);
     ASSERT_EQ(SerialOutcomeText(), "Ok");
-    EXPECT_EQ(Run(-1, 2), -1);
+    EXPECT_EQ(Run(-1, 2), Outcome::Failed);
     EXPECT_EQ(SerialOutcomeText(), "");
-    EXPECT_EQ(Run(kFunctionCount, 2), -1);
-    EXPECT_EQ(Run(mbfcWrite1Register, 1, std::numeric_limits<float>::quiet_NaN()), -1);
-    EXPECT_EQ(Run(mbfcWriteNCoil, 2, std::numeric_limits<float>::infinity()), -1);
+    EXPECT_EQ(Run(kFunctionCount, 2), Outcome::Failed);
+    EXPECT_EQ(Run(mbfcWrite1Register, 1, std::numeric_limits<float>::quiet_NaN()), Outcome::Failed);
+    EXPECT_EQ(Run(mbfcWriteNCoil, 2, std::numeric_limits<float>::infinity()), Outcome::Failed);
     EXPECT_EQ(SerialOutcomeText(), "");
     EXPECT_EQ(link->written.size(), 1u);
 }
 
 TEST_F(SerialExecutorTest, UnknownFunctionStillOpensThePort) {
-    EXPECT_EQ(Run(-1, 1), -1);
+    EXPECT_EQ(Run(-1, 1), Outcome::Failed);
     EXPECT_TRUE(link->open);
     EXPECT_TRUE(link->written.empty());
 }
@@ -172,7 +173,7 @@ TEST_F(SerialExecutorTest, UnknownFunctionStillOpensThePort) {
 TEST_F(SerialExecutorTest, PortThatCannotOpenFailsEveryRequest) {
     link->failOpen = true;
     for (int function = 0; function < kFunctionCount; ++function) {
-        EXPECT_EQ(Run(function, 2, 1), -1) << function;
+        EXPECT_EQ(Run(function, 2, 1), Outcome::Failed) << function;
         EXPECT_EQ(answer, "");
         EXPECT_EQ(SerialOutcomeText(), "");
     }
@@ -181,7 +182,7 @@ TEST_F(SerialExecutorTest, PortThatCannotOpenFailsEveryRequest) {
 TEST_F(SerialExecutorTest, PortErrorDuringTheExchangeIsCaught) {
     link->open = true;
     link->failRead = true;
-    EXPECT_EQ(Run(mbfcReadCoilStatus, 2), -1);
+    EXPECT_EQ(Run(mbfcReadCoilStatus, 2), Outcome::Failed);
     EXPECT_EQ(answer, "");
     EXPECT_EQ(SerialOutcomeText(), "");
 }
@@ -189,13 +190,13 @@ TEST_F(SerialExecutorTest, PortErrorDuringTheExchangeIsCaught) {
 // Lengths beyond what the frames hold are refused by the master; the text never covers more
 // items than went on the wire.
 TEST_F(SerialExecutorTest, LengthIsHandedOverAsItsLow16Bits) {
-    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 128), -1);
+    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 128), Outcome::Failed);
     EXPECT_EQ(SerialOutcomeText(), "");
-    EXPECT_EQ(Run(mbfcWriteNRegister, 126, 1), -1);
-    EXPECT_EQ(Run(mbfcReadCoilStatus, -1), -1);
+    EXPECT_EQ(Run(mbfcWriteNRegister, 126, 1), Outcome::Failed);
+    EXPECT_EQ(Run(mbfcReadCoilStatus, -1), Outcome::Failed);
     EXPECT_TRUE(link->written.empty());
     link->answers.push_back(fixtures::WithCrc(Bytes("01 03 02 00 05")));
-    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 65537), 1);
+    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 65537), Outcome::Success);
     EXPECT_EQ(answer, "5");
     EXPECT_EQ(Hex(link->written.back()).substr(0, 17), "01 03 00 00 00 01");
 }

@@ -1,8 +1,10 @@
 #include "execution/request_cycle.h"
 #include "tests/fixtures/cycle_fakes.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -12,7 +14,7 @@ using FakeView = fixtures::RecordingCycleView;
 // Answers every request with a scripted outcome and remembers which records it ran.
 class ScriptedExecutor : public RequestExecutor {
 public:
-    int Execute(const Request& request, QString& answer) override {
+    Outcome Execute(const Request& request, QString& answer) override {
         ran.append(request.slave);
         lastRequest = request;
         if (onExecute)
@@ -22,13 +24,15 @@ public:
         answer = nextAnswer;
         return nextOutcome;
     }
-    QString OutcomeText() const override { return nextOutcome == 1 ? "Ok" : "No answer"; }
+    QString OutcomeText() const override {
+        return nextOutcome == Outcome::Success ? "Ok" : "No answer";
+    }
     QString SentFrameText(bool hex) const override { return hex ? "01-03" : "1-3"; }
     QString ReceivedFrameText(bool) const override { return "01-83-02"; }
 
     QList<int> ran;
     Request lastRequest;
-    int nextOutcome = 1;
+    Outcome nextOutcome = Outcome::Success;
     QString nextAnswer = "1|65535";
     const char* throwMessage = nullptr;
     std::function<void()> onExecute;
@@ -48,13 +52,15 @@ protected:
 
     RequestCycleHooks Hooks() {
         RequestCycleHooks hooks;
-        hooks.trackChanges = [](const QString& newData, const QString& oldData, const QString&) {
+        hooks.trackChanges = [](const TRequestRecord&, const QString& newData,
+                                const QString& oldData, const QString&) {
             return newData == oldData ? QString("same") : QString("changed");
         };
         hooks.refreshResultTable = [this] { ++refreshes; };
         hooks.logSentFrame = [this](const QString& text) { frames << "sent " + text; };
         hooks.logReceivedFrame = [this](const QString& text) { frames << "received " + text; };
         hooks.clock = [this] { return now += stepMs; };
+        hooks.cycleEnded = [this] { ++cyclesEnded; };
         return hooks;
     }
 
@@ -94,6 +100,7 @@ protected:
     bool requestArmed = false;
     bool requestAllArmed = false;
     int refreshes = 0;
+    int cyclesEnded = 0;
     QStringList frames;
     qint64 now = 0;
     qint64 stepMs = 617;
@@ -116,6 +123,7 @@ TEST_F(RequestCycleTest, WalkWithoutLoopRunsEachRecordOnceAndEndsOnTheLast) {
     EXPECT_EQ(tcp.ran, QList<int>({1, 2, 3}));
     EXPECT_EQ(table.CurrentIndex(), 2);
     EXPECT_EQ(view.status, "Request ok");
+    EXPECT_EQ(cyclesEnded, 1);
     ExpectIdle();
 }
 
@@ -161,7 +169,7 @@ TEST_F(RequestCycleTest, RunStoresOutcomeAnswerStampsAndTime) {
     EXPECT_EQ(tcp.lastRequest.function, 2);
     EXPECT_FLOAT_EQ(tcp.lastRequest.value, 2.9f);
     EXPECT_EQ(table.AsString(RequestField::DATA), "1|65535");
-    EXPECT_EQ(table.AsInteger(RequestField::RESULT), 1);
+    EXPECT_EQ(table.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
     EXPECT_EQ(table.AsString(RequestField::RESULT_MSG), "Ok");
     EXPECT_EQ(table.AsString(RequestField::LAST_CHANGE), "changed");
     EXPECT_EQ(table.AsString(RequestField::RESPONSE_TIME), "0s 617ms");
@@ -179,12 +187,12 @@ TEST_F(RequestCycleTest, FailedRunsStoreTheEmptyAnswerAndLogNoFrames) {
     table.Edit();
     table.Edited().SetString(RequestField::DATA, "7|7");
     table.Post();
-    tcp.nextOutcome = 3;
+    tcp.nextOutcome = Outcome::NotReached;
     tcp.nextAnswer = "";
     cycle.RequestBtnClick();
     RunTicks(1);
     EXPECT_EQ(table.AsString(RequestField::DATA), "");
-    EXPECT_EQ(table.AsInteger(RequestField::RESULT), 3);
+    EXPECT_EQ(table.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::NotReached));
     EXPECT_EQ(view.status, "Request error: No answer");
     EXPECT_TRUE(frames.isEmpty());
 }
@@ -197,7 +205,7 @@ TEST_F(RequestCycleTest, ConnectionErrorDuringARunIsStoredAsFailure) {
     const int before = refreshes;
     cycle.RequestBtnClick();
     RunTicks(1);
-    EXPECT_EQ(table.AsInteger(RequestField::RESULT), -1);
+    EXPECT_EQ(table.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Failed));
     EXPECT_EQ(table.AsString(RequestField::RESULT_MSG), "Connection reset by peer");
     EXPECT_EQ(table.AsString(RequestField::DATA), "");
     EXPECT_EQ(table.AsString(RequestField::LAST_CHANGE), "changed");
@@ -207,11 +215,11 @@ TEST_F(RequestCycleTest, ConnectionErrorDuringARunIsStoredAsFailure) {
 }
 
 TEST_F(RequestCycleTest, AboutTabRunsNothing) {
-    view.tab = 2;
+    view.transport = TransportKind::About;
     cycle.RequestBtnClick();
     RunTicks(1);
     EXPECT_TRUE(tcp.ran.isEmpty());
-    EXPECT_EQ(table.AsInteger(RequestField::RESULT), -1);
+    EXPECT_EQ(table.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Failed));
     ExpectIdle();
 }
 
@@ -240,4 +248,82 @@ TEST_F(RequestCycleTest, CursorMovesRefreshAndShowStatusOnlyWhenIdleAndStarted) 
     cycle.LoadingRequests = true;
     table.Next();
     EXPECT_EQ(refreshes, before + 2);
+}
+
+// Window events run while the executor waits; whatever they do, the answer goes to the record
+// that asked, with the text of the executor that ran.
+TEST_F(RequestCycleTest, TheAnswerLandsInTheRecordThatRanWhateverHappensDuringTheWait) {
+    ScriptedExecutor serial;
+    serial.nextOutcome = Outcome::Failed;
+    cycle.SetExecutor(TransportKind::Serial, &serial);
+    const auto slaveAt = [this](int index) {
+        return table.RecordAt(index).AsInteger(RequestField::SLAVE);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> duringWait;
+        bool ranSurvives;
+    } cases[] = {
+        {"cursor_moves", [this] { table.MoveTo(2); }, true},
+        {"tab_changes", [this] { view.transport = TransportKind::Serial; }, true},
+        {"running_record_deleted",
+         [this] {
+             table.MoveTo(0);
+             table.Delete();
+         },
+         false},
+        {"editor_stores_another_record",
+         [this] {
+             table.MoveTo(1);
+             table.Edit();
+             table.Edited().SetString(RequestField::NAME, "edited");
+             table.Post();
+         },
+         true},
+        {"record_inserted_before",
+         [this] {
+             table.MoveTo(0);
+             table.Insert();
+             table.Edited().SetInteger(RequestField::SLAVE, 9);
+             table.Post();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.DeleteRange(0, table.RecordCount() - 1);
+        for (int slave = 1; slave <= 3; ++slave)
+            AddRequest(slave);
+        table.First();
+        view.transport = TransportKind::Tcp;
+        tcp.onExecute = c.duringWait;
+        cycle.RequestBtnClick();
+        RunTicks(1);
+        int ran = 0;
+        for (int index = 0; index < table.RecordCount(); ++index) {
+            const TRequestRecord& record = table.RecordAt(index);
+            if (slaveAt(index) == 1) {
+                ++ran;
+                EXPECT_EQ(record.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
+                EXPECT_EQ(record.AsString(RequestField::RESULT_MSG), "Ok");
+                EXPECT_EQ(record.AsString(RequestField::DATA), "1|65535");
+                EXPECT_EQ(record.AsString(RequestField::RESPONSE_TIME), "0s 617ms");
+            } else {
+                EXPECT_EQ(record.AsString(RequestField::RESULT), "") << slaveAt(index);
+                EXPECT_EQ(record.AsString(RequestField::RESULT_MSG), "") << slaveAt(index);
+                EXPECT_EQ(record.AsString(RequestField::DATA), "") << slaveAt(index);
+                EXPECT_EQ(record.AsString(RequestField::LAST_CHANGE), "") << slaveAt(index);
+            }
+        }
+        EXPECT_EQ(ran, c.ranSurvives ? 1 : 0);
+        const auto edited = std::count_if(
+            table.Records().begin(), table.Records().end(), [](const TRequestRecord& record) {
+                return record.AsString(RequestField::NAME) == "edited";
+            });
+        EXPECT_EQ(edited, std::string_view(c.name) == "editor_stores_another_record" ? 1 : 0);
+        EXPECT_EQ(view.status, "Request ok");
+        EXPECT_EQ(cycle.OutcomeText(), "Ok");
+        EXPECT_TRUE(serial.ran.isEmpty());
+        ExpectIdle();
+    }
 }

@@ -174,7 +174,7 @@ TEST_F(ResultTableTest, WritesShowTheirRowsWithoutValues) {
 TEST_F(ResultTableTest, FailedReadShowsAddressesAndRegisterNamesOnly) {
     Show(Request().Function("ReadInputStatus").Data("").Result(3).Names("a|b"));
     EXPECT_EQ(Row(1), QStringList({"%M100", "", "", ""}));
-    EXPECT_EQ(results.IconIndex(), 3);
+    EXPECT_EQ(results.Icon(), Outcome::NotReached);
     Show(Request().Function("ReadNInputRegister").Data("").Result(3).Names("a|b"));
     EXPECT_EQ(Row(2), QStringList({"%MW101", "", "", "", "", "", "b", ""}));
 }
@@ -182,25 +182,26 @@ TEST_F(ResultTableTest, FailedReadShowsAddressesAndRegisterNamesOnly) {
 TEST_F(ResultTableTest, OutcomeSelectsIconAndMinusOneHidesTheValues) {
     const struct {
         int result;
-        int icon;
+        Outcome icon;
         int rows;
-    } cases[] = {{-1, 0, 0}, {0, 0, 3}, {1, 1, 3}, {2, 2, 3}, {4, 4, 3}, {7, 0, 3}};
+    } cases[] = {{-1, Outcome::Failed, 0},   {0, Outcome::Failed, 3},    {1, Outcome::Success, 3},
+                 {2, Outcome::Executing, 3}, {4, Outcome::Exception, 3}, {7, Outcome::Failed, 3}};
     for (const auto& c : cases) {
         Show(Request().Data("1|2").Result(c.result));
-        EXPECT_EQ(results.IconIndex(), c.icon) << c.result;
+        EXPECT_EQ(results.Icon(), c.icon) << c.result;
         EXPECT_EQ(results.RowCount(), c.rows) << c.result;
         EXPECT_EQ(results.ColumnCount(), c.rows == 0 ? 0 : 8) << c.result;
     }
 }
 
 TEST_F(ResultTableTest, EmptyRequestTableEmptiesButKeepsTheIcon) {
-    EXPECT_EQ(results.IconIndex(), -1);
+    EXPECT_EQ(results.Icon(), std::nullopt);
     Show(Request().Data("1|2").Result(4));
     table.Delete();
     results.RefreshResultTable();
     EXPECT_EQ(results.RowCount(), 0);
     EXPECT_EQ(results.ColumnCount(), 0);
-    EXPECT_EQ(results.IconIndex(), 4);
+    EXPECT_EQ(results.Icon(), Outcome::Exception);
     EXPECT_EQ(view.changes, 2);
 }
 

@@ -1,0 +1,40 @@
+#include "execution/request_run.h"
+
+#include <QDateTime>
+#include <exception>
+
+bool DeviceAnswered(Outcome outcome) {
+    return outcome == Outcome::Success || outcome == Outcome::Exception;
+}
+
+qint64 WallClockMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& request,
+                            bool hexFrames, const RunClock& clock) {
+    RequestRunResult result;
+    if (!executor)
+        return result;
+    const qint64 started = clock();
+    try {
+        result.outcome = executor->Execute(request, result.answer);
+        result.outcomeText = executor->OutcomeText();
+    } catch (const std::exception& error) {
+        // A connection that fails mid-exchange is this run's outcome, not a stale text.
+        result.outcome = Outcome::Failed;
+        result.answer.clear();
+        result.connectionError = QString::fromLocal8Bit(error.what());
+        result.outcomeText = *result.connectionError;
+    }
+    result.elapsedMs = clock() - started;
+    if (DeviceAnswered(result.outcome)) {
+        result.sentFrame = executor->SentFrameText(hexFrames);
+        result.receivedFrame = executor->ReceivedFrameText(hexFrames);
+    }
+    return result;
+}
+
+QString ResponseTimeText(qint64 elapsedMs) {
+    return QStringLiteral("%1s %2ms").arg(elapsedMs / 1000).arg(elapsedMs % 1000);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "execution/request_executor.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+
+// Everything one run of one request gave, as a value: the request cycle, corvanel-cli and the
+// scans and transfers keep it without asking the executor again.
+struct RequestRunResult {
+    Outcome outcome = Outcome::Failed;
+    // The executor's outcome text, untranslated; the connection layer's message when it failed.
+    QString outcomeText;
+    // The answer text: the values read, joined by "|"; empty for writes and failures.
+    QString answer;
+    // The frames of the exchange; empty unless the device answered (success or exception).
+    QString sentFrame;
+    QString receivedFrame;
+    qint64 elapsedMs = 0;
+    // The message of the connection layer's error when it ended the run.
+    std::optional<QString> connectionError;
+};
+
+// Success and exception answers: the device answered, so the run has frames to log.
+bool DeviceAnswered(Outcome outcome);
+
+// Milliseconds of a clock; the cycle takes the local wall clock.
+using RunClock = std::function<qint64()>;
+qint64 WallClockMs();
+
+// Runs `request` through `executor` and times it: a failing connection or port becomes
+// outcome Failed with its message, the frames are taken only when the device answered. No
+// executor (the "About" tab) runs nothing: Failed with the empty text.
+RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& request,
+                            bool hexFrames, const RunClock& clock = WallClockMs);
+
+// "%ds %dms"; whole seconds stay whole (61 500 ms read "61s 500ms").
+QString ResponseTimeText(qint64 elapsedMs);
