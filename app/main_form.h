@@ -12,6 +12,7 @@
 #include "requests/request_table.h"
 #include "results/frame_log.h"
 #include "results/result_table.h"
+#include "results/run_watch.h"
 #include "results/tracker.h"
 
 #include <QMainWindow>
@@ -29,10 +30,12 @@ class QTabWidget;
 class QVBoxLayout;
 class TDebugForm;
 class TRequestForm;
+class TRecordButton;
 class TRequestGrid;
 class TResultGrid;
 class TSetupCOMForm;
 class TSetupIPForm;
+class TStatisticsForm;
 class TTrackerForm;
 class TTransfertCOMForm;
 class TTransfertIPForm;
@@ -56,6 +59,8 @@ public:
     TResultTable Results{Database};
     TTracker Tracker;
     TFrameLog Frames;
+    // Statistics and recording of every run.
+    TRunWatch Watch;
     // The caption after translation, before the version was appended.
     QString FormCaption;
 
@@ -81,6 +86,8 @@ public:
     QPushButton* RequestBtn = nullptr;
     QPushButton* RequestAllBtn = nullptr;
     QCheckBox* LoopCB = nullptr;
+    TRecordButton* RecordBtn = nullptr;
+    QCheckBox* StatisticsCB = nullptr;
     QCheckBox* DebugCB = nullptr;
     QCheckBox* TrackerCB = nullptr;
     QPushButton* ExportBtn = nullptr;
@@ -128,6 +135,7 @@ private:
     void TransferBtnClick();
     void OpenForActiveTransport();
     void CreateWindows();
+    void ConnectRunWatch();
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
     void ShowRecordChange();
@@ -171,6 +179,7 @@ private:
     std::unique_ptr<TRequestCycle> cycle_;
     // Declared after the logs and tables they show, so they go first.
     std::unique_ptr<TTrackerForm> trackerForm_;
+    std::unique_ptr<TStatisticsForm> statisticsForm_;
     std::unique_ptr<TDebugForm> debugForm_;
     std::unique_ptr<TSetupIPForm> setupIPForm_;
     std::unique_ptr<TSetupCOMForm> setupCOMForm_;

@@ -12,6 +12,7 @@
 TStatisticsForm::TStatisticsForm(TRequestStatistics& statistics, const TRequestTable& table,
                                  QWidget* parent)
     : QWidget(parent, Qt::Tool), statistics_(statistics), table_(table) {
+    setObjectName("StatisticsForm");
     setWindowTitle(Translate("Statistics"));
     auto* layout = new QVBoxLayout(this);
     StatisticsGrid = new QTableWidget(this);

@@ -145,8 +145,7 @@ TEST_F(MainWindowWatchTest, ARunIsRecordedCountedAndToldInTheResultCell) {
     main.AttachRequestForm(*form);
     main.show();
     main.Database.Append();
-    main.Database.Edited() =
-        fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 100, 2);
+    main.Database.Edited() = fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 100, 2);
     main.Database.Edited().SetString(RequestField::NAME, "Pump");
     main.Database.Post();
 
@@ -171,10 +170,9 @@ TEST_F(MainWindowWatchTest, ARunIsRecordedCountedAndToldInTheResultCell) {
     EXPECT_TRUE(tip.startsWith("Sent 1: 1 success")) << tip.toStdString();
 
     main.StatisticsCB->setChecked(true);
-    auto* statistics = main.findChild<TStatisticsForm*>();
+    auto* statistics = dynamic_cast<TStatisticsForm*>(main.findChild<QWidget*>("StatisticsForm"));
     ASSERT_NE(statistics, nullptr);
     EXPECT_TRUE(statistics->isVisible());
     ASSERT_EQ(statistics->StatisticsGrid->rowCount(), 1);
-    EXPECT_EQ(GridRow(*statistics->StatisticsGrid, 0).mid(0, 3),
-              (QStringList{"Pump", "1", "1"}));
+    EXPECT_EQ(GridRow(*statistics->StatisticsGrid, 0).mid(0, 3), (QStringList{"Pump", "1", "1"}));
 }
