@@ -20,6 +20,7 @@
 #include "transfer/transfer_com_form.h"
 #include "transfer/transfer_ip_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -243,6 +244,8 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     OrderDownBtn->setToolTip(Translate("Move request down"));
     LoadBtn = Button(Translate("Load"), "LoadBtn", panel);
     SaveBtn = Button(Translate("Save"), "SaveBtn", panel);
+    UndoAction = ListAction(QKeySequence(Qt::CTRL | Qt::Key_Z), "UndoAction");
+    RedoAction = ListAction(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "RedoAction");
     connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     for (QPushButton* button : {AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn})
@@ -252,6 +255,15 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     RequestTopLayout->addWidget(LoadBtn);
     RequestTopLayout->addWidget(SaveBtn);
     return panel;
+}
+
+// A key of the whole window that changes the request list; locked with the list's buttons.
+QAction* TMainForm::ListAction(const QKeySequence& key, const char* name) {
+    auto* action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    addAction(action);
+    return action;
 }
 
 void TMainForm::BuildRequestButtons() {
@@ -316,7 +328,9 @@ void TMainForm::ConnectRequestList() {
     connect(ClearBtn, &QPushButton::clicked, this, [this] { listEditor_->ClearAll(); });
     connect(OrderUpBtn, &QPushButton::clicked, this, [this] { listEditor_->MoveUp(); });
     connect(OrderDownBtn, &QPushButton::clicked, this, [this] { listEditor_->MoveDown(); });
-    RequestDBGrid->onDoubleClick = [this] { listEditor_->Change(); };
+    connect(UndoAction, &QAction::triggered, this, [this] { listEditor_->Undo(); });
+    connect(RedoAction, &QAction::triggered, this, [this] { listEditor_->Redo(); });
+    RequestDBGrid->onDoubleClick = [this](int row) { listEditor_->Change(row); };
     RequestDBGrid->onDeleteKey = [this] { listEditor_->DeleteAsked(); };
     RequestDBGrid->onRowChosen = [this](int row) {
         if (row != Database.CurrentIndex())
@@ -436,6 +450,8 @@ void TMainForm::SetCycleLockedControlsEnabled(bool enabled) {
              AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn, TransferBtn, BusScanBtn, LoopCB,
              LoadBtn, SaveBtn, ExportBtn, SetupBtn})
         control->setEnabled(enabled);
+    UndoAction->setEnabled(enabled);
+    RedoAction->setEnabled(enabled);
 }
 
 void TMainForm::SetDebugCheckEnabled(bool enabled) {
@@ -631,6 +647,8 @@ void TMainForm::LoadBtnClick() {
 }
 
 void TMainForm::LoadFile(const QString& path) {
+    if (listEditor_)
+        listEditor_->ForgetHistory();
     cycle_->LoadingRequests = true;
     try {
         Database.LoadFromFile(path);

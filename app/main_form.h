@@ -18,7 +18,9 @@
 #include <QMainWindow>
 #include <memory>
 
+class QAction;
 class QCheckBox;
+class QKeySequence;
 class QEventLoop;
 class QHBoxLayout;
 class QStackedWidget;
@@ -98,6 +100,9 @@ public:
     QTabWidget* ResTabControl = nullptr;
     QWidget* ResPanel = nullptr;
     QLabel* StatusText = nullptr;
+    // Ctrl+Z and Ctrl+Shift+Z: take back, or do again, a change of the request list.
+    QAction* UndoAction = nullptr;
+    QAction* RedoAction = nullptr;
     TResultGrid* ResultRegisterSGrid = nullptr;
 
     // Places the later parts of the window fill: the setup, scan and transfer buttons left of
@@ -119,6 +124,7 @@ private:
     QWidget* BuildAboutPage();
     QWidget* BuildToolRow();
     void BuildRequestButtons();
+    QAction* ListAction(const QKeySequence& key, const char* name);
     void ConnectCycle();
     void CreateCycle();
     void FirstShow();

@@ -65,9 +65,9 @@ TRequestGrid::TRequestGrid(TRequestGridModel& model, QWidget* parent)
     setItemDelegateForColumn(TRequestGridModel::FieldColumn(RequestField::RESULT),
                              new ResultIconDelegate(this));
 
-    connect(this, &QAbstractItemView::doubleClicked, this, [this] {
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (onDoubleClick)
-            onDoubleClick();
+            onDoubleClick(index.row());
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {

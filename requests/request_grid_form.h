@@ -11,9 +11,9 @@ class TRequestGrid : public QTableView {
 public:
     explicit TRequestGrid(TRequestGridModel& model, QWidget* parent = nullptr);
 
-    std::function<void()> onDoubleClick;
-    std::function<void()> onDeleteKey;    // Ctrl+Delete
-    std::function<void(int)> onRowChosen; // the user selected another row
+    std::function<void(int)> onDoubleClick; // the row double-clicked
+    std::function<void()> onDeleteKey;      // Ctrl+Delete
+    std::function<void(int)> onRowChosen;   // the user selected another row
 
     // Selects the row of the table's current record.
     void ShowCurrentRecord(int index);

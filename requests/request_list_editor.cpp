@@ -31,6 +31,7 @@ void TRequestListEditor::Add() {
         record.SetDateTime(RequestField::ID, QDateTime::currentDateTime());
         editor_.StoreIntoRecord(record);
         table_.Post();
+        history_.Inserted(table_.CurrentIndex());
         ui_.RequestListChanged();
     }
     ui_.FitGridColumns();
@@ -47,32 +48,51 @@ void TRequestListEditor::Duplicate(bool nextSlave) {
     }
     table_.Insert();
     PostCopy(copy);
+    history_.Inserted(table_.CurrentIndex());
     ui_.RefreshResultTable();
 }
 
 void TRequestListEditor::Delete() {
-    if (table_.IsEmpty())
-        return;
-    table_.Delete();
-    ui_.RequestListChanged();
+    if (!table_.IsEmpty())
+        DeleteAt(table_.CurrentIndex());
 }
 
 void TRequestListEditor::DeleteAsked() {
-    if (table_.IsEmpty() || !ui_.ConfirmDeleteRecord())
+    if (table_.IsEmpty())
         return;
-    Delete();
+    // The question is modal, but a looping walk goes on moving the cursor while it is open;
+    // nothing else changes the list's rows meanwhile, so the row still names the record.
+    const int asked = table_.CurrentIndex();
+    if (ui_.ConfirmDeleteRecord() && asked < table_.RecordCount())
+        DeleteAt(asked);
+}
+
+void TRequestListEditor::DeleteAt(int index) {
+    const int current = table_.CurrentIndex();
+    if (current != index)
+        table_.MoveTo(index);
+    const TRequestRecord deleted = table_.Current();
+    table_.Delete();
+    history_.Deleted(index, deleted);
+    if (current != index)
+        table_.MoveTo(current > index ? current - 1 : current);
+    ui_.RequestListChanged();
 }
 
 void TRequestListEditor::ClearAll() {
     if (table_.IsEmpty())
         return;
+    QList<TRequestRecord> records = table_.Records();
+    const int current = table_.CurrentIndex();
     table_.DeleteRange(0, table_.RecordCount() - 1);
+    history_.Cleared(std::move(records), current);
     ui_.RequestListChanged();
 }
 
 void TRequestListEditor::MoveDown() {
     if (table_.IsEmpty() || table_.CurrentIndex() == table_.RecordCount() - 1)
         return;
+    const int from = table_.CurrentIndex();
     const TRequestRecord moved = table_.Current();
     table_.Delete();
     if (table_.CurrentIndex() == table_.RecordCount() - 1) {
@@ -82,29 +102,35 @@ void TRequestListEditor::MoveDown() {
         table_.Insert();
     }
     PostCopy(moved);
+    history_.Moved(from, table_.CurrentIndex());
     ui_.RefreshResultTable();
 }
 
 void TRequestListEditor::MoveUp() {
     if (table_.IsEmpty() || table_.CurrentIndex() == 0)
         return;
-    const bool wasLast = table_.CurrentIndex() == table_.RecordCount() - 1;
+    const int from = table_.CurrentIndex();
+    const bool wasLast = from == table_.RecordCount() - 1;
     const TRequestRecord moved = table_.Current();
     table_.Delete();
     if (!wasLast)
         table_.Prior();
     table_.Insert();
     PostCopy(moved);
+    history_.Moved(from, table_.CurrentIndex());
     ui_.RefreshResultTable();
 }
 
 void TRequestListEditor::Change() {
-    if (table_.IsEmpty())
+    Change(table_.CurrentIndex());
+}
+
+void TRequestListEditor::Change(int index) {
+    if (index < 0 || index >= table_.RecordCount())
         return;
-    const int changed = table_.CurrentIndex();
-    editor_.LoadFromRecord(table_.Current());
+    editor_.LoadFromRecord(table_.RecordAt(index));
     if (ShowEditor() == TRequestEditor::kModalOk)
-        StoreChange(changed);
+        StoreChange(index);
     ui_.RefreshResultTable();
 }
 
@@ -116,12 +142,29 @@ void TRequestListEditor::StoreChange(int index) {
     const int current = table_.CurrentIndex();
     if (current != index)
         table_.MoveTo(index);
+    const TRequestRecord before = table_.Current();
     table_.Edit();
     editor_.StoreIntoRecord(table_.Edited());
     table_.Post();
+    if (table_.Current() != before)
+        history_.Changed(index, before, table_.Current());
     if (current != index)
         table_.MoveTo(current);
     ui_.RequestListChanged();
+}
+
+void TRequestListEditor::Undo() {
+    if (!history_.Undo())
+        return;
+    ui_.RequestListChanged();
+    ui_.RefreshResultTable();
+}
+
+void TRequestListEditor::Redo() {
+    if (!history_.Redo())
+        return;
+    ui_.RequestListChanged();
+    ui_.RefreshResultTable();
 }
 
 void TRequestListEditor::PostCopy(const TRequestRecord& record) {

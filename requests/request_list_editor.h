@@ -2,6 +2,7 @@
 
 #include "platform/transport_kind.h"
 #include "requests/request_editor.h"
+#include "requests/request_list_history.h"
 #include "requests/request_table.h"
 
 #include <functional>
@@ -33,19 +34,31 @@ public:
     // address when `nextSlave`.
     void Duplicate(bool nextSlave);
     void Delete();
-    // The grid's own deletion (Ctrl+Delete): deletes after the user said Yes.
+    // The grid's own deletion (Ctrl+Delete): after the user said Yes, deletes the record the
+    // question was asked about, also when a looping walk has moved the cursor meanwhile.
     void DeleteAsked();
     void ClearAll();
     void MoveUp();
     void MoveDown();
-    // `RequestDBGridDblClick`: changes the current request in the editor.
+    // `RequestDBGridDblClick`: changes the request at `index` (the row double-clicked, which a
+    // looping walk may have left by then) in the editor; without an index, the current one.
     void Change();
+    void Change(int index);
+
+    // Takes back the latest change of the list, or does again the latest one taken back;
+    // afterwards the record the change was about is current.
+    void Undo();
+    void Redo();
+    // The list was replaced as a whole (a load): earlier changes cannot be taken back.
+    void ForgetHistory() { history_.Clear(); }
 
 private:
     // Shows the editor the way the active transport needs; About shows nothing (cancel).
     int ShowEditor();
     // Stores the editor's request into the record at `index`.
     void StoreChange(int index);
+    // Deletes the record at `index`; the current record stays current unless it is that one.
+    void DeleteAt(int index);
     // Stores `record` as a new record started by insert or append, and shows the list.
     void PostCopy(const TRequestRecord& record);
 
@@ -53,4 +66,5 @@ private:
     TRequestEditor& editor_;
     TRequestListUi& ui_;
     TransportSource activeTransport_;
+    TRequestListHistory history_{table_};
 };

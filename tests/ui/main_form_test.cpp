@@ -24,6 +24,18 @@ namespace {
 
 using uitest::WhenModal;
 
+// Answers every request at once, so that a looping walk moves the cursor on every tick.
+class InstantExecutor : public RequestExecutor {
+public:
+    int Execute(const Request&, QString& answer) override {
+        answer = QStringLiteral("1");
+        return 1;
+    }
+    QString OutcomeText() const override { return QStringLiteral("Ok"); }
+    QString SentFrameText(bool) const override { return {}; }
+    QString ReceivedFrameText(bool) const override { return {}; }
+};
+
 class MainFormTest : public testing::Test {
 protected:
     MainFormTest() {
@@ -79,6 +91,21 @@ protected:
         // The view takes a double click only on the row its press went to.
         QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    // A key of the whole window, pressed with the grid in focus.
+    void KeyInWindow(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        // The keys of the window work in the active window. The offscreen platform leaves a
+        // closed dialog the active one; another window in between gives it back to the main one.
+        if (QApplication::activeWindow() != &main) {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        }
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QTest::keyClick(&Grid(), key, modifiers);
     }
 
     QTemporaryDir dir;
@@ -410,4 +437,98 @@ TEST_F(MainFormTest, ResultFormatsChosenInTheHeaderMenuSurviveARestart) {
     restarted.show();
     ASSERT_EQ(restarted.Results.ValueFormats().size(), 1u);
     EXPECT_EQ(ValueFormatName(restarted.Results.ValueFormats().front()), "int32-badc");
+}
+
+TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {
+    const auto undo = [this] { KeyInWindow(Qt::Key_Z, Qt::ControlModifier); };
+    const auto redo = [this] { KeyInWindow(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
+    struct Change {
+        const char* name;
+        std::function<void()> act;
+        QStringList names;
+    };
+    const Change changes[] = {
+        {"Delete", [this] { QTest::mouseClick(main.DelBtn, Qt::LeftButton); }, {"a", "c"}},
+        {"Clear all", [this] { QTest::mouseClick(main.ClearBtn, Qt::LeftButton); }, {}},
+        {"move down",
+         [this] { QTest::mouseClick(main.OrderDownBtn, Qt::LeftButton); },
+         {"a", "c", "b"}},
+        {"edit",
+         [this] {
+             WhenModal<TRequestForm>([](TRequestForm& editor) {
+                 Retype(editor.NameEdit, "renamed");
+                 QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+             });
+             DoubleClickRow(1);
+         },
+         {"a", "renamed", "c"}},
+    };
+    AppendNamed({"a", "b", "c"});
+    for (const Change& change : changes) {
+        ClickRow(1);
+        change.act();
+        ASSERT_EQ(GridNames(), change.names) << change.name;
+        undo();
+        EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"})) << change.name;
+        EXPECT_EQ(SelectedRow(), 1) << change.name;
+        EXPECT_EQ(main.Database.CurrentIndex(), 1) << change.name;
+        redo();
+        EXPECT_EQ(GridNames(), change.names) << change.name;
+        undo();
+        EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"})) << change.name;
+    }
+
+    // A load starts a new history: the move is not taken back on the loaded list.
+    const QString path = dir.filePath("list.Req");
+    main.Database.SaveToFile(path);
+    ClickRow(0);
+    QTest::mouseClick(main.OrderDownBtn, Qt::LeftButton);
+    main.LoadFile(path);
+    undo();
+    EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"}));
+    redo();
+    EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"}));
+}
+
+TEST_F(MainFormTest, DuringALoopAnActionActsOnTheRecordItWasAskedFor) {
+    InstantExecutor executor;
+    main.Cycle().SetExecutor(TransportKind::Tcp, &executor);
+    AppendNamed({"a", "b", "c", "d"});
+    main.LoopCB->setChecked(true);
+    QTest::mouseClick(main.RequestAllBtn, Qt::LeftButton);
+    const auto walkLeft = [this](int row) {
+        return QTest::qWaitFor([this, row] { return main.Database.CurrentIndex() != row; });
+    };
+
+    // The walk moves on between the click and the double click; the clicked row opens.
+    ClickRow(0);
+    ASSERT_TRUE(walkLeft(0));
+    QString opened;
+    WhenModal<TRequestForm>([&](TRequestForm& editor) {
+        opened = editor.NameEdit->text();
+        Retype(editor.NameEdit, "renamed");
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+    });
+    QTest::mouseDClick(Grid().viewport(), Qt::LeftButton, {},
+                       Grid().visualRect(Grid().model()->index(0, 3)).center());
+    EXPECT_EQ(opened, "a");
+    EXPECT_EQ(GridNames(), QStringList({"renamed", "b", "c", "d"}));
+
+    // The walk moves on while the question is open; the record asked about goes.
+    ClickRow(1);
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_TRUE(walkLeft(1));
+        box.button(QMessageBox::Yes)->click();
+    });
+    QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(GridNames(), QStringList({"renamed", "c", "d"}));
+    EXPECT_EQ(SelectedRow(), main.Database.CurrentIndex());
+
+    // The list's keys are locked while the cycle runs, like its buttons.
+    KeyInWindow(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(GridNames(), QStringList({"renamed", "c", "d"}));
+    QTest::mouseClick(main.RequestAllBtn, Qt::LeftButton); // "Stop"
+    QTRY_VERIFY_WITH_TIMEOUT(!main.Cycle().CycleBusy, 10000);
+    KeyInWindow(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(GridNames(), QStringList({"renamed", "b", "c", "d"}));
 }

@@ -10,6 +10,8 @@ class FakeListUi : public TRequestListUi {
 public:
     bool ConfirmDeleteRecord() override {
         ++questions;
+        if (whileAsking)
+            whileAsking();
         return answer;
     }
     void RequestListChanged() override { ++listChanges; }
@@ -17,6 +19,8 @@ public:
     void RefreshResultTable() override { ++refreshes; }
 
     bool answer = false;
+    // What a looping walk does while the question is open.
+    std::function<void()> whileAsking;
     int questions = 0;
     int listChanges = 0;
     int fits = 0;
@@ -296,4 +300,188 @@ TEST_F(RequestListEditorTest, ChangeStoresIntoTheOpenedRecordWhenALoopMovedOn) {
     list.Change();
     EXPECT_EQ(Names(), QStringList({"changed", "b", "c"}));
     EXPECT_EQ(table.CurrentIndex(), 1);
+}
+
+TEST_F(RequestListEditorTest, EveryListCommandIsUndoneAndRedone) {
+    struct Case {
+        const char* name;
+        int current; // before the command
+        std::function<void()> command;
+        QStringList names; // after it
+        int currentAfter;
+    };
+    const Case cases[] = {
+        {"delete", 1, [&] { list.Delete(); }, {"a", "c"}, 1},
+        {"delete the last", 2, [&] { list.Delete(); }, {"a", "b"}, 1},
+        {"clear all", 2, [&] { list.ClearAll(); }, {}, -1},
+        {"move down", 0, [&] { list.MoveDown(); }, {"b", "a", "c"}, 1},
+        {"move up", 2, [&] { list.MoveUp(); }, {"a", "c", "b"}, 1},
+        {"duplicate", 1, [&] { list.Duplicate(true); }, {"a", "b", "b", "c"}, 1},
+        {"add",
+         1,
+         [&] {
+             UserConfirms([](TRequestEditor& e) { e.NameEdit = "new"; });
+             list.Add();
+         },
+         {"a", "new", "b", "c"},
+         1},
+        {"change",
+         2,
+         [&] {
+             UserConfirms([](TRequestEditor& e) { e.NameEdit = "changed"; });
+             list.Change();
+         },
+         {"a", "b", "changed"},
+         2},
+    };
+    for (const Case& c : cases) {
+        table.Open();
+        list.ForgetHistory();
+        AppendNamed({"a", "b", "c"});
+        table.MoveTo(c.current);
+        const QList<TRequestRecord> before = table.Records();
+        c.command();
+        const QList<TRequestRecord> after = table.Records();
+        ASSERT_EQ(Names(), c.names) << c.name;
+        list.Undo();
+        EXPECT_EQ(table.Records(), before) << c.name;
+        EXPECT_EQ(table.CurrentIndex(), c.current) << c.name;
+        list.Redo();
+        EXPECT_EQ(table.Records(), after) << c.name;
+        EXPECT_EQ(table.CurrentIndex(), c.currentAfter) << c.name;
+        list.Redo(); // nothing left to redo
+        EXPECT_EQ(table.Records(), after) << c.name;
+    }
+}
+
+TEST_F(RequestListEditorTest, StepsAreUndoneInTurnAndANewCommandDropsTheRedo) {
+    AppendNamed({"a", "b", "c"});
+    table.MoveTo(0);
+    list.MoveDown(); // b a c
+    list.Delete();   // b c
+    list.ClearAll(); // -
+    list.Undo();
+    EXPECT_EQ(Names(), QStringList({"b", "c"}));
+    list.Undo();
+    EXPECT_EQ(Names(), QStringList({"b", "a", "c"}));
+    EXPECT_EQ(table.CurrentIndex(), 1);
+    list.MoveUp(); // a b c: the undone delete and clear cannot come back
+    list.Redo();
+    EXPECT_EQ(Names(), QStringList({"a", "b", "c"}));
+    list.Undo();
+    list.Undo();
+    list.Undo(); // nothing older is left
+    EXPECT_EQ(Names(), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(ui.questions, 0); // undo asks nothing
+}
+
+TEST_F(RequestListEditorTest, AHundredDeletesAreUndone) {
+    const int count = TRequestListHistory::kDefaultDepth + 1;
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << QString::number(i);
+        AppendRequest(names.last(), 1);
+    }
+    table.First();
+    for (int i = 0; i < count; ++i)
+        list.Delete();
+    ASSERT_TRUE(table.IsEmpty());
+    for (int i = 0; i < count; ++i)
+        list.Undo();
+    // The oldest step beyond the depth is forgotten.
+    names.removeFirst();
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(table.CurrentIndex(), 0);
+}
+
+TEST_F(RequestListEditorTest, UndoKeepsWhatRunsStoredSince) {
+    const auto run = [this](int index, int outcome) {
+        table.MoveTo(index);
+        table.Edit();
+        table.Edited().SetInteger(RequestField::RESULT, outcome);
+        table.Edited().SetString(RequestField::DATA, QString::number(outcome));
+        table.Post();
+    };
+    AppendNamed({"a", "b", "c"});
+    table.MoveTo(0);
+    UserConfirms([](TRequestEditor& e) {
+        e.NameEdit = "changed";
+        e.SlaveAdrEdit.SetValue(9);
+    });
+    list.Change();
+    run(0, 1);
+    list.Undo();
+    EXPECT_EQ(table.RecordAt(0).AsString(RequestField::NAME), "a");
+    EXPECT_EQ(table.RecordAt(0).AsInteger(RequestField::SLAVE), 1);
+    EXPECT_EQ(table.RecordAt(0).AsInteger(RequestField::RESULT), 1);
+
+    table.MoveTo(0);
+    list.MoveDown(); // b a c
+    run(1, 4);
+    list.Undo();
+    EXPECT_EQ(Names(), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(table.RecordAt(0).AsString(RequestField::DATA), "4");
+
+    table.MoveTo(1);
+    list.Delete(); // a c
+    run(1, 3);
+    list.Undo();
+    EXPECT_EQ(Names(), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(table.RecordAt(2).AsInteger(RequestField::RESULT), 3);
+}
+
+TEST_F(RequestListEditorTest, NothingIsUndoneOnAListReplacedAsAWhole) {
+    AppendNamed({"a", "b", "c"});
+    list.Delete();
+    list.ForgetHistory();
+    list.Undo();
+    EXPECT_EQ(table.RecordCount(), 2);
+
+    list.Delete();
+    TRequestRecord other;
+    other.SetString(RequestField::NAME, "other");
+    table.Assign({other, other, other}); // replaced behind the editor's back
+    const QList<TRequestRecord> replaced = table.Records();
+    list.Undo();
+    list.Redo();
+    EXPECT_EQ(table.Records(), replaced);
+    const int changes = ui.listChanges;
+    list.Undo();
+    EXPECT_EQ(ui.listChanges, changes);
+}
+
+TEST_F(RequestListEditorTest, CtrlDeleteDeletesTheRecordAskedAboutWhereverTheWalkWent) {
+    struct Case {
+        int walkTo; // where the cursor is when the user says Yes
+        const char* currentAfter;
+    };
+    const Case cases[] = {{1, "c"}, {3, "d"}, {0, "a"}};
+    ui.answer = true;
+    for (const Case& c : cases) {
+        table.Open();
+        AppendNamed({"a", "b", "c", "d"});
+        table.MoveTo(1);
+        ui.whileAsking = [&] { table.MoveTo(c.walkTo); };
+        list.DeleteAsked();
+        EXPECT_EQ(Names(), QStringList({"a", "c", "d"})) << c.walkTo;
+        EXPECT_EQ(table.AsString(RequestField::NAME), c.currentAfter) << c.walkTo;
+    }
+    list.Undo();
+    EXPECT_EQ(Names(), QStringList({"a", "b", "c", "d"}));
+}
+
+TEST_F(RequestListEditorTest, ChangeOpensTheRowAskedForAndLeavesTheCursor) {
+    AppendNamed({"a", "b", "c"});
+    table.MoveTo(2);
+    QString shown;
+    UserConfirms([&](TRequestEditor& e) {
+        shown = e.NameEdit;
+        e.NameEdit = "changed";
+    });
+    list.Change(0);
+    EXPECT_EQ(shown, "a");
+    EXPECT_EQ(Names(), QStringList({"changed", "b", "c"}));
+    EXPECT_EQ(table.CurrentIndex(), 2);
+    list.Change(3); // no such row
+    EXPECT_EQ(view.shown, 1);
 }
