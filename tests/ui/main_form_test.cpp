@@ -27,9 +27,9 @@ using uitest::WhenModal;
 // Answers every request at once, so that a looping walk moves the cursor on every tick.
 class InstantExecutor : public RequestExecutor {
 public:
-    int Execute(const Request&, QString& answer) override {
+    Outcome Execute(const Request&, QString& answer) override {
         answer = QStringLiteral("1");
-        return 1;
+        return Outcome::Success;
     }
     QString OutcomeText() const override { return QStringLiteral("Ok"); }
     QString SentFrameText(bool) const override { return {}; }
