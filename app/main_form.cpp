@@ -96,7 +96,7 @@ TMainForm::~TMainForm() {
 void TMainForm::CreateWindows() {
     trackerForm_ = std::make_unique<TTrackerForm>(Tracker, this);
     debugForm_ = std::make_unique<TDebugForm>(Frames, this);
-    setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, this);
+    setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, TcpPollInterval, this);
     transferIPForm_ = std::make_unique<TTransfertIPForm>(TcpTimeoutSettings, this);
     transferCOMForm_ = std::make_unique<TTransfertCOMForm>(this);
     connect(TrackerCB, &QCheckBox::toggled, this,
@@ -466,6 +466,18 @@ bool TMainForm::HexChecked() const {
     return Frames.Hexadecimal();
 }
 
+int TMainForm::PollIntervalMs() const {
+    switch (ActiveTransport()) {
+    case TransportKind::Tcp:
+        return TcpPollInterval.Ms();
+    case TransportKind::Serial:
+        return SerialPollInterval.Ms();
+    case TransportKind::About:
+        break;
+    }
+    return kFirstTickMs;
+}
+
 void TMainForm::ShowStatus(const QString& text) {
     StatusText->setText(text);
 }
@@ -488,7 +500,8 @@ void TMainForm::SetupBtnClick() {
         if (!SerialMaster())
             return;
         if (!setupCOMForm_)
-            setupCOMForm_ = std::make_unique<TSetupCOMForm>(*SerialMaster(), this);
+            setupCOMForm_ =
+                std::make_unique<TSetupCOMForm>(*SerialMaster(), SerialPollInterval, this);
         setupCOMForm_->exec();
         break;
     case TransportKind::About:
@@ -553,6 +566,9 @@ void TMainForm::FormShow() {
     TcpTimeoutSettings.SetRequestTimeout(mainSettings_.reqTimeout);
     TcpTimeoutSettings.SetConnectTimeout(mainSettings_.connectTimeout);
     Results.SetValueFormats(LoadResultFormats(settings_));
+    const PollIntervals intervals = LoadPollIntervals(settings_);
+    TcpPollInterval.SetMs(intervals.tcp);
+    SerialPollInterval.SetMs(intervals.serial);
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -605,6 +621,7 @@ void TMainForm::StoreSettings() {
     mainSettings_.connectTimeout = TcpTimeoutSettings.ConnectTimeout();
     StoreMainSettings(settings_, mainSettings_);
     StoreResultFormats(settings_, Results.ValueFormats());
+    StorePollIntervals(settings_, {TcpPollInterval.Ms(), SerialPollInterval.Ms()});
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/main_settings.h"
+#include "execution/poll_interval.h"
 #include "execution/request_cycle.h"
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
@@ -58,6 +59,9 @@ public:
     TRequestTable Database;
     // Edited by the TCP setup dialog; every TCP exchange reads them at its start.
     TcpTimeouts TcpTimeoutSettings;
+    // The wait between two runs of a cycle on each transport, edited by its setup dialog.
+    PollInterval TcpPollInterval;
+    PollInterval SerialPollInterval;
     TResultTable Results{Database};
     TTracker Tracker;
     TFrameLog Frames;
@@ -169,6 +173,7 @@ private:
     void SetDebugCheckEnabled(bool enabled) override;
     bool LoopChecked() const override;
     bool HexChecked() const override;
+    int PollIntervalMs() const override;
     // After a cycle: the columns, the serial port and the pages follow the tab shown now, also
     // when it was changed while the cycle ran.
     void CycleEnded();

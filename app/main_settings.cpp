@@ -44,6 +44,13 @@ std::optional<std::array<int, 4>> ReadQuad(IniFile& file, const std::string& key
 
 constexpr const char* kResultGridSection = "ResultGrid";
 constexpr const char* kFormatsKey = "Formats";
+constexpr const char* kPollSection = "PollInterval";
+constexpr int kDefaultPollMs = 100;
+
+void StorePollInterval(IniFile& file, const char* key, int ms) {
+    if (ms != kDefaultPollMs || file.ValueExists(kPollSection, key))
+        file.WriteInteger(kPollSection, key, ms);
+}
 
 std::string DesktopKey(const char* key, QSize desktop) {
     return Std(QStringLiteral("%1(%2x%3)").arg(key).arg(desktop.width()).arg(desktop.height()));
@@ -147,4 +154,14 @@ void StoreResultFormats(IniFile& file, std::span<const ValueFormat> formats) {
     if (formats.empty() && !file.ValueExists(kResultGridSection, kFormatsKey))
         return;
     file.WriteString(kResultGridSection, kFormatsKey, Std(ValueFormatListText(formats)));
+}
+
+PollIntervals LoadPollIntervals(IniFile& file) {
+    return {file.ReadInteger(kPollSection, "Tcp", kDefaultPollMs),
+            file.ReadInteger(kPollSection, "Serial", kDefaultPollMs)};
+}
+
+void StorePollIntervals(IniFile& file, const PollIntervals& intervals) {
+    StorePollInterval(file, "Tcp", intervals.tcp);
+    StorePollInterval(file, "Serial", intervals.serial);
 }

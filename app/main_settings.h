@@ -65,5 +65,17 @@ void StoreStoredSize(IniFile& file, const char* key, int value);
 std::vector<ValueFormat> LoadResultFormats(IniFile& file);
 void StoreResultFormats(IniFile& file, std::span<const ValueFormat> formats);
 
+// The poll interval of each transport in ms, keys "Tcp" and "Serial" of section
+// "PollInterval"; a missing or malformed key gives 100. A key is written once it differs from
+// 100 or is in the file already, so the file of a user who never changes it stays as it was.
+struct PollIntervals {
+    int tcp = 100;
+    int serial = 100;
+
+    bool operator==(const PollIntervals&) const = default;
+};
+PollIntervals LoadPollIntervals(IniFile& file);
+void StorePollIntervals(IniFile& file, const PollIntervals& intervals);
+
 inline constexpr const char* kMainSection = "Main";
 inline constexpr const char* kPlacementSection = "MainFrm";

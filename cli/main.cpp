@@ -30,15 +30,15 @@ constexpr Command kCommands[] = {
      "                     run one request and print its outcome, data and frames;\n"
      "                     DEVICE tcp://HOST:PORT carries the RTU frames over TCP (a gateway)"},
     {"run", RunCommand,
-     "run FILE.Req [--loop N] [--table [--formats LIST]] [--stats] [--record OUT.csv]\n"
-     "       [--save OUT.Req]\n"
-     "       [--request-timeout MS] [--connect-timeout MS]\n"
+     "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
+     "       [--record OUT.csv] [--save OUT.Req] [--request-timeout MS] [--connect-timeout MS]\n"
      "     | run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
-     "       [--loop N] [--table [--formats LIST]] [--stats] [--record OUT.csv]\n"
-     "       [--save OUT.Req]\n"
+     "       [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
+     "       [--record OUT.csv] [--save OUT.Req]\n"
      "                     run every request of a file as \"Request all\" does, N passes,\n"
-     "                     over TCP to each request's own host and port, or over the serial line;\n"
+     "                     over TCP to each request's own host and port, or over the serial line,\n"
+     "                     MS (default 100) apart;\n"
      "                     LIST names value formats for more table columns, comma-separated:\n"
      "                     uint16, ascii, and int32 uint32 float32 int64 uint64 float64 each\n"
      "                     with -abcd (high word first), -cdab, -badc or -dcba"},

@@ -9,6 +9,7 @@
 #include "execution/cycle_hooks.h"
 #include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
+#include "execution/poll_interval.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/request_cycle.h"
 #include "execution/serial_request_executor.h"
@@ -32,13 +33,15 @@ struct RunOptions {
     bool stats = false;
     std::optional<QString> recordTo;
     std::vector<ValueFormat> formats;
+    // The wait between two runs, as the setup dialogs' "Poll interval".
+    int intervalMs = kFirstTickMs;
     // The serial line; without it every record goes over TCP to its own address and port.
     std::optional<SerialSettings> serial;
     TcpTimeouts timeouts;
 };
 
 OptionNames RunOptionNames() {
-    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--record"},
+    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--interval", "--record"},
                       {"--table", "--stats"}};
     names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
@@ -70,6 +73,13 @@ std::vector<ValueFormat> Formats(const Options& options) {
     return formats;
 }
 
+int IntervalMs(const Options& options) {
+    const int ms = IntOption(options, "--interval", kFirstTickMs);
+    if (ms < PollInterval::kMinMs || ms > PollInterval::kMaxMs)
+        throw ArgumentError("--interval takes 0 to 3600000 ms");
+    return ms;
+}
+
 int Passes(const Options& options) {
     const int passes = IntOption(options, "--loop", 1);
     if (passes < 1)
@@ -91,6 +101,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     if (const auto record = options.find("--record"); record != options.end())
         run.recordTo = QString::fromLocal8Bit(record->second.c_str());
     run.formats = Formats(options);
+    run.intervalMs = IntervalMs(options);
     if (const auto device = options.find("--serial"); device != options.end()) {
         RejectOptions(options, TcpTimeoutOptions(), " is for TCP, not --serial");
         run.serial = ParseSerialSettings(device->second, options);
@@ -138,7 +149,8 @@ void PrintFields(const QStringList& fields) {
 // pass and stays on the chosen transport.
 class CliCycleView : public RequestCycleView {
 public:
-    CliCycleView(bool loop, TransportKind transport) : loop_(loop), transport_(transport) {}
+    CliCycleView(bool loop, TransportKind transport, int intervalMs)
+        : loop_(loop), transport_(transport), intervalMs_(intervalMs) {}
 
     void SetRequestCaption(const QString&) override {}
     void SetRequestAllCaption(const QString&) override {}
@@ -150,10 +162,12 @@ public:
     bool LoopChecked() const override { return loop_; }
     bool HexChecked() const override { return true; }
     TransportKind ActiveTransport() const override { return transport_; }
+    int PollIntervalMs() const override { return intervalMs_; }
 
 private:
     bool loop_;
     TransportKind transport_;
+    int intervalMs_;
 };
 
 void PrintRun(const TRequestTable& table, int index) {
@@ -222,7 +236,7 @@ int RunFile(const RunOptions& options) {
     TFrameLog frames;
     RunTransport transport(options);
     QEventLoop eventLoop;
-    CliCycleView view(options.passes > 1, transport.Kind());
+    CliCycleView view(options.passes > 1, transport.Kind(), options.intervalMs);
     RequestCycleHooks hooks = MakeCycleHooks(results, tracker, frames);
     hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };
     hooks.runEnded = [&watch](TRequestTable::RecordKey key, const TRequestRecord& asked,

@@ -24,6 +24,8 @@ struct SerialExecutor {
     // False after a request that never reached the master: its ErrorCode is then
     // stale.
     bool reachedMaster = false;
+    // Why the TCP connection of a "tcp://" port failed or dropped in the last request.
+    std::optional<QString> connectionError;
 };
 
 SerialExecutor& Executor() {
@@ -153,6 +155,7 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
     answer.clear();
     SerialExecutor& executor = Executor();
     executor.reachedMaster = false;
+    executor.connectionError.reset();
     TModBus* master = executor.master.get();
     const std::optional<std::uint16_t> word = LowBitsOfTruncated(value);
     if (!master || (IsWriteFunction(function) && !word))
@@ -165,7 +168,10 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
             master->Open();
         executor.reachedMaster =
             CallMaster(*master, function, slave, address, count, word.value_or(0));
-    } catch (const SerialLinkError&) {
+    } catch (const SerialLinkError& error) {
+        // A serial port that fails gives no text; a connection to a gateway says why.
+        if (ParseTcpPortName(master->Settings().Port))
+            executor.connectionError = QString::fromLocal8Bit(error.what());
         return Outcome::Failed;
     }
     if (!executor.reachedMaster)
@@ -177,6 +183,8 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
 
 QString SerialOutcomeText() {
     const SerialExecutor& executor = Executor();
+    if (executor.connectionError)
+        return *executor.connectionError;
     if (!executor.master || !executor.reachedMaster)
         return {};
     switch (executor.master->ErrorCode()) {

@@ -30,7 +30,8 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
                              std::int32_t length, float value, QString& answer);
 
 // "Ok", "No answer", "Answer error", "Exception" for the last request,
-// untranslated; empty for any other outcome and for a request that never
+// untranslated; the system's message when the connection of a "tcp://" port
+// failed or dropped; empty for any other outcome and for a request that never
 // reached the master.
 QString SerialOutcomeText();
 

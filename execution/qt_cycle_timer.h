@@ -5,11 +5,12 @@
 #include <QTimer>
 #include <functional>
 
-// The cycle's one-shot 100 ms tick on a QTimer of the event loop.
+// The cycle's one-shot tick on a QTimer of the event loop; at 0 ms it fires once the events
+// pending then are processed.
 class QtCycleTimer : public CycleTimer {
 public:
-    explicit QtCycleTimer(std::function<void()> tick, int intervalMs = 100);
-    void Start() override { timer_.start(); }
+    explicit QtCycleTimer(std::function<void()> tick);
+    void Start(int intervalMs) override { timer_.start(intervalMs); }
     void Stop() override { timer_.stop(); }
 
 private:

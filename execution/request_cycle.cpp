@@ -69,7 +69,7 @@ void TRequestCycle::Click(Mode mode) {
     if (mode == Mode::Walk)
         table_.First();
     SetCaption(mode, kStopCaption);
-    Timer(mode).Start();
+    Timer(mode).Start(kFirstTickMs);
 }
 
 void TRequestCycle::Tick(Mode mode) {
@@ -91,7 +91,7 @@ void TRequestCycle::Tick(Mode mode) {
     if (mode == Mode::Walk)
         table_.Next();
     if (GoOn(mode))
-        Timer(mode).Start();
+        Timer(mode).Start(view_.PollIntervalMs());
     else
         EndCycle(mode);
 }

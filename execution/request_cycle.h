@@ -10,11 +10,15 @@
 #include <memory>
 #include <optional>
 
-// A one-shot timer of the cycle; the program arms a 100 ms QTimer, tests fire ticks by hand.
+// The first tick of a cycle comes this long after the click; the wait between two runs is the
+// view's poll interval, 100 ms unless the user set another.
+inline constexpr int kFirstTickMs = 100;
+
+// A one-shot timer of the cycle; the program arms a QTimer, tests fire ticks by hand.
 class CycleTimer {
 public:
     virtual ~CycleTimer() = default;
-    virtual void Start() = 0;
+    virtual void Start(int intervalMs) = 0;
     virtual void Stop() = 0;
 };
 
@@ -34,6 +38,9 @@ public:
     virtual bool LoopChecked() const = 0;
     virtual bool HexChecked() const = 0;
     virtual TransportKind ActiveTransport() const = 0;
+    // The wait between two runs, in ms; 0 runs the next request as soon as the window's
+    // pending events are done.
+    virtual int PollIntervalMs() const { return kFirstTickMs; }
 };
 
 // The services a run reports to.

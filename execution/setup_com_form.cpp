@@ -2,15 +2,20 @@
 
 #include "app/translation.h"
 #include "execution/port_setup_form.h"
+#include "execution/setup_ip_form.h"
 #include "platform/serial_port_names.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <exception>
 
-TSetupCOMForm::TSetupCOMForm(TModBus& master, QWidget* parent)
-    : QDialog(parent), listPorts(&SystemSerialPortNames), master_(master) {
+TSetupCOMForm::TSetupCOMForm(TModBus& master, PollInterval& pollInterval, QWidget* parent)
+    : QDialog(parent), listPorts(&SystemSerialPortNames), master_(master),
+      pollInterval_(pollInterval) {
     setObjectName("SetupCOMForm");
     setWindowTitle(Translate("Setup"));
     setModal(true);
@@ -21,12 +26,25 @@ TSetupCOMForm::TSetupCOMForm(TModBus& master, QWidget* parent)
     // The one thing to do here: a large button, the dialog wide enough for its caption.
     ComPortBtn->setMinimumSize(ComPortBtn->sizeHint().width() * 2,
                                ComPortBtn->sizeHint().height() * 3 / 2);
+    PollIntervalEdit = NewPollIntervalEdit(this);
+    auto* pollRow = new QHBoxLayout();
+    pollRow->addWidget(new QLabel(Translate("Poll interval"), this));
+    pollRow->addWidget(PollIntervalEdit, 1);
+    pollRow->addWidget(new QLabel(Translate("ms"), this));
     OkBtn = new QPushButton(Translate("Ok"), this);
     OkBtn->setObjectName("OkBtn");
     layout->addWidget(ComPortBtn);
+    layout->addLayout(pollRow);
     layout->addWidget(OkBtn, 0, Qt::AlignRight);
     connect(ComPortBtn, &QPushButton::clicked, this, [this] { ComPortBtnClick(); });
+    connect(PollIntervalEdit, &QSpinBox::valueChanged, this,
+            [this](int ms) { pollInterval_.SetMs(ms); });
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TSetupCOMForm::showEvent(QShowEvent* event) {
+    PollIntervalEdit->setValue(pollInterval_.Ms());
+    QDialog::showEvent(event);
 }
 
 void TSetupCOMForm::ComPortBtnClick() {

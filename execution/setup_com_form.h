@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/poll_interval.h"
 #include "modbus_rtu/tarnel_cport.h"
 
 #include <QDialog>
@@ -7,22 +8,30 @@
 #include <functional>
 
 class QPushButton;
+class QSpinBox;
 
-// `TSetupCOMForm`: opens the port setup dialog of the RTU master. It holds no state of its
-// own; a port setup that cannot be applied is reported and leaves the settings as they were.
+// `TSetupCOMForm`: opens the port setup dialog of the RTU master, and edits the wait between
+// two runs of a cycle over the serial line as it is typed. It holds no state of its own; a
+// port setup that cannot be applied is reported and leaves the settings as they were.
 class TSetupCOMForm : public QDialog {
 public:
-    explicit TSetupCOMForm(TModBus& master, QWidget* parent = nullptr);
+    TSetupCOMForm(TModBus& master, PollInterval& pollInterval, QWidget* parent = nullptr);
 
     // Where the port list comes from; the system's ports unless a test says otherwise.
     std::function<QStringList()> listPorts;
 
     QPushButton* ComPortBtn = nullptr;
+    QSpinBox* PollIntervalEdit = nullptr;
     QPushButton* OkBtn = nullptr;
+
+protected:
+    // The interval may have been loaded from a file since the dialog was last open.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ComPortBtnClick();
     void RestoreSettings(const SerialSettings& settings);
 
     TModBus& master_;
+    PollInterval& pollInterval_;
 };

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, QWidget* parent)
-    : QDialog(parent), timeouts_(timeouts) {
+TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QWidget* parent)
+    : QDialog(parent), timeouts_(timeouts), pollInterval_(pollInterval) {
     setObjectName("SetupIPForm");
     setWindowTitle(Translate("Setup"));
     setModal(true);
@@ -28,14 +28,21 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, QWidget* parent)
     layout->addWidget(ConnectTimeoutEdit, 1, 1);
     layout->addWidget(new QLabel(Translate("ms"), this), 1, 2);
 
+    PollIntervalEdit = NewPollIntervalEdit(this);
+    layout->addWidget(new QLabel(Translate("Poll interval"), this), 2, 0);
+    layout->addWidget(PollIntervalEdit, 2, 1);
+    layout->addWidget(new QLabel(Translate("ms"), this), 2, 2);
+
     OkBtn = new QPushButton(Translate("Ok"), this);
     OkBtn->setObjectName("OkBtn");
-    layout->addWidget(OkBtn, 2, 0, 1, 3, Qt::AlignRight);
+    layout->addWidget(OkBtn, 3, 0, 1, 3, Qt::AlignRight);
 
     connect(ReqTimeoutEdit, &QSpinBox::valueChanged, this,
             [this](int ms) { timeouts_.SetRequestTimeout(ms); });
     connect(ConnectTimeoutEdit, &QSpinBox::valueChanged, this,
             [this](int ms) { timeouts_.SetConnectTimeout(ms); });
+    connect(PollIntervalEdit, &QSpinBox::valueChanged, this,
+            [this](int ms) { pollInterval_.SetMs(ms); });
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     ShowTimeouts();
 }
@@ -53,6 +60,18 @@ QSpinBox* TSetupIPForm::TimeoutEdit() {
 void TSetupIPForm::ShowTimeouts() {
     ReqTimeoutEdit->setValue(timeouts_.RequestTimeout());
     ConnectTimeoutEdit->setValue(timeouts_.ConnectTimeout());
+    PollIntervalEdit->setValue(pollInterval_.Ms());
+}
+
+QSpinBox* NewPollIntervalEdit(QWidget* parent) {
+    auto* edit = new QSpinBox(parent);
+    edit->setObjectName("PollIntervalEdit");
+    edit->setRange(PollInterval::kMinMs, PollInterval::kMaxMs);
+    edit->setSingleStep(100);
+    edit->setToolTip(Translate("Wait between two requests of a running cycle, in milliseconds"));
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("3600000")) + 40);
+    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    return edit;
 }
 
 void TSetupIPForm::showEvent(QShowEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/poll_interval.h"
 #include "execution/tcp_timeouts.h"
 
 #include <QDialog>
@@ -7,14 +8,15 @@
 class QPushButton;
 class QSpinBox;
 
-// `TSetupIPForm`: the two TCP time-outs. Every change takes effect as it is typed; there is no
-// cancel.
+// `TSetupIPForm`: the two TCP time-outs and the wait between two runs of a cycle over TCP.
+// Every change takes effect as it is typed; there is no cancel.
 class TSetupIPForm : public QDialog {
 public:
-    explicit TSetupIPForm(TcpTimeouts& timeouts, QWidget* parent = nullptr);
+    TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QWidget* parent = nullptr);
 
     QSpinBox* ReqTimeoutEdit = nullptr;
     QSpinBox* ConnectTimeoutEdit = nullptr;
+    QSpinBox* PollIntervalEdit = nullptr;
     QPushButton* OkBtn = nullptr;
 
 protected:
@@ -26,4 +28,8 @@ private:
     void ShowTimeouts();
 
     TcpTimeouts& timeouts_;
+    PollInterval& pollInterval_;
 };
+
+// The "Poll interval" field of both setup dialogs, 0 to 3 600 000 ms.
+QSpinBox* NewPollIntervalEdit(QWidget* parent);

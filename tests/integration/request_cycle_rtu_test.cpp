@@ -4,7 +4,7 @@
 #include "execution/modbus_com.h"
 #include "execution/request_cycle.h"
 #include "execution/serial_request_executor.h"
-#include "platform/qt_serial_link.h"
+#include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/cycle_fakes.h"
@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -33,27 +34,29 @@ TRequestRecord Request(int slave, int function, int address, int length, double 
 }
 
 // The cycle on the "Modbus Serial" tab with the real serial executor, the result table, the
-// tracker and the frame log; the master talks to the demo device through the pty pair.
-class RtuCycleTest : public ::testing::Test {
+// tracker and the frame log, on the line a port name gives.
+class SerialCycleTest : public ::testing::Test {
 protected:
-    RtuCycleTest()
-        : device(pty.Second(), kBaud), results(table),
-          cycle(table, view, MakeCycleHooks(results, tracker, frames),
-                std::make_unique<fixtures::ManualTimer>(armed),
-                std::make_unique<fixtures::ManualTimer>(allArmed)) {
+    SerialCycleTest()
+        : results(table), cycle(table, view, MakeCycleHooks(results, tracker, frames),
+                                std::make_unique<fixtures::ManualTimer>(armed),
+                                std::make_unique<fixtures::ManualTimer>(allArmed)) {
         fixtures::EnsureQtApplication();
-        SerialSettings settings;
-        settings.Port = pty.First();
-        settings.BaudRate = br115200;
-        settings.CustomBaudRate = kBaud;
-        CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
-        SerialMaster()->SetSettings(settings);
+        CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
         view.transport = TransportKind::Serial;
         cycle.SetExecutor(TransportKind::Serial, &serial);
         frames.Log().SetShown(true);
         table.SetAfterScroll([this] { cycle.DatabaseAfterScroll(); });
     }
-    ~RtuCycleTest() override { FreeSerialMaster(); }
+    ~SerialCycleTest() override { FreeSerialMaster(); }
+
+    void UsePort(const std::string& port) {
+        SerialSettings settings;
+        settings.Port = port;
+        settings.BaudRate = br115200;
+        settings.CustomBaudRate = kBaud;
+        SerialMaster()->SetSettings(settings);
+    }
 
     void Walk(const QList<TRequestRecord>& records) {
         table.Assign(records);
@@ -62,8 +65,6 @@ protected:
             cycle.RequestAllTimerTimer();
     }
 
-    fixtures::PtyPair pty;
-    fixtures::DemoDevice device;
     TRequestTable table;
     fixtures::RecordingCycleView view;
     TResultTable results;
@@ -73,6 +74,23 @@ protected:
     bool armed = false;
     bool allArmed = false;
     TRequestCycle cycle;
+};
+
+// The demo device on the other end of a pty pair.
+class RtuCycleTest : public SerialCycleTest {
+protected:
+    RtuCycleTest() { UsePort(pty.First()); }
+
+    fixtures::PtyPair pty;
+    fixtures::DemoDevice device{pty.Second(), kBaud};
+};
+
+// The demo device as a serial device server: RTU frames over TCP.
+class GatewayCycleTest : public SerialCycleTest {
+protected:
+    GatewayCycleTest() { UsePort(device->TcpPortName()); }
+
+    std::optional<fixtures::DemoDevice> device{std::in_place, fixtures::DemoDevice::RtuOverTcp{}};
 };
 
 TEST_F(RtuCycleTest, WalkStoresWritesSignedReadsAndSilence) {
@@ -106,6 +124,35 @@ TEST_F(RtuCycleTest, WalkStoresWritesSignedReadsAndSilence) {
     EXPECT_EQ(view.requestAllCaption, "Request all");
     EXPECT_EQ(view.status, "Request error: No answer");
     EXPECT_EQ(frames.Log().Lines().size(), 6u); // sent and received of the three answered runs
+}
+
+TEST_F(GatewayCycleTest, WalkOverTheGatewayAndItsLostConnections) {
+    const std::uint16_t port = device->Port();
+    const QString name = QString::fromStdString(device->TcpPortName());
+    const QList<TRequestRecord> writeAndRead = {Request(1, mbfcWrite1Register, 401, 1, -1),
+                                                Request(1, mbfcReadNHoldingRegister, 400, 2, 0)};
+    const auto outcome = [this](int index) {
+        const TRequestRecord& record = table.RecordAt(index);
+        return QStringList{record.AsString(RequestField::RESULT),
+                           record.AsString(RequestField::RESULT_MSG),
+                           record.AsString(RequestField::DATA)};
+    };
+    Walk(writeAndRead);
+    EXPECT_EQ(outcome(1), QStringList({"1", "Ok", "400|-1"}));
+    EXPECT_EQ(frames.Log().Lines().size(), 4u);
+
+    device.reset(); // the gateway goes away and closes its connection
+    Walk(writeAndRead);
+    EXPECT_EQ(outcome(0), QStringList({"-1", name + ": Connection closed by the peer", ""}));
+    EXPECT_EQ(outcome(1)[0], "-1");
+    EXPECT_TRUE(outcome(1)[1].endsWith("Connection refused")) << outcome(1)[1].toStdString();
+    EXPECT_EQ(view.status, "Request error: " + outcome(1)[1]);
+    EXPECT_EQ(frames.Log().Lines().size(), 4u);
+
+    device.emplace(fixtures::DemoDevice::RtuOverTcp{port});
+    Walk(writeAndRead);
+    EXPECT_EQ(outcome(0), QStringList({"1", "Ok", ""}));
+    EXPECT_EQ(outcome(1), QStringList({"1", "Ok", "400|-1"}));
 }
 
 fixtures::CliResult RunCli(const QStringList& arguments) {
@@ -162,6 +209,30 @@ TEST(CliRunSerial, MissingPortFailsTheRun) {
     const fixtures::CliResult run = RunCli({file, "--serial", "ttyCorvanelMissing"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.Lines().filter(QRegularExpression("^0\t\t-1\t\t\t")).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CliRunSerial, LoopsThroughAGatewayAtTheIntervalGiven) {
+    fixtures::DemoDevice device(fixtures::DemoDevice::RtuOverTcp{});
+    QTemporaryDir dir;
+    const QString file = SaveRequests(dir, {Request(1, mbfcReadNInputRegister, 20, 2, 0)});
+    const QString port = QString::fromStdString(device.TcpPortName());
+    const fixtures::CliResult run =
+        RunCli({file, "--serial", port, "--loop", "3", "--interval", "0"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.Lines().filter(QRegularExpression("^0\t\t1\tOk\t10020\\|10021\t")).size(), 3);
+
+    const fixtures::CliResult refused = RunCli({file, "--serial", "tcp://127.0.0.1:1"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(
+        refused.Lines().filter(QRegularExpression("^0\t\t-1\ttcp://127.0.0.1:1: .*refused")).size(),
+        1)
+        << refused.out.toStdString();
+    for (const char* interval : {"-1", "3600001", "soon"})
+        EXPECT_EQ(RunCli({file, "--serial", port, "--interval", interval}).exitCode, 2) << interval;
 }
 
 } // namespace

@@ -183,3 +183,20 @@ TEST_F(MainWindowCycleTest, AboutChosenDuringALoopShowsWhenTheLoopEnds) {
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
     EXPECT_EQ(main->PageStack->currentWidget(), main->AboutPage);
 }
+
+// At a poll interval of 0 the loop runs request after request, and a click on "Stop" still
+// gets through between them.
+TEST_F(MainWindowCycleTest, ALoopAtIntervalZeroStaysResponsive) {
+    auto main = OpenWindow();
+    main->TcpPollInterval.SetMs(0);
+    AppendRequest(*main, mbfcReadNHoldingRegister, 0, 1, device.Port());
+    main->LoopCB->setChecked(true);
+    int runs = 0;
+    QObject::connect(main->ResultRegisterSGrid->model(), &QAbstractItemModel::dataChanged,
+                     [&runs] { ++runs; });
+    QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(runs >= 5, 10000);
+    QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+    EXPECT_EQ(main->StatusText->text(), "Request ok");
+}

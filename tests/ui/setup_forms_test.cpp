@@ -49,7 +49,8 @@ QStringList Items(const QComboBox& combo) {
 
 TEST(SetupIPFormTest, ShowsTheTimeoutsInForce) {
     TcpTimeouts timeouts;
-    TSetupIPForm form(timeouts);
+    PollInterval pollInterval;
+    TSetupIPForm form(timeouts, pollInterval);
     timeouts.SetRequestTimeout(1000);
     timeouts.SetConnectTimeout(3000);
     WhenModal<TSetupIPForm>([](TSetupIPForm& dialog) {
@@ -77,7 +78,8 @@ TEST(SetupIPFormTest, TypedValuesTakeEffectAtOnceWithinTheRange) {
     };
     for (const Case& c : cases) {
         TcpTimeouts timeouts;
-        TSetupIPForm form(timeouts);
+        PollInterval pollInterval;
+        TSetupIPForm form(timeouts, pollInterval);
         WhenModal<TSetupIPForm>([&](TSetupIPForm& dialog) {
             Retype(dialog.ConnectTimeoutEdit, c.typed);
             EXPECT_EQ(timeouts.ConnectTimeout(), c.whileTyped) << c.typed;
@@ -91,7 +93,8 @@ TEST(SetupIPFormTest, TypedValuesTakeEffectAtOnceWithinTheRange) {
 
 TEST(SetupIPFormTest, ClosingWithoutOkKeepsTheChange) {
     TcpTimeouts timeouts;
-    TSetupIPForm form(timeouts);
+    PollInterval pollInterval;
+    TSetupIPForm form(timeouts, pollInterval);
     WhenModal<TSetupIPForm>([](TSetupIPForm& dialog) {
         Retype(dialog.ReqTimeoutEdit, "2500");
         QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -106,7 +109,7 @@ protected:
         auto owned = std::make_unique<fixtures::FakeSerialLink>();
         link = owned.get();
         master = std::make_unique<TModBus>(std::move(owned));
-        form = std::make_unique<TSetupCOMForm>(*master);
+        form = std::make_unique<TSetupCOMForm>(*master, pollInterval);
         form->listPorts = [this] { return systemPorts; };
     }
 
@@ -118,6 +121,7 @@ protected:
 
     fixtures::FakeSerialLink* link = nullptr;
     std::unique_ptr<TModBus> master;
+    PollInterval pollInterval;
     std::unique_ptr<TSetupCOMForm> form;
     QStringList systemPorts = {"ttyUSB0", "ttyS10", "ttyS2"};
 };
@@ -230,6 +234,33 @@ TEST_F(SetupCOMFormTest, OkClosesTheDialog) {
         dialog.OkBtn->click();
     });
     EXPECT_EQ(form->exec(), QDialog::Accepted);
+}
+
+// Both setup dialogs show the poll interval of their transport and change it as it is typed.
+TEST_F(SetupCOMFormTest, BothSetupDialogsEditThePollInterval) {
+    TcpTimeouts timeouts;
+    PollInterval tcpInterval;
+    TSetupIPForm ipForm(timeouts, tcpInterval);
+    const struct {
+        QDialog* dialog;
+        PollInterval& interval;
+        QSpinBox* edit;
+    } dialogs[] = {{&ipForm, tcpInterval, ipForm.PollIntervalEdit},
+                   {form.get(), pollInterval, form->PollIntervalEdit}};
+    for (const auto& d : dialogs) {
+        EXPECT_EQ(d.edit->minimum(), 0);
+        EXPECT_EQ(d.edit->maximum(), 3600000);
+        d.interval.SetMs(250);
+        WhenModal<QDialog>([&d](QDialog& dialog) {
+            EXPECT_EQ(d.edit->value(), 250);
+            Retype(d.edit, "0");
+            EXPECT_EQ(d.interval.Ms(), 0);
+            Retype(d.edit, "3600000");
+            EXPECT_EQ(d.interval.Ms(), 3600000);
+            dialog.accept();
+        });
+        d.dialog->exec();
+    }
 }
 
 } // namespace

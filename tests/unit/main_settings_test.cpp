@@ -117,3 +117,17 @@ TEST_F(MainSettingsTest, ResultFormatsAreWrittenOnlyOnceChosen) {
     Write("[ResultGrid]\nFormats=bogus,UINT16\n");
     EXPECT_EQ(LoadResultFormats(file), ReadValueFormatList(u"uint16"));
 }
+
+TEST_F(MainSettingsTest, PollIntervalsAreWrittenOnceChanged) {
+    IniFile file(Path().toStdString());
+    EXPECT_EQ(LoadPollIntervals(file), PollIntervals{});
+    StorePollIntervals(file, {});
+    EXPECT_FALSE(Content().contains("PollInterval"));
+    StorePollIntervals(file, {100, 0});
+    EXPECT_TRUE(Content().contains("[PollInterval]\nSerial=0"));
+    EXPECT_FALSE(Content().contains("Tcp="));
+    StorePollIntervals(file, {500, 100});
+    EXPECT_EQ(LoadPollIntervals(file), (PollIntervals{500, 100}));
+    Write("[PollInterval]\nTcp=fast\nSerial=20\n");
+    EXPECT_EQ(LoadPollIntervals(file), (PollIntervals{100, 20}));
+}

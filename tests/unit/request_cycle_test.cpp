@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -325,5 +326,69 @@ TEST_F(RequestCycleTest, TheAnswerLandsInTheRecordThatRanWhateverHappensDuringTh
         EXPECT_EQ(cycle.OutcomeText(), "Ok");
         EXPECT_TRUE(serial.ran.isEmpty());
         ExpectIdle();
+    }
+}
+
+namespace {
+
+// A cycle timer on a clock the test moves: it remembers when it is due.
+class ClockTimer : public CycleTimer {
+public:
+    explicit ClockTimer(const qint64& now) : now_(now) {}
+    void Start(int intervalMs) override { due = now_ + intervalMs; }
+    void Stop() override { due.reset(); }
+
+    std::optional<qint64> due;
+
+private:
+    const qint64& now_;
+};
+
+} // namespace
+
+TEST(RequestCyclePollInterval, RunsOfALoopFollowEachOtherByTheInterval) {
+    constexpr qint64 kRunMs = 30;
+    const struct {
+        int intervalMs;
+        QList<qint64> starts;
+    } cases[] = {
+        {0, {100, 130, 160, 190}},
+        {500, {100, 630, 1160, 1690}},
+        {kFirstTickMs, {100, 230, 360, 490}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intervalMs);
+        qint64 now = 0;
+        auto owned = std::make_unique<ClockTimer>(now);
+        ClockTimer& timer = *owned;
+        TRequestTable table;
+        table.Append();
+        table.Edited().SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
+        table.Edited().SetInteger(RequestField::LENGTH, 1);
+        table.Post();
+        FakeView view;
+        view.loop = true;
+        view.pollIntervalMs = c.intervalMs;
+        ScriptedExecutor executor;
+        QList<qint64> starts;
+        executor.onExecute = [&] {
+            starts << now;
+            now += kRunMs;
+        };
+        RequestCycleHooks hooks;
+        hooks.clock = [&now] { return now; };
+        TRequestCycle cycle(table, view, hooks, std::move(owned),
+                            std::make_unique<ClockTimer>(now));
+        cycle.SetExecutor(TransportKind::Tcp, &executor);
+        cycle.RequestBtnClick();
+        for (int tick = 0; tick < 10 && timer.due; ++tick) {
+            now = *timer.due;
+            if (starts.size() == 3)
+                cycle.RequestBtnClick(); // "Stop": the pending tick still runs
+            cycle.RequestTimerTimer();
+        }
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_FALSE(timer.due);
+        EXPECT_FALSE(cycle.CycleBusy);
     }
 }
