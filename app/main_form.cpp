@@ -15,7 +15,9 @@
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
 #include "results/debug_form.h"
+#include "results/record_button_form.h"
 #include "results/result_grid_form.h"
+#include "results/statistics_form.h"
 #include "results/tracker_form.h"
 #include "scan/scan_com_form.h"
 #include "scan/scan_ip_form.h"
@@ -126,6 +128,19 @@ void TMainForm::CreateWindows() {
             [this](bool checked) { debugForm_->ShowWindow(checked); });
     trackerForm_->onClosed = [this] { TrackerCB->setChecked(false); };
     debugForm_->onClosed = [this] { DebugCB->setChecked(false); };
+    ConnectRunWatch();
+}
+
+void TMainForm::ConnectRunWatch() {
+    statisticsForm_ = std::make_unique<TStatisticsForm>(Watch.Statistics, Database, this);
+    connect(StatisticsCB, &QCheckBox::toggled, this,
+            [this](bool checked) { statisticsForm_->ShowWindow(checked); });
+    statisticsForm_->onClosed = [this] { StatisticsCB->setChecked(false); };
+    Watch.Statistics.changed = [this] { statisticsForm_->Refresh(); };
+    Watch.recordingFailed = [this](const QString& message) { RecordBtn->RecordingFailed(message); };
+    gridModel_.resultToolTip = [this](int row) {
+        return StatisticsLine(Watch.Statistics.Of(Database.KeyAt(row)));
+    };
 }
 
 QWidget* TMainForm::BuildMainPage() {
@@ -286,12 +301,17 @@ void TMainForm::BuildRequestButtons() {
     DebugCB->setObjectName("DebugCB");
     TrackerCB = new QCheckBox(Translate("Last change value tracker"), REQPanel);
     TrackerCB->setObjectName("TrackerCB");
+    RecordBtn = new TRecordButton(Watch.Recording, REQPanel);
+    StatisticsCB = new QCheckBox(Translate("Statistics"), REQPanel);
+    StatisticsCB->setObjectName("StatisticsCB");
     ExportBtn = Button(Translate("Export Result"), "ExportBtn", REQPanel);
     connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
-    for (QWidget* control : std::initializer_list<QWidget*>{RequestBtn, RequestAllBtn, LoopCB})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{RequestBtn, RequestAllBtn, LoopCB, RecordBtn})
         RequestBottomLayout->addWidget(control);
     RequestBottomLayout->addStretch(1);
-    for (QWidget* control : std::initializer_list<QWidget*>{DebugCB, TrackerCB, ExportBtn})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{DebugCB, TrackerCB, StatisticsCB, ExportBtn})
         RequestBottomLayout->addWidget(control);
 }
 
@@ -402,6 +422,8 @@ bool TMainForm::ConfirmDeleteRecord() {
 
 void TMainForm::RequestListChanged() {
     gridModel_.Refresh();
+    if (statisticsForm_)
+        statisticsForm_->Refresh();
     RequestDBGrid->ShowCurrentRecord(Database.CurrentIndex());
 }
 
@@ -432,6 +454,8 @@ void TMainForm::CreateCycle() {
     hooks.recordChanged = [this] { ShowRecordChange(); };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
     hooks.cycleEnded = [this] { CycleEnded(); };
+    hooks.runEnded = [this](TRequestTable::RecordKey key, const TRequestRecord& asked,
+                            const RequestRunResult& run) { Watch.RunEnded(key, asked, run); };
     cycle_ = std::make_unique<TRequestCycle>(
         Database, static_cast<RequestCycleView&>(*this), std::move(hooks),
         std::make_unique<QtCycleTimer>([this] { cycle_->RequestTimerTimer(); }),

@@ -15,6 +15,7 @@
 #include "requests/request_table.h"
 #include "results/frame_log.h"
 #include "results/result_table.h"
+#include "results/run_watch.h"
 #include "results/tracker.h"
 #include "scan/scan_req.h"
 
@@ -38,6 +39,7 @@ class QVBoxLayout;
 class TDebugForm;
 class THelpForm;
 class TRequestForm;
+class TRecordButton;
 class TRequestGrid;
 class TResultGrid;
 class TScanCOMForm;
@@ -45,6 +47,7 @@ class TScanIPForm;
 class TScanReqForm;
 class TSetupCOMForm;
 class TSetupIPForm;
+class TStatisticsForm;
 class TTrackerForm;
 class TTransfertCOMForm;
 class TTransfertIPForm;
@@ -91,6 +94,8 @@ public:
     // The custom probe of both bus scans, edited by the custom scan request dialog.
     TScanRequest ScanCustomRequest;
     TFrameLog Frames;
+    // Statistics and recording of every run.
+    TRunWatch Watch;
     // The caption after translation, before the version was appended.
     QString FormCaption;
 
@@ -122,6 +127,8 @@ public:
     QPushButton* RequestBtn = nullptr;
     QPushButton* RequestAllBtn = nullptr;
     QCheckBox* LoopCB = nullptr;
+    TRecordButton* RecordBtn = nullptr;
+    QCheckBox* StatisticsCB = nullptr;
     QCheckBox* DebugCB = nullptr;
     QCheckBox* TrackerCB = nullptr;
     QPushButton* ExportBtn = nullptr;
@@ -182,6 +189,7 @@ private:
     void ShowScanCOMForm();
     void TransferBtnClick();
     void CreateWindows();
+    void ConnectRunWatch();
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
     void ShowRecordChange();
@@ -238,6 +246,7 @@ private:
     std::unique_ptr<TRequestCycle> cycle_;
     // Declared after the logs and tables they show, so they go first.
     std::unique_ptr<TTrackerForm> trackerForm_;
+    std::unique_ptr<TStatisticsForm> statisticsForm_;
     std::unique_ptr<TDebugForm> debugForm_;
     std::unique_ptr<TSetupIPForm> setupIPForm_;
     std::unique_ptr<TSetupCOMForm> setupCOMForm_;

@@ -35,11 +35,12 @@ constexpr Command kCommands[] = {
      "                     run one request and print its outcome, data and frames;\n"
      "                     DEVICE tcp://HOST:PORT carries the RTU frames over TCP (a gateway)"},
     {"run", RunCommand,
-     "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST]] [--save OUT.Req]\n"
-     "       [--request-timeout MS] [--connect-timeout MS]\n"
+     "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
+     "       [--record OUT.csv] [--save OUT.Req] [--request-timeout MS] [--connect-timeout MS]\n"
      "     | run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
-     "       [--loop N] [--interval MS] [--table [--formats LIST]] [--save OUT.Req]\n"
+     "       [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
+     "       [--record OUT.csv] [--save OUT.Req]\n"
      "                     run every request of a file as \"Request all\" does, N passes,\n"
      "                     over TCP to each request's own host and port, or over the serial line,\n"
      "                     MS (default 100) apart;\n"

@@ -1,6 +1,7 @@
 // corvanel-cli run: a request file through the same cycle as "Request all", with "Loop" for
 // more than one pass, one line per run, and the decoded result tables at the end, with the
-// columns of the value formats named by --formats after the fixed ones. Over TCP
+// columns of the value formats named by --formats after the fixed ones, the statistics of each
+// request with --stats, and every run recorded to a CSV file with --record. Over TCP
 // each record goes to its own address and port; with --serial all go over that one line.
 
 #include "cli/cli_options.h"
@@ -14,6 +15,7 @@
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
 #include "requests/request_file.h"
+#include "results/run_watch.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -28,6 +30,8 @@ struct RunOptions {
     int passes = 1;
     std::optional<QString> saveTo;
     bool table = false;
+    bool stats = false;
+    std::optional<QString> recordTo;
     std::vector<ValueFormat> formats;
     // The wait between two runs, as the setup dialogs' "Poll interval".
     int intervalMs = kFirstTickMs;
@@ -37,7 +41,8 @@ struct RunOptions {
 };
 
 OptionNames RunOptionNames() {
-    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--interval"}, {"--table"}};
+    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--interval", "--record"},
+                      {"--table", "--stats"}};
     names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -92,6 +97,9 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     if (const auto save = options.find("--save"); save != options.end())
         run.saveTo = QString::fromLocal8Bit(save->second.c_str());
     run.table = options.contains("--table");
+    run.stats = options.contains("--stats");
+    if (const auto record = options.find("--record"); record != options.end())
+        run.recordTo = QString::fromLocal8Bit(record->second.c_str());
     run.formats = Formats(options);
     run.intervalMs = IntervalMs(options);
     if (const auto device = options.find("--serial"); device != options.end()) {
@@ -183,6 +191,14 @@ void PrintResultTables(TRequestTable& table, TResultTable& results) {
     }
 }
 
+void PrintStatistics(const TRequestTable& table, const TRequestStatistics& statistics) {
+    std::printf("\n# Statistics\n");
+    PrintFields(StatisticsHeader());
+    for (int index = 0; index < table.RecordCount(); ++index)
+        PrintFields(StatisticsCells(StatisticsRequestName(table.RecordAt(index)),
+                                    statistics.Of(table.KeyAt(index))));
+}
+
 bool EveryOutcomeOk(const TRequestTable& table) {
     for (const TRequestRecord& record : table.Records()) {
         if (record.AsInteger(RequestField::RESULT) != OutcomeCode(Outcome::Success))
@@ -194,6 +210,23 @@ bool EveryOutcomeOk(const TRequestTable& table) {
 int RunFile(const RunOptions& options) {
     TRequestTable table;
     table.LoadFromFile(options.file);
+    TRunWatch watch;
+    if (options.recordTo) {
+        if (const std::optional<QString> error = watch.Recording.Start(*options.recordTo)) {
+            std::fprintf(stderr, "corvanel-cli run: %s: %s\n",
+                         options.recordTo->toLocal8Bit().constData(),
+                         error->toLocal8Bit().constData());
+            return 1;
+        }
+    }
+    bool recordingFailed = false;
+    watch.recordingFailed = [&options, &recordingFailed](const QString& message) {
+        // The walk goes on; the exit code tells that the file misses runs.
+        recordingFailed = true;
+        std::fprintf(stderr, "corvanel-cli run: recording to %s stopped: %s\n",
+                     options.recordTo->toLocal8Bit().constData(),
+                     message.toLocal8Bit().constData());
+    };
     if (table.IsEmpty())
         return 0;
 
@@ -206,6 +239,8 @@ int RunFile(const RunOptions& options) {
     CliCycleView view(options.passes > 1, transport.Kind(), options.intervalMs);
     RequestCycleHooks hooks = MakeCycleHooks(results, tracker, frames);
     hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };
+    hooks.runEnded = [&watch](TRequestTable::RecordKey key, const TRequestRecord& asked,
+                              const RequestRunResult& run) { watch.RunEnded(key, asked, run); };
     TRequestCycle* running = nullptr;
     int passes = 0;
     hooks.runFinished = [&](int index) {
@@ -226,11 +261,14 @@ int RunFile(const RunOptions& options) {
     cycle.RequestAllBtnClick();
     eventLoop.exec();
 
+    watch.Recording.Stop();
+    if (options.stats)
+        PrintStatistics(table, watch.Statistics);
     if (options.table)
         PrintResultTables(table, results);
     if (options.saveTo)
         table.SaveToFile(*options.saveTo);
-    return EveryOutcomeOk(table) ? 0 : 1;
+    return EveryOutcomeOk(table) && !recordingFailed ? 0 : 1;
 }
 
 } // namespace

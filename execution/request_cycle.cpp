@@ -150,12 +150,15 @@ bool TRequestCycle::RunCurrentRequest() {
         // Pinned before the wait, in which the cursor, the tab and the list may all change.
         const TRequestTable::RecordKey key = table_.CurrentKey();
         RequestExecutor* executor = ExecutorFor(ActiveTransport());
-        const ExecutorRequest request = ReadRequest(table_.Current());
+        const TRequestRecord asked = table_.Current();
+        const ExecutorRequest request = ReadRequest(asked);
         MarkExecuting(key);
         const QString oldData = table_.AsString(RequestField::DATA);
         lastRun_ = RunRequest(executor, request, view_.HexChecked(), hooks_.clock);
         LogFrames(*lastRun_);
         StoreOutcome(key, *lastRun_, oldData);
+        if (hooks_.runEnded)
+            hooks_.runEnded(key, asked, *lastRun_);
         if (hooks_.processEvents)
             hooks_.processEvents();
         if (const int index = table_.IndexOfKey(key); index >= 0 && hooks_.runFinished)

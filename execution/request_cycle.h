@@ -57,6 +57,11 @@ struct RequestCycleHooks {
     std::function<void()> recordChanged;
     // After every run, with the index of the record that ran, unless it was deleted meanwhile.
     std::function<void(int index)> runFinished;
+    // After every run, also of a record deleted meanwhile: its key, the record as it stood when
+    // the run started, and what the run gave.
+    std::function<void(TRequestTable::RecordKey key, const TRequestRecord& asked,
+                       const RequestRunResult& run)>
+        runEnded;
     // After the last tick of a cycle, once the buttons are back.
     std::function<void()> cycleEnded;
     // Milliseconds of the local wall clock.

@@ -76,6 +76,9 @@ QVariant TRequestGridModel::data(const QModelIndex& index, int role) const {
     case ResultIconRole:
     case Qt::AccessibleTextRole:
         return field == RequestField::RESULT ? ResultIconData(record, role) : QVariant();
+    case Qt::ToolTipRole:
+        return field == RequestField::RESULT && resultToolTip ? QVariant(resultToolTip(index.row()))
+                                                              : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(IsNumber(field) ? Qt::AlignRight | Qt::AlignVCenter
                                                    : Qt::AlignLeft | Qt::AlignVCenter);

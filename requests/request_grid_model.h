@@ -4,6 +4,7 @@
 #include "requests/request_table.h"
 
 #include <QAbstractTableModel>
+#include <functional>
 
 // The request list as the grid shows it: one row per record in table order. The "Result"
 // column shows no text; the code of the outcome whose picture it draws is given under
@@ -21,6 +22,9 @@ public:
 
     static RequestField ColumnField(int column);
     static int FieldColumn(RequestField field);
+
+    // The tool tip of a row's "Result" cell, when set.
+    std::function<QString(int row)> resultToolTip;
 
     // The table changed behind the model: rows added, removed, moved or changed. The rows
     // are told apart by count only, so a view keeps its columns as they were.

@@ -56,6 +56,8 @@ public:
 
     // The key of the current record; 0 (no record's key) in an empty table.
     RecordKey CurrentKey() const;
+    // The key of the record at `index`.
+    RecordKey KeyAt(int index) const { return keys_.at(index); }
     // Where the record of `key` stands now; -1 when it was deleted.
     int IndexOfKey(RecordKey key) const { return static_cast<int>(keys_.indexOf(key)); }
     // The record of `key`, if it is still in the table.

@@ -1,0 +1,112 @@
+#include "requests/function_codes.h"
+#include "requests/request_table.h"
+#include "results/run_recording.h"
+#include "tests/fixtures/cli_run.h"
+#include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/records.h"
+#include "tests/fixtures/temp_dir.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lines from the one that is `first` up to the next empty line.
+QStringList Section(const QStringList& lines, const QString& first) {
+    const qsizetype start = lines.indexOf(first);
+    if (start < 0)
+        return {};
+    QStringList section;
+    for (qsizetype i = start + 1; i < lines.size() && !lines[i].isEmpty(); ++i)
+        section << lines[i];
+    return section;
+}
+
+} // namespace
+
+// A read that succeeds, one the device refuses with an exception, and one nobody answers.
+class CliRunWatch : public ::testing::Test {
+protected:
+    CliRunWatch() {
+        TRequestTable table;
+        TRequestRecord ok = fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 0, 2);
+        ok.SetString(RequestField::NAME, "Pump, \"left\"");
+        TRequestRecord refused =
+            fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 65530, 3);
+        TRequestRecord closed = fixtures::DemoRequest(1, mbfcReadCoilStatus, 0, 1);
+        table.Assign({ok, refused, closed});
+        table.SaveToFile(Path("in.Req"));
+    }
+
+    QString Path(const char* name) const { return dir.filePath(name); }
+
+    fixtures::DemoDevice device;
+    QTemporaryDir dir;
+};
+
+TEST_F(CliRunWatch, StatsPrintsOneRowPerRequestAfterTheWalk) {
+    const fixtures::CliResult run = fixtures::RunCli(
+        {"run", Path("in.Req"), "--loop", "2", "--stats", "--connect-timeout", "200"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString(); // not every outcome is a success
+    const QStringList rows = Section(run.Lines(), "# Statistics");
+    ASSERT_EQ(rows.size(), 4) << run.out.toStdString();
+    EXPECT_EQ(rows[0],
+              "Request\tSent\tSuccess\tException\tNo answer\tOther error\tLast ms\tMinimum ms\t"
+              "Mean ms\tMaximum ms");
+    const struct {
+        int row;
+        QStringList counts;
+    } cases[] = {
+        {1, {"Pump, \"left\"", "2", "2", "0", "0", "0"}},
+        {2, {"ReadNHoldingRegister 65530", "2", "0", "2", "0", "0"}},
+        {3, {"ReadCoilStatus 0", "2", "0", "0", "2", "0"}},
+    };
+    for (const auto& row : cases) {
+        const QStringList cells = rows[row.row].split(u'\t');
+        ASSERT_EQ(cells.size(), 10) << rows[row.row].toStdString();
+        EXPECT_EQ(cells.mid(0, 6), row.counts) << rows[row.row].toStdString();
+        for (const QString& time : cells.mid(6)) {
+            bool number = false;
+            time.toDouble(&number);
+            EXPECT_TRUE(number) << rows[row.row].toStdString();
+        }
+    }
+}
+
+TEST_F(CliRunWatch, RecordWritesAHeaderAndOneLinePerRun) {
+    const fixtures::CliResult run = fixtures::RunCli(
+        {"run", Path("in.Req"), "--record", Path("runs.csv"), "--connect-timeout", "200"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList lines =
+        QString::fromStdString(fixtures::ReadFile(Path("runs.csv").toStdString())).split(u'\n');
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], RecordingHeaderLine());
+    const QRegularExpression time(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,)");
+    const struct {
+        int line;
+        const char* rest; // after the time, up to the outcome text
+    } cases[] = {
+        {1, "\"Pump, \"\"left\"\"\",1,ReadNHoldingRegister,0,1,"},
+        {2, ",1,ReadNHoldingRegister,65530,4,"},
+        {3, ",1,ReadCoilStatus,0,3,"},
+    };
+    for (const auto& row : cases) {
+        const QString& line = lines[row.line];
+        const QRegularExpressionMatch match = time.match(line);
+        ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+        EXPECT_TRUE(line.mid(match.capturedLength()).startsWith(QString::fromUtf8(row.rest)))
+            << line.toStdString();
+    }
+    EXPECT_EQ(lines[1].count(u'|'), 1) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(',')) << lines[2].toStdString(); // an exception: no values
+    EXPECT_TRUE(lines[4].isEmpty());
+}
+
+TEST_F(CliRunWatch, ARecordingFileThatCannotBeOpenedEndsBeforeTheWalk) {
+    const fixtures::CliResult run =
+        fixtures::RunCli({"run", Path("in.Req"), "--record", Path("missing/runs.csv")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("missing/runs.csv")) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+}
