@@ -524,10 +524,6 @@ void TMainForm::ShowStatus(const QString& text) {
     StatusText->setText(text);
 }
 
-void TMainForm::NotAvailableYet() {
-    ShowStatus(Translate("This window is not available in this version"));
-}
-
 void TMainForm::SetupBtnClick() {
     switch (ActiveTransport()) {
     case TransportKind::Tcp:

@@ -182,7 +182,6 @@ private:
     void ExportBtnClick();
     // At the end of closing; a file that cannot be written is reported and the close goes on.
     void SaveModels();
-    void NotAvailableYet();
     void SetupBtnClick();
     void BusScanBtnClick();
     void ShowScanIPForm();
