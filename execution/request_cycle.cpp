@@ -82,11 +82,13 @@ void TRequestCycle::Tick(Mode mode) {
         try {
             ok = RunCurrentRequest();
         } catch (...) {
+            // A run that raised is a failed run; the status below says so and the cycle goes on.
         }
         const QString outcome = Translate(OutcomeText().toUtf8().constData());
         ShowStatus(ok ? Translate("Request ok")
                       : Translate("Request error: %s").replace(QStringLiteral("%s"), outcome));
     } catch (...) {
+        // The status text is only shown; failing to make it must not stop the loop.
     }
     if (mode == Mode::Walk)
         table_.Next();
@@ -228,6 +230,7 @@ void TRequestCycle::DatabaseAfterScroll() {
         if (!CycleBusy && IdleSeen)
             ShowStatus(table_.IsEmpty() ? QString() : table_.AsString(RequestField::RESULT_MSG));
     } catch (...) {
+        // A cursor move only refreshes what is shown; the list itself is unchanged.
     }
 }
 

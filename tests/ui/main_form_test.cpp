@@ -225,16 +225,17 @@ TEST_F(MainFormTest, ListButtonsDeleteMoveAndClear) {
     }
 }
 
-// A load that stops on a damaged file empties the list, and the results shown for the record
-// that was current go with it.
-TEST_F(MainFormTest, FailedLoadEmptiesTheResultGridAndItsIcon) {
+// A load that stops on a damaged file keeps the list, and the result grid keeps showing the
+// record that is still current: what it shows always belongs to a record on screen.
+TEST_F(MainFormTest, FailedLoadKeepsTheListAndTheResultsOfItsCurrentRecord) {
     AppendRequest("read", 1, [](TRequestRecord& record) {
         record.SetInteger(RequestField::LENGTH, 2);
         record.SetInteger(RequestField::RESULT, 1);
         record.SetString(RequestField::DATA, "1|0");
     });
     main.Results.RefreshResultTable();
-    ASSERT_GT(main.Results.RowCount(), 0);
+    const int rows = main.Results.RowCount();
+    ASSERT_GT(rows, 0);
     ASSERT_FALSE(main.ResTabControl->tabIcon(0).isNull());
 
     const QString path = dir.filePath("damaged.Req");
@@ -246,9 +247,10 @@ TEST_F(MainFormTest, FailedLoadEmptiesTheResultGridAndItsIcon) {
     WhenModal<QMessageBox>([&](QMessageBox& box) { message = box.text(); });
     main.LoadFile(path);
     EXPECT_TRUE(message.startsWith("CSV string is too long")) << message.toStdString();
-    EXPECT_TRUE(main.Database.IsEmpty());
-    EXPECT_EQ(main.Results.RowCount(), 0);
-    EXPECT_TRUE(main.ResTabControl->tabIcon(0).isNull());
+    ASSERT_EQ(main.Database.RecordCount(), 1);
+    EXPECT_EQ(main.Database.AsString(RequestField::DATA), "1|0");
+    EXPECT_EQ(main.Results.RowCount(), rows);
+    EXPECT_FALSE(main.ResTabControl->tabIcon(0).isNull());
 }
 
 TEST_F(MainFormTest, NoClickOrKeyLeavesTheCurrentRowUnhighlighted) {
