@@ -5,11 +5,11 @@
 #include "requests/connection_preset.h"
 #include "requests/function_codes.h"
 #include "requests/model_form.h"
+#include "requests/preset_dialog_form.h"
 #include "requests/request_models.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -319,23 +319,8 @@ bool TRequestForm::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
-QString TRequestForm::ChoosePresetFile(bool save) {
-    QFileDialog dialog(this);
-    dialog.setObjectName(save ? "SaveIpDlg" : "OpenIpDlg");
-    dialog.setNameFilter(QStringLiteral("Ip (*.Ip)"));
-    dialog.setDefaultSuffix(QStringLiteral("Ip"));
-    dialog.setDirectory(QStringLiteral("."));
-    if (save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
-}
-
 void TRequestForm::IpOpenMenuClick() {
-    const QString path = ChoosePresetFile(false);
+    const QString path = ChoosePresetFile(this, false);
     if (path.isEmpty())
         return;
     try {
@@ -347,7 +332,7 @@ void TRequestForm::IpOpenMenuClick() {
 }
 
 void TRequestForm::IpSaveConfigClick() {
-    const QString path = ChoosePresetFile(true);
+    const QString path = ChoosePresetFile(this, true);
     if (path.isEmpty())
         return;
     try {

@@ -75,7 +75,6 @@ private:
     void SaveModelBtnClick();
     void IpOpenMenuClick();
     void IpSaveConfigClick();
-    QString ChoosePresetFile(bool save);
 
     TRequestEditor editor_;
     TRequestModels* models_ = nullptr;

@@ -4,10 +4,10 @@
 #include "execution/modbus_ip.h"
 #include "platform/ini_file.h"
 #include "requests/connection_preset.h"
+#include "requests/preset_dialog_form.h"
 #include "transfer/tcp_transfer_device.h"
 #include "transfer/transfer_preset.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,28 +63,13 @@ std::unique_ptr<TransferDevice> TTransfertIPForm::MakeDevice() {
     return std::make_unique<TcpTransferDevice>(TcpClient(), target);
 }
 
-QString TTransfertIPForm::ChoosePresetFile(bool save) {
-    QFileDialog dialog(this);
-    dialog.setObjectName(save ? "SaveIpDlg" : "OpenIpDlg");
-    dialog.setNameFilter(QStringLiteral("Ip (*.Ip)"));
-    dialog.setDefaultSuffix(QStringLiteral("Ip"));
-    dialog.setDirectory(QStringLiteral("."));
-    if (save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
-}
-
 void TTransfertIPForm::IpOpenMenuClick() {
-    if (const QString path = ChoosePresetFile(false); !path.isEmpty())
+    if (const QString path = ChoosePresetFile(this, false); !path.isEmpty())
         LoadPreset(path);
 }
 
 void TTransfertIPForm::IpSaveConfigClick() {
-    if (const QString path = ChoosePresetFile(true); !path.isEmpty())
+    if (const QString path = ChoosePresetFile(this, true); !path.isEmpty())
         SavePreset(path);
 }
 

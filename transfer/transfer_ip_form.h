@@ -25,7 +25,6 @@ private:
     void AddConnectionFields(QGridLayout* rows) override;
     void SetConnectionFieldsEnabled(bool enabled) override;
     std::unique_ptr<TransferDevice> MakeDevice() override;
-    QString ChoosePresetFile(bool save);
     void IpOpenMenuClick();
     void IpSaveConfigClick();
 
