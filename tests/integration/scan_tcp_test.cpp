@@ -146,6 +146,11 @@ TEST_F(TcpScan, AFaultyUnitIsItsOwnOutcomeAndTheScanGoesOn) {
         {"a reset for unit 1",
          {"--units", "2-3", "--others", "reset"},
          {"Connected but request error", "Connected and request ok", "Connected and request ok"}},
+        // Unit 1 answers after the probe's 500 ms: its answer must not be credited to unit 2.
+        {"a late answer from unit 1",
+         {"--units", "1", "--late", "1:800"},
+         {"Connected but request error", "Connected but request error",
+          "Connected but request error"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
