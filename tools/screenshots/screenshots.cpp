@@ -9,6 +9,7 @@
 #include "platform/qt_serial_link.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "scan/scan_ip_form.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -76,6 +77,30 @@ bool Editor(TMainForm& main, const QString& path) {
     return saved;
 }
 
+// The TCP scan window after a scan of the demo device's address and its two neighbours.
+bool ScanReport(TMainForm& main, const QString& path) {
+    bool saved = false;
+    QTimer::singleShot(500, [&saved, path] {
+        auto* window = dynamic_cast<TScanIPForm*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        TScanIP& scan = window->Scanner();
+        scan.SetStartIP(0x7F000001);
+        scan.SetEndIP(0x7F000003);
+        scan.SetPort(1502);
+        scan.SetEndSlave(2);
+        scan.SetStartSlave(1);
+        window->ShowRange();
+        window->ScanBtn->click();
+        RunUntil([&scan] { return !scan.Scanning(); }, 30000);
+        Settle();
+        saved = Save(*window, path);
+        window->close();
+    });
+    main.BusScanBtn->click();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -102,7 +127,8 @@ int main(int argc, char* argv[]) {
         main.show();
         Settle();
         ok = MainWindowAfterRequestAll(main, requests, output + "/main-window.png") &&
-             Editor(main, output + "/request-editor.png");
+             Editor(main, output + "/request-editor.png") &&
+             ScanReport(main, output + "/scan-report.png");
         main.close();
     }
     FreeTcpClient();
