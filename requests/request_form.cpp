@@ -99,15 +99,9 @@ QWidget* TRequestForm::BuildIpPanel() {
     rows->addWidget(labels_.last(), 1, 0);
     rows->addWidget(IPPortEdit, 1, 1, Qt::AlignLeft);
 
-    IpPopupMenu = new QMenu(this);
-    IpPopupMenu->setObjectName("IpPopupMenu");
-    IpPopupMenu->addAction(Translate("Load"), this, [this] { IpOpenMenuClick(); });
-    IpPopupMenu->addAction(Translate("Save"), this, [this] { IpSaveConfigClick(); });
-    for (QWidget* target : {static_cast<QWidget*>(IPAdrEdit), static_cast<QWidget*>(IPAdrLabel)}) {
-        target->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(target, &QWidget::customContextMenuRequested, this,
-                [this, target](QPoint at) { IpPopupMenu->popup(target->mapToGlobal(at)); });
-    }
+    IpPopupMenu = BuildPresetMenu(
+        this, {IPAdrEdit, IPAdrLabel}, [this] { IpOpenMenuClick(); },
+        [this] { IpSaveConfigClick(); });
     return panel;
 }
 

@@ -36,15 +36,9 @@ void TTransfertIPForm::AddConnectionFields(QGridLayout* rows) {
     rows->addWidget(new QLabel(Translate("IP Port"), this), 1, 0);
     rows->addWidget(IPPortEdit, 1, 1);
 
-    IpPopupMenu = new QMenu(this);
-    IpPopupMenu->setObjectName("IpPopupMenu");
-    IpPopupMenu->addAction(Translate("Load"), this, [this] { IpOpenMenuClick(); });
-    IpPopupMenu->addAction(Translate("Save"), this, [this] { IpSaveConfigClick(); });
-    for (QWidget* target : {static_cast<QWidget*>(IPAdrEdit), static_cast<QWidget*>(IPAdrLabel)}) {
-        target->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(target, &QWidget::customContextMenuRequested, this,
-                [this, target](QPoint at) { IpPopupMenu->popup(target->mapToGlobal(at)); });
-    }
+    IpPopupMenu = BuildPresetMenu(
+        this, {IPAdrEdit, IPAdrLabel}, [this] { IpOpenMenuClick(); },
+        [this] { IpSaveConfigClick(); });
 }
 
 void TTransfertIPForm::SetConnectionFieldsEnabled(bool enabled) {
