@@ -87,9 +87,13 @@ public:
     double windowMiB = 0;
 };
 
+// Made on first use, gone before the application: the window must not outlive it.
+std::unique_ptr<FullTrend> shared;
+
 FullTrend& Trend() {
-    static FullTrend trend;
-    return trend;
+    if (!shared)
+        shared = std::make_unique<FullTrend>();
+    return *shared;
 }
 
 void Memory(benchmark::State& state) {
@@ -117,11 +121,30 @@ void Repaint(benchmark::State& state) {
     }
 }
 
+// The two halves of a repaint: the points handed to the chart, and its painting.
+void Redraw(benchmark::State& state) {
+    FullTrend& trend = Trend();
+    for (auto _ : state) {
+        trend.AddRun();
+        trend.form->Redraw();
+    }
+}
+
+void Render(benchmark::State& state) {
+    FullTrend& trend = Trend();
+    QImage picture(kPicture, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&picture);
+        trend.form->ChartView->render(&painter);
+    }
+}
 } // namespace
 
 BENCHMARK(Memory)->Iterations(1);
 BENCHMARK(AddOneRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(Redraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(Render)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -130,5 +153,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shared.reset();
     return 0;
 }

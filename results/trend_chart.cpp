@@ -105,6 +105,91 @@ QString ValueText(double value, bool single) {
     return QString::fromLatin1(text.data(), end.ptr - text.data());
 }
 
+// Appends `point`; a point between two of the same value is left out: the line is the same.
+void Keep(QList<QPointF>& shown, const QPointF& point) {
+    const qsizetype count = shown.size();
+    if (count >= 2 && shown[count - 1].y() == point.y() && shown[count - 2].y() == point.y())
+        shown[count - 1] = point;
+    else
+        shown.append(point);
+}
+
+qint64 ColumnIndex(double x, double width) {
+    return static_cast<qint64>(std::floor(x / width));
+}
+
+void AddToColumns(TrendColumns& shown, const QPointF& point) {
+    const qint64 index = ColumnIndex(point.x(), shown.width);
+    if (shown.columns.empty() || shown.columns.back().index != index) {
+        shown.columns.push_back({index, point, point});
+        return;
+    }
+    TrendColumns::Column& column = shown.columns.back();
+    if (point.y() < column.low.y())
+        column.low = point;
+    if (point.y() > column.high.y())
+        column.high = point;
+}
+
+// The oldest column lost points to the cap: read again what is left of it.
+void RereadOldestColumn(const TrendSeries& series) {
+    TrendColumns& shown = series.shown;
+    const qint64 oldest = ColumnIndex(series.points.front().x(), shown.width);
+    while (!shown.columns.empty() && shown.columns.front().index < oldest)
+        shown.columns.pop_front();
+    if (shown.columns.empty() || shown.columns.front().index != oldest)
+        return;
+    const double start = series.points.front().x();
+    if (shown.columns.front().low.x() >= start && shown.columns.front().high.x() >= start)
+        return; // its extremes are still there
+    TrendColumns::Column column{oldest, series.points.front(), series.points.front()};
+    for (auto point = series.points.begin();
+         point != series.points.end() && ColumnIndex(point->x(), shown.width) == oldest; ++point) {
+        if (point->y() < column.low.y())
+            column.low = *point;
+        if (point->y() > column.high.y())
+            column.high = *point;
+    }
+    shown.columns.front() = column;
+}
+
+void UpdateColumns(const TrendSeries& series, double width) {
+    TrendColumns& shown = series.shown;
+    if (shown.width != width || shown.read < series.dropped)
+        shown = {width, {}, series.dropped};
+    if (!series.points.empty())
+        RereadOldestColumn(series);
+    const auto total = series.dropped + static_cast<qint64>(series.points.size());
+    for (; shown.read < total; ++shown.read)
+        AddToColumns(shown, series.points[static_cast<std::size_t>(shown.read - series.dropped)]);
+}
+
+// The lowest and highest points of the columns `first` to `last` and of one column on each side.
+QList<QPointF> ColumnPoints(const TrendSeries& series, qint64 first, qint64 last) {
+    const std::deque<TrendColumns::Column>& columns = series.shown.columns;
+    const auto before = [](const TrendColumns::Column& column, qint64 index) {
+        return column.index < index;
+    };
+    auto begin = std::lower_bound(columns.begin(), columns.end(), first, before);
+    auto end = std::lower_bound(begin, columns.end(), last + 1, before);
+    if (begin != columns.begin())
+        --begin;
+    if (end != columns.end())
+        ++end;
+    QList<QPointF> shown;
+    shown.reserve(2 * (end - begin) + 1);
+    for (auto column = begin; column != end; ++column) {
+        const bool lowFirst = column->low.x() <= column->high.x();
+        Keep(shown, lowFirst ? column->low : column->high);
+        if (column->low != column->high)
+            Keep(shown, lowFirst ? column->high : column->low);
+    }
+    // The line ends at the newest point, not at the extremes of its column.
+    if (end == columns.end() && !shown.isEmpty() && shown.back() != series.points.back())
+        Keep(shown, series.points.back());
+    return shown;
+}
+
 bool Before(const QPointF& point, double x) {
     return point.x() < x;
 }
@@ -182,7 +267,12 @@ int TTrendChart::Plot(const TRequestRecord& record, TRequestTable::RecordKey key
         if (line.key == key && line.row == row && line.format == format)
             return static_cast<int>(i);
     }
-    series_.push_back({key, row, format, PlotRowName(record, row, format), {}});
+    TrendSeries line;
+    line.key = key;
+    line.row = row;
+    line.format = format;
+    line.name = PlotRowName(record, row, format);
+    series_.push_back(std::move(line));
     RowsChanged();
     return SeriesCount() - 1;
 }
@@ -230,8 +320,10 @@ void TTrendChart::RunEnded(TRequestTable::RecordKey key, const TRequestRecord& a
 }
 
 void TTrendChart::Append(TrendSeries& series, QPointF point) {
-    if (series.points.size() >= static_cast<std::size_t>(kMaxPoints))
+    if (series.points.size() >= static_cast<std::size_t>(kMaxPoints)) {
         series.points.pop_front();
+        ++series.dropped;
+    }
     series.points.push_back(point);
 }
 
@@ -249,7 +341,8 @@ std::optional<std::pair<double, double>> TTrendChart::TimeSpan() const {
 }
 
 QList<QPointF> TTrendChart::ShownPoints(int index, double from, double to, int columns) const {
-    const std::deque<QPointF>& points = Series(index).points;
+    const TrendSeries& series = Series(index);
+    const std::deque<QPointF>& points = series.points;
     auto first = std::lower_bound(points.begin(), points.end(), from, Before);
     auto last = std::upper_bound(first, points.end(), to, After);
     if (first != points.begin())
@@ -257,27 +350,12 @@ QList<QPointF> TTrendChart::ShownPoints(int index, double from, double to, int c
     if (last != points.end())
         ++last;
     columns = std::max(columns, 1);
-    if (last - first <= 2 * columns || !(to > from)) {
+    if (last - first <= 2 * columns || !(to > from))
         return QList<QPointF>(first, last);
-    }
-    QList<QPointF> shown;
-    shown.reserve(2 * columns + 4);
-    const double columnWidth = (to - from) / columns;
-    for (auto point = first; point != last;) {
-        const double column = std::floor((point->x() - from) / columnWidth);
-        auto low = point;
-        auto high = point;
-        for (; point != last && std::floor((point->x() - from) / columnWidth) == column; ++point) {
-            if (point->y() < low->y())
-                low = point;
-            if (point->y() > high->y())
-                high = point;
-        }
-        shown.append(*std::min(low, high));
-        if (low != high)
-            shown.append(*std::max(low, high));
-    }
-    return shown;
+    // Widths of a power of two milliseconds keep their columns while the range moves.
+    const double width = std::exp2(std::ceil(std::log2((to - from) / columns)));
+    UpdateColumns(series, width);
+    return ColumnPoints(series, ColumnIndex(from, width), ColumnIndex(to, width));
 }
 
 QByteArray TTrendChart::CsvText() const {

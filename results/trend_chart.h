@@ -47,6 +47,20 @@ std::optional<double> PlotValue(PlotFormat format, const QStringList& entries, i
 // or Bit.
 QString PlotRowName(const TRequestRecord& record, int row, PlotFormat format);
 
+// The lowest and highest point of each column of one width, columns counted from time 0, kept
+// between redraws: a redraw reads only the points added since, and the oldest column again
+// when its extremes were dropped.
+struct TrendColumns {
+    struct Column {
+        qint64 index = 0; // the column's start is index * width
+        QPointF low;
+        QPointF high;
+    };
+    double width = 0;
+    std::deque<Column> columns;
+    qint64 read = 0; // points read, counted from the first point the line ever had
+};
+
 // One line of the chart.
 struct TrendSeries {
     TRequestTable::RecordKey key = 0;
@@ -55,6 +69,10 @@ struct TrendSeries {
     QString name;
     // x: the end of the run in milliseconds since 1970 UTC; y: the value. Oldest first.
     std::deque<QPointF> points;
+    // Points dropped for the cap.
+    qint64 dropped = 0;
+    // What the window drew last; a cache, not part of the line.
+    mutable TrendColumns shown;
 };
 
 // The data of the trend chart: one line per plotted row of a request, one point per run of
@@ -85,8 +103,9 @@ public:
     // The times of the oldest and the newest point of every line; nothing without points.
     std::optional<std::pair<double, double>> TimeSpan() const;
     // The points that draw line `index` between the times `from` and `to` on `columns` pixel
-    // columns: those inside and the nearest one outside on each side. Where a column would get
-    // more than two, only its lowest and highest are kept, so the picture stays the same.
+    // columns: those inside and the nearest one outside on each side. With more than two per
+    // pixel column, each column of a width between one and two pixels keeps only its lowest
+    // and highest point, and a level stretch only its ends, so the picture stays the same.
     QList<QPointF> ShownPoints(int index, double from, double to, int columns) const;
 
     // UTF-8 CSV: the header "Time" and the lines' names, then one line per time of a point,

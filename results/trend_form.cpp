@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPen>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -28,6 +29,9 @@ constexpr double kDegreesPerStep = 15.0;
 constexpr double kEighthsPerDegree = 8.0;
 constexpr QSize kWindowSize(900, 520);
 constexpr int kEmptyRangeSeconds = 60;
+// Qt Charts works out the outline of every point a line gets, which costs more than the
+// drawing: a lowest and a highest point every two to four pixels draw the same band.
+constexpr double kPixelsPerColumn = 2;
 
 QDateTime Moment(double ms) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(ms)));
@@ -163,6 +167,10 @@ void TTrendForm::RebuildLines() {
         auto* line = new QLineSeries(Chart);
         line->setName(trend_.Series(index).name);
         Chart->addSeries(line);
+        // The theme's pen is two pixels wide; one pixel paints eight dense lines far faster.
+        QPen pen = line->pen();
+        pen.setWidth(1);
+        line->setPen(pen);
         line->attachAxis(TimeAxis);
         line->attachAxis(ValueAxis);
         lines_.append(line);
@@ -171,7 +179,7 @@ void TTrendForm::RebuildLines() {
 }
 
 void TTrendForm::ShowPoints(double& low, double& high) {
-    const int columns = std::max(1, static_cast<int>(Chart->plotArea().width()));
+    const int columns = std::max(1, static_cast<int>(Chart->plotArea().width() / kPixelsPerColumn));
     for (int index = 0; index < lines_.size(); ++index) {
         const QList<QPointF> points =
             trend_.ShownPoints(index, shownTime_.first, shownTime_.second, columns);

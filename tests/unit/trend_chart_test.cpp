@@ -170,17 +170,31 @@ TEST(TrendChart, TheRunWatchFeedsTheChartWithTheTimeTheRunEnded) {
               (std::vector<QPointF>{{static_cast<double>(watch.now().toMSecsSinceEpoch()), 12}}));
 }
 
-TEST(TrendChart, ALineKeepsTheNewestHundredThousandPoints) {
-    TTrendChart chart;
+TEST(TrendChart, ALineKeepsTheNewestHundredThousandPointsAndDrawsThemAsIfNew) {
     const TRequestRecord pump = Registers("Pump", 100, 1);
+    // The first runs are the lowest: dropping them changes the oldest column's extreme.
+    const auto value = [](int run) { return QString::number(run < 3 ? -1000 : run % 1000); };
+    const auto feed = [&](TTrendChart& chart, int from, int to) {
+        for (int run = from; run < to; ++run)
+            chart.RunEnded(1, pump, RunOf(Outcome::Success, value(run)), At(run));
+    };
+    TTrendChart chart;
     chart.Plot(pump, 1, 0, Format("word"));
+    feed(chart, 0, TTrendChart::kMaxPoints);
+    EXPECT_TRUE(chart.ShownPoints(0, 0, TTrendChart::kMaxPoints, 100).contains(QPointF(0, -1000)));
     const int runs = TTrendChart::kMaxPoints + 5;
-    for (int run = 0; run < runs; ++run)
-        chart.RunEnded(1, pump, RunOf(Outcome::Success, QString::number(run % 1000)), At(run));
+    feed(chart, TTrendChart::kMaxPoints, runs);
+
     const std::deque<QPointF>& points = chart.Series(0).points;
     ASSERT_EQ(points.size(), static_cast<size_t>(TTrendChart::kMaxPoints));
     EXPECT_EQ(points.front(), QPointF(5, 5));
     EXPECT_EQ(points.back(), QPointF(runs - 1, (runs - 1) % 1000));
+
+    // What was drawn before is kept and brought up to date, as a new chart would draw it.
+    TTrendChart fresh;
+    fresh.Plot(pump, 1, 0, Format("word"));
+    feed(fresh, 5, runs);
+    EXPECT_EQ(chart.ShownPoints(0, 5, runs - 1, 100), fresh.ShownPoints(0, 5, runs - 1, 100));
 }
 
 TEST(TrendChart, LinesOfADeletedRequestGoAndTheOthersFollowTheirNames) {
@@ -247,6 +261,13 @@ TEST(TrendChart, ShownPointsKeepEveryColumnsLowestAndHighest) {
     EXPECT_TRUE(shown.contains(QPointF(999, 99)));
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(),
                                [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+
+    // A level line keeps its two ends.
+    TTrendChart level;
+    level.Plot(pump, 1, 0, Format("word"));
+    for (int x = 0; x < 1000; ++x)
+        level.RunEnded(1, pump, RunOf(Outcome::Success, "7"), At(x));
+    EXPECT_EQ(level.ShownPoints(0, 0, 999, 10), (QList<QPointF>{{0, 7}, {999, 7}}));
 }
 
 TEST(TrendChart, TheViewportFollowsPausesAndKeepsTheUsersZoom) {
