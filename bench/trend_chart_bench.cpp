@@ -8,6 +8,7 @@
 #include "results/trend_form.h"
 
 #include <QApplication>
+#include <QDateTimeAxis>
 #include <QImage>
 #include <QPainter>
 #include <array>
@@ -121,6 +122,23 @@ void Repaint(benchmark::State& state) {
     }
 }
 
+// The repaint when the newest point has passed the right edge and the time axis moves on
+// (every sixteenth of its width): every line is laid out again.
+void RepaintAtAStep(benchmark::State& state) {
+    FullTrend& trend = Trend();
+    QImage picture(kPicture, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 edge = trend.form->TimeAxis->max().toMSecsSinceEpoch();
+        while (trend.runs * kRunMs <= edge)
+            trend.AddRun();
+        state.ResumeTiming();
+        trend.form->Redraw();
+        QPainter painter(&picture);
+        trend.form->ChartView->render(&painter);
+    }
+}
+
 // The two halves of a repaint: the points handed to the chart, and its painting.
 void Redraw(benchmark::State& state) {
     FullTrend& trend = Trend();
@@ -143,6 +161,7 @@ void Render(benchmark::State& state) {
 BENCHMARK(Memory)->Iterations(1);
 BENCHMARK(AddOneRun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintAtAStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(Redraw)->Unit(benchmark::kMillisecond);
 BENCHMARK(Render)->Unit(benchmark::kMillisecond);
 

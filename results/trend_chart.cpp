@@ -19,6 +19,8 @@ namespace {
 // A range shorter than this would make the time axis unreadable (one point, or none paused).
 constexpr double kLeastTimeSpanMs = 1000;
 constexpr double kValueMargin = 0.05;
+constexpr double kLeastFilledShare = 0.5;
+constexpr double kFollowingSteps = 16;
 
 struct ColumnName {
     PlotFormat::Column column;
@@ -190,6 +192,21 @@ QList<QPointF> ColumnPoints(const TrendSeries& series, qint64 first, qint64 last
     return shown;
 }
 
+// A followed range moves on in steps of about a sixteenth of its width (a power of two
+// milliseconds), its right edge ahead of the newest point: every move of the time axis lays
+// every line out again, so it should not move at every run. Without `keepWidth` the left edge
+// steps too and stays at or before the range's start.
+std::pair<double, double> FollowingStep(std::pair<double, double> range, bool keepWidth) {
+    const double width = range.second - range.first;
+    if (!(width > 0))
+        return range;
+    const double step = std::exp2(std::floor(std::log2(width / kFollowingSteps)));
+    const double right = std::ceil(range.second / step) * step;
+    const double left =
+        keepWidth ? right - width : right - std::ceil((right - range.first) / step) * step;
+    return {left, right};
+}
+
 bool Before(const QPointF& point, double x) {
     return point.x() < x;
 }
@@ -340,7 +357,18 @@ std::optional<std::pair<double, double>> TTrendChart::TimeSpan() const {
     return span;
 }
 
+double TTrendChart::ColumnWidth(double from, double to, int columns) {
+    if (!(to > from))
+        return 1;
+    return std::exp2(std::ceil(std::log2((to - from) / std::max(columns, 1))));
+}
+
 QList<QPointF> TTrendChart::ShownPoints(int index, double from, double to, int columns) const {
+    return ShownPointsInColumns(index, from, to, ColumnWidth(from, to, columns));
+}
+
+QList<QPointF> TTrendChart::ShownPointsInColumns(int index, double from, double to,
+                                                 double width) const {
     const TrendSeries& series = Series(index);
     const std::deque<QPointF>& points = series.points;
     auto first = std::lower_bound(points.begin(), points.end(), from, Before);
@@ -349,11 +377,8 @@ QList<QPointF> TTrendChart::ShownPoints(int index, double from, double to, int c
         --first;
     if (last != points.end())
         ++last;
-    columns = std::max(columns, 1);
-    if (last - first <= 2 * columns || !(to > from))
+    if (!(to > from) || last - first <= 2 * ((to - from) / width + 1))
         return QList<QPointF>(first, last);
-    // Widths of a power of two milliseconds keep their columns while the range moves.
-    const double width = std::exp2(std::ceil(std::log2((to - from) / columns)));
     UpdateColumns(series, width);
     return ColumnPoints(series, ColumnIndex(from, width), ColumnIndex(to, width));
 }
@@ -399,12 +424,18 @@ void TTrendChart::RowsChanged() {
 }
 
 std::pair<double, double> TrendViewport::TimeRange(std::pair<double, double> data) const {
-    const double newest = pausedAt ? std::min(data.second, *pausedAt) : data.second;
-    std::pair<double, double> range{data.first, newest};
-    if (time && follow)
-        range = {newest - (time->second - time->first), newest};
-    else if (time)
+    std::pair<double, double> range;
+    if (time && !follow) {
         range = *time;
+    } else if (pausedRange && !time) {
+        range = *pausedRange;
+    } else {
+        const double newest = pausedAt ? std::min(data.second, *pausedAt) : data.second;
+        range = time ? std::pair{newest - (time->second - time->first), newest}
+                     : std::pair{data.first, newest};
+        if (!pausedAt)
+            range = FollowingStep(range, time.has_value());
+    }
     if (range.second - range.first < kLeastTimeSpanMs) {
         const double middle = (range.first + range.second) / 2;
         range = {middle - kLeastTimeSpanMs / 2, middle + kLeastTimeSpanMs / 2};
@@ -412,7 +443,11 @@ std::pair<double, double> TrendViewport::TimeRange(std::pair<double, double> dat
     return range;
 }
 
-std::pair<double, double> ValueAxisRange(double low, double high) {
+std::pair<double, double> ValueAxisRange(double low, double high,
+                                         std::optional<std::pair<double, double>> shown) {
+    if (shown && low >= shown->first && high <= shown->second &&
+        high - low >= (shown->second - shown->first) * kLeastFilledShare)
+        return *shown;
     if (!(high > low))
         return {low - 1, high + 1};
     const double margin = (high - low) * kValueMargin;

@@ -107,6 +107,11 @@ public:
     // pixel column, each column of a width between one and two pixels keeps only its lowest
     // and highest point, and a level stretch only its ends, so the picture stays the same.
     QList<QPointF> ShownPoints(int index, double from, double to, int columns) const;
+    // The width of those columns: a power of two milliseconds, so that a column keeps its
+    // points while the range moves.
+    static double ColumnWidth(double from, double to, int columns);
+    // The same with columns of `width` milliseconds.
+    QList<QPointF> ShownPointsInColumns(int index, double from, double to, double width) const;
 
     // UTF-8 CSV: the header "Time" and the lines' names, then one line per time of a point,
     // oldest first, ISO 8601 local time with milliseconds, each line's value at that time or
@@ -127,10 +132,13 @@ private:
 
 // Which part of the chart the window shows.
 struct TrendViewport {
-    // The right edge stays on the newest point.
+    // The right edge stays just after the newest point, moving on in steps of about a
+    // sixteenth of the width.
     bool follow = true;
-    // While paused, points after this time are recorded but not shown.
+    // While paused, points after this time are recorded but not shown, and the time axis
+    // stays as it was unless zoomed.
     std::optional<double> pausedAt;
+    std::optional<std::pair<double, double>> pausedRange;
     // The user's zoom; nothing shows every point, and the value axis fits the points shown.
     std::optional<std::pair<double, double>> time;
     std::optional<std::pair<double, double>> value;
@@ -140,4 +148,7 @@ struct TrendViewport {
 };
 
 // The value axis for points between `low` and `high`: a margin above and below, never empty.
-std::pair<double, double> ValueAxisRange(double low, double high);
+// The axis `shown` now is kept while the points fit in it and fill at least half of it: a new
+// axis lays every line out again.
+std::pair<double, double> ValueAxisRange(double low, double high,
+                                         std::optional<std::pair<double, double>> shown = {});

@@ -9,6 +9,8 @@
 #include <QDateTimeAxis>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPen>
@@ -18,6 +20,7 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -32,9 +35,20 @@ constexpr int kEmptyRangeSeconds = 60;
 // Qt Charts works out the outline of every point a line gets, which costs more than the
 // drawing: a lowest and a highest point every two to four pixels draw the same band.
 constexpr double kPixelsPerColumn = 2;
+// For the same reason a line is two series: the part up to a moment, drawn again only when
+// the columns change or the range leaves it, and the columns since, at most this many.
+constexpr double kLiveColumns = 64;
 
 QDateTime Moment(double ms) {
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(ms)));
+}
+
+// The theme has five colours; ten tell eight lines apart.
+QColor LineColour(int index) {
+    static constexpr std::array<QRgb, 10> kColours{0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728,
+                                                   0x9467bd, 0x8c564b, 0xe377c2, 0x7f7f7f,
+                                                   0xbcbd22, 0x17becf};
+    return QColor(kColours[static_cast<std::size_t>(index) % kColours.size()]);
 }
 
 QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
@@ -156,41 +170,78 @@ void TTrendForm::Redraw() {
     double high = -low;
     ShowPoints(low, high);
     SetAxes(viewport_.value ? *viewport_.value
-                            : ValueAxisRange(low <= high ? low : 0, low <= high ? high : 0));
+                            : ValueAxisRange(low <= high ? low : 0, low <= high ? high : 0,
+                                             std::pair{ValueAxis->min(), ValueAxis->max()}));
     settingAxes_ = false;
 }
 
+// Each row gets the legend's series, for the settled part, and an unnamed one beside it in the
+// same pen for the points since.
 void TTrendForm::RebuildLines() {
     Chart->removeAllSeries();
     lines_.clear();
-    for (int index = 0; index < trend_.SeriesCount(); ++index) {
-        auto* line = new QLineSeries(Chart);
-        line->setName(trend_.Series(index).name);
-        Chart->addSeries(line);
-        // The theme's pen is two pixels wide; one pixel paints eight dense lines far faster.
-        QPen pen = line->pen();
-        pen.setWidth(1);
-        line->setPen(pen);
-        line->attachAxis(TimeAxis);
-        line->attachAxis(ValueAxis);
-        lines_.append(line);
+    liveLines_.clear();
+    settled_.reset();
+    for (int index = 0; index < trend_.SeriesCount(); ++index)
+        lines_.append(AddLine(trend_.Series(index).name, LineColour(index)));
+    for (const QLineSeries* line : lines_) {
+        QLineSeries* live = AddLine(QString(), line->pen().color());
+        for (QLegendMarker* marker : Chart->legend()->markers(live))
+            marker->setVisible(false);
+        liveLines_.append(live);
     }
     shownRevision_ = trend_.RowsRevision();
 }
 
+QLineSeries* TTrendForm::AddLine(const QString& name, const QColor& colour) {
+    auto* line = new QLineSeries(Chart);
+    line->setName(name);
+    Chart->addSeries(line);
+    // The theme's pen is two pixels wide; one pixel paints eight dense lines far faster.
+    QPen pen = line->pen();
+    pen.setWidth(1);
+    pen.setColor(colour);
+    line->setPen(pen);
+    line->attachAxis(TimeAxis);
+    line->attachAxis(ValueAxis);
+    return line;
+}
+
 void TTrendForm::ShowPoints(double& low, double& high) {
+    const auto [from, to] = shownTime_;
     const int columns = std::max(1, static_cast<int>(Chart->plotArea().width() / kPixelsPerColumn));
-    for (int index = 0; index < lines_.size(); ++index) {
-        const QList<QPointF> points =
-            trend_.ShownPoints(index, shownTime_.first, shownTime_.second, columns);
-        for (const QPointF& point : points) {
-            if (point.x() < shownTime_.first || point.x() > shownTime_.second)
-                continue;
-            low = std::min(low, point.y());
-            high = std::max(high, point.y());
+    const double width = TTrendChart::ColumnWidth(from, to, columns);
+    if (SettledStale(width)) {
+        // A view's width of margin on the left lets the range move a while before it is due;
+        // it ends at the newest point, since later runs may still add points before `to`.
+        const auto span = trend_.TimeSpan();
+        settled_ = SettledPart{from - (to - from), std::min(to, span ? span->second : from), width};
+        for (int index = 0; index < lines_.size(); ++index) {
+            QList<QPointF> points =
+                trend_.ShownPointsInColumns(index, settled_->from, settled_->to, width);
+            DropPausedPoints(points);
+            lines_[index]->replace(points);
         }
-        lines_[index]->replace(points);
     }
+    for (int index = 0; index < liveLines_.size(); ++index) {
+        QList<QPointF> points = trend_.ShownPointsInColumns(index, settled_->to, to, width);
+        DropPausedPoints(points);
+        liveLines_[index]->replace(points);
+        for (const QLineSeries* line : {lines_[index], liveLines_[index]}) {
+            for (const QPointF& point : line->points()) {
+                if (point.x() < from || point.x() > to)
+                    continue;
+                low = std::min(low, point.y());
+                high = std::max(high, point.y());
+            }
+        }
+    }
+}
+
+bool TTrendForm::SettledStale(double width) const {
+    return !settled_ || settled_->width != width || shownTime_.first < settled_->from ||
+           shownTime_.second < settled_->to ||
+           shownTime_.second - settled_->to > kLiveColumns * width;
 }
 
 void TTrendForm::SetAxes(std::pair<double, double> values) {
@@ -225,12 +276,22 @@ void TTrendForm::WheelZoom(double steps, QPointF at) {
 
 void TTrendForm::PauseToggled(bool paused) {
     viewport_.pausedAt.reset();
+    viewport_.pausedRange.reset();
     if (paused) {
         const auto span = trend_.TimeSpan();
         viewport_.pausedAt =
             span ? span->second : static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+        viewport_.pausedRange = shownTime_;
     }
     Redraw();
+}
+
+// The points after the pause are recorded, not shown.
+void TTrendForm::DropPausedPoints(QList<QPointF>& points) const {
+    if (!viewport_.pausedAt)
+        return;
+    while (!points.isEmpty() && points.back().x() > *viewport_.pausedAt)
+        points.removeLast();
 }
 
 void TTrendForm::FollowToggled(bool follow) {

@@ -7,9 +7,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QChart;
+class QColor;
 class QCheckBox;
 class QDateTimeAxis;
 class QLineSeries;
@@ -61,7 +63,9 @@ public:
     QPushButton* SaveCsvBtn = nullptr;
     QPushButton* ClearBtn = nullptr;
 
+    // The legend's series of each row, and the series beside it that draws the newest points.
     const QList<QLineSeries*>& Lines() const { return lines_; }
+    const QList<QLineSeries*>& LiveLines() const { return liveLines_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,9 +75,19 @@ private:
     void BuildChart();
     QWidget* BuildButtons();
     void ScheduleRedraw();
+    // The time range and the column width of the lines' settled part.
+    struct SettledPart {
+        double from = 0;
+        double to = 0;
+        double width = 0;
+    };
+
     void RebuildLines();
-    // The value range of the points shown; the margin comes after.
+    QLineSeries* AddLine(const QString& name, const QColor& colour);
+    // Also widens `low` and `high` to the values of the points shown; the margin comes after.
     void ShowPoints(double& low, double& high);
+    bool SettledStale(double width) const;
+    void DropPausedPoints(QList<QPointF>& points) const;
     void SetAxes(std::pair<double, double> values);
     void AxesChangedByUser();
     void WheelZoom(double steps, QPointF at);
@@ -88,6 +102,8 @@ private:
     TTrendChart& trend_;
     TrendViewport viewport_;
     QList<QLineSeries*> lines_;
+    QList<QLineSeries*> liveLines_;
+    std::optional<SettledPart> settled_;
     QTimer redrawTimer_;
     int shownRevision_ = -1;
     std::pair<double, double> shownTime_{0, 0};

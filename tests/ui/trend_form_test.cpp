@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -44,6 +45,16 @@ int LinePixels(TTrendForm& form, const QLineSeries& line) {
         }
     }
     return count;
+}
+
+// The times of the points line `index` shows, in its settled and its live series.
+std::set<double> ShownTimes(const TTrendForm& form, int index) {
+    std::set<double> times;
+    for (const QLineSeries* series : {form.Lines().at(index), form.LiveLines().at(index)}) {
+        for (const QPointF& point : series->points())
+            times.insert(point.x());
+    }
+    return times;
 }
 
 void RunOnce(TMainForm& main) {
@@ -82,14 +93,13 @@ TEST_F(MainWindowTrendTest, PlotOpensTheTrendWhichShowsALineAfterTwoRuns) {
     EXPECT_TRUE(trend->isVisible());
     ASSERT_EQ(trend->Lines().size(), 1);
     EXPECT_EQ(trend->Lines()[0]->name(), "Pump %MW101");
-    EXPECT_EQ(trend->Lines()[0]->count(), 0); // the run before plotting adds nothing
+    EXPECT_TRUE(ShownTimes(*trend, 0).empty()); // the run before plotting adds nothing
 
     RunOnce(main);
     RunOnce(main);
     trend->Redraw();
-    const QLineSeries& line = *trend->Lines()[0];
-    EXPECT_EQ(line.count(), 2);
-    EXPECT_GT(LinePixels(*trend, line), 20);
+    EXPECT_EQ(ShownTimes(*trend, 0).size(), 2u);
+    EXPECT_GT(LinePixels(*trend, *trend->Lines()[0]), 20);
 
     // Deleting the request takes its line away.
     QTest::mouseClick(main.DelBtn, Qt::LeftButton);
@@ -129,25 +139,29 @@ protected:
 } // namespace
 
 TEST_F(TrendFormTest, PauseFreezesThePictureWhileFollowingShowsTheNewest) {
-    EXPECT_EQ(ShownEnd(), 9000);
+    const auto shownStart = [this] { return form.TimeAxis->min().toMSecsSinceEpoch(); };
+    EXPECT_LE(shownStart(), 0);
+    EXPECT_GE(ShownEnd(), 9000);
     QTest::mouseClick(form.PauseBtn, Qt::LeftButton);
+    const qint64 pausedEnd = ShownEnd();
     Add(10'000, 1);
     form.Redraw();
-    EXPECT_EQ(ShownEnd(), 9000);
-    EXPECT_EQ(form.Lines()[0]->at(form.Lines()[0]->count() - 1).x(), 10'000); // off the edge
+    EXPECT_EQ(ShownEnd(), pausedEnd);
+    EXPECT_EQ(*ShownTimes(form, 0).rbegin(), 9000); // recorded, not shown
     QTest::mouseClick(form.PauseBtn, Qt::LeftButton);
-    EXPECT_EQ(ShownEnd(), 10'000);
+    EXPECT_GE(ShownEnd(), 10'000);
+    EXPECT_EQ(*ShownTimes(form, 0).rbegin(), 10'000);
 
-    // The wheel zooms in; following keeps the newest point at the right edge.
+    // The wheel zooms in; following keeps the newest point in sight at the same width.
     QWheelEvent wheel(QPointF(450, 200), form.ChartView->mapToGlobal(QPoint(450, 200)), {},
                       {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(form.ChartView->viewport(), &wheel);
-    const qint64 width = ShownEnd() - form.TimeAxis->min().toMSecsSinceEpoch();
+    const qint64 width = ShownEnd() - shownStart();
     EXPECT_LT(width, 10'000);
     Add(11'000, 2);
     form.Redraw();
-    EXPECT_EQ(ShownEnd(), 11'000);
-    EXPECT_EQ(ShownEnd() - form.TimeAxis->min().toMSecsSinceEpoch(), width);
+    EXPECT_GE(ShownEnd(), 11'000);
+    EXPECT_EQ(ShownEnd() - shownStart(), width);
 
     // A rubber band picks a part: the window stops following; "Reset zoom" shows all again.
     QTest::mousePress(form.ChartView->viewport(), Qt::LeftButton, {}, QPoint(300, 100));
@@ -160,8 +174,8 @@ TEST_F(TrendFormTest, PauseFreezesThePictureWhileFollowingShowsTheNewest) {
     EXPECT_EQ(ShownEnd(), chosenEnd);
     QTest::mouseClick(form.ResetZoomBtn, Qt::LeftButton);
     EXPECT_TRUE(form.FollowCB->isChecked());
-    EXPECT_EQ(form.TimeAxis->min().toMSecsSinceEpoch(), 0);
-    EXPECT_EQ(ShownEnd(), 12'000);
+    EXPECT_LE(shownStart(), 0);
+    EXPECT_GE(ShownEnd(), 12'000);
 }
 
 TEST_F(TrendFormTest, SavesThePictureAndThePointsOrTellsWhyNot) {

@@ -270,24 +270,35 @@ TEST(TrendChart, ShownPointsKeepEveryColumnsLowestAndHighest) {
     EXPECT_EQ(level.ShownPoints(0, 0, 999, 10), (QList<QPointF>{{0, 7}, {999, 7}}));
 }
 
-TEST(TrendChart, TheViewportFollowsPausesAndKeepsTheUsersZoom) {
+TEST(TrendChart, TheViewportFollowsInStepsPausesAndKeepsTheUsersZoom) {
     const std::pair<double, double> data{10'000, 50'000};
+    const std::pair<double, double> zoom{0, 5'000};
     const struct {
         const char* what;
         TrendViewport viewport;
         std::pair<double, double> range;
     } cases[] = {
-        {"everything", {}, {10'000, 50'000}},
-        {"paused", {true, 30'000, {}, {}}, {10'000, 30'000}},
-        {"zoomed, following", {true, {}, std::pair{0.0, 5'000.0}, {}}, {45'000, 50'000}},
-        {"zoomed, following, paused",
-         {true, 40'000, std::pair{0.0, 5'000.0}, {}},
-         {35'000, 40'000}},
-        {"zoomed, not following", {false, {}, std::pair{12'000.0, 13'000.0}, {}}, {12'000, 13'000}},
+        // Steps of 2048 ms, a sixteenth of 40 s and less: the edges on steps around the data.
+        {"everything", {}, {8'192, 51'200}},
+        // Steps of 256 ms: the zoom's width, its right edge on the step after the newest point.
+        {"zoomed, following", {true, {}, {}, zoom, {}}, {45'176, 50'176}},
+        {"paused", {true, 30'000, std::pair{9'000.0, 31'000.0}, {}, {}}, {9'000, 31'000}},
+        {"zoomed while paused", {true, 40'000, std::pair{0.0, 1.0}, zoom, {}}, {35'000, 40'000}},
+        {"zoomed, not following",
+         {false, {}, {}, std::pair{12'000.0, 13'000.0}, {}},
+         {12'000, 13'000}},
     };
     for (const auto& row : cases)
         EXPECT_EQ(row.viewport.TimeRange(data), row.range) << row.what;
+    // The range stays put until the newest point passes its right edge.
+    EXPECT_EQ(TrendViewport{}.TimeRange({10'000, 51'000}),
+              (std::pair<double, double>{8'192, 51'200}));
     EXPECT_EQ(TrendViewport{}.TimeRange({7'000, 7'000}), (std::pair<double, double>{6'500, 7'500}));
+
     EXPECT_EQ(ValueAxisRange(0, 100), (std::pair<double, double>{-5, 105}));
     EXPECT_EQ(ValueAxisRange(3, 3), (std::pair<double, double>{2, 4}));
+    const std::pair<double, double> shown{-10, 110};
+    EXPECT_EQ(ValueAxisRange(0, 100, shown), shown);                                 // fits
+    EXPECT_EQ(ValueAxisRange(0, 40, shown), (std::pair<double, double>{-2, 42}));    // too small
+    EXPECT_EQ(ValueAxisRange(0, 200, shown), (std::pair<double, double>{-10, 210})); // too big
 }
