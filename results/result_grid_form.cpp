@@ -1,6 +1,6 @@
 #include "results/result_grid_form.h"
 
-#include "app/images_form.h"
+#include "platform/images_form.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
