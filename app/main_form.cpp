@@ -19,6 +19,7 @@
 #include "results/result_grid_form.h"
 #include "results/statistics_form.h"
 #include "results/tracker_form.h"
+#include "results/trend_form.h"
 #include "scan/scan_com_form.h"
 #include "scan/scan_ip_form.h"
 #include "scan/scan_req_form.h"
@@ -141,6 +142,19 @@ void TMainForm::ConnectRunWatch() {
     gridModel_.resultToolTip = [this](int row) {
         return StatisticsLine(Watch.Statistics.Of(Database.KeyAt(row)));
     };
+    trendForm_ = std::make_unique<TTrendForm>(Watch.Trend, this);
+    ResultRegisterSGrid->onPlot = [this](int row, int column) { PlotResultRow(row, column); };
+    // A row named by a double click renames its line.
+    connect(ResultRegisterSGrid, &QAbstractItemView::doubleClicked, this,
+            [this] { Watch.Trend.FollowTable(Database); });
+}
+
+void TMainForm::PlotResultRow(int row, int column) {
+    if (Database.IsEmpty())
+        return;
+    Watch.Trend.Plot(Database.Current(), Database.CurrentKey(), row,
+                     ColumnPlotFormat(Results, column));
+    trendForm_->ShowWindow();
 }
 
 QWidget* TMainForm::BuildMainPage() {
@@ -422,6 +436,7 @@ bool TMainForm::ConfirmDeleteRecord() {
 
 void TMainForm::RequestListChanged() {
     gridModel_.Refresh();
+    Watch.Trend.FollowTable(Database);
     if (statisticsForm_)
         statisticsForm_->Refresh();
     RequestDBGrid->ShowCurrentRecord(Database.CurrentIndex());
@@ -898,6 +913,7 @@ void TMainForm::SetCaption(const QString& caption) {
 }
 
 void TMainForm::RequestsReplaced() {
+    Watch.Trend.FollowTable(Database);
     if (listEditor_)
         listEditor_->ForgetHistory();
 }

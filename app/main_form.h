@@ -49,6 +49,7 @@ class TSetupCOMForm;
 class TSetupIPForm;
 class TStatisticsForm;
 class TTrackerForm;
+class TTrendForm;
 class TTransfertCOMForm;
 class TTransfertIPForm;
 
@@ -189,6 +190,8 @@ private:
     void TransferBtnClick();
     void CreateWindows();
     void ConnectRunWatch();
+    // "Plot" of the result grid: the row of the current request, in the column's format.
+    void PlotResultRow(int row, int column);
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
     void ShowRecordChange();
@@ -246,6 +249,7 @@ private:
     // Declared after the logs and tables they show, so they go first.
     std::unique_ptr<TTrackerForm> trackerForm_;
     std::unique_ptr<TStatisticsForm> statisticsForm_;
+    std::unique_ptr<TTrendForm> trendForm_;
     std::unique_ptr<TDebugForm> debugForm_;
     std::unique_ptr<TSetupIPForm> setupIPForm_;
     std::unique_ptr<TSetupCOMForm> setupCOMForm_;

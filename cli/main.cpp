@@ -36,17 +36,21 @@ constexpr Command kCommands[] = {
      "                     DEVICE tcp://HOST:PORT carries the RTU frames over TCP (a gateway)"},
     {"run", RunCommand,
      "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
-     "       [--record OUT.csv] [--save OUT.Req] [--request-timeout MS] [--connect-timeout MS]\n"
+     "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--save OUT.Req]\n"
+     "       [--request-timeout MS] [--connect-timeout MS]\n"
      "     | run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
-     "       [--record OUT.csv] [--save OUT.Req]\n"
+     "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--save OUT.Req]\n"
      "                     run every request of a file as \"Request all\" does, N passes,\n"
      "                     over TCP to each request's own host and port, or over the serial line,\n"
      "                     MS (default 100) apart;\n"
      "                     LIST names value formats for more table columns, comma-separated:\n"
      "                     uint16, ascii, and int32 uint32 float32 int64 uint64 float64 each\n"
-     "                     with -abcd (high word first), -cdab, -badc or -dcba"},
+     "                     with -abcd (high word first), -cdab, -badc or -dcba;\n"
+     "                     ROWS names trend chart rows, comma-separated, as INDEX:ROW[:FORMAT]\n"
+     "                     (request and value from 0; FORMAT word, bit, dword, float, hex,\n"
+     "                     binary or a LIST name), whose points go to OUT.csv after the walk"},
     {"scan", ScanCommand,
      "scan --tcp START_IP END_IP [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
      "       [--only-right] [--request-timeout MS] [--connect-timeout MS]\n"

@@ -1,7 +1,8 @@
 // corvanel-cli run: a request file through the same cycle as "Request all", with "Loop" for
 // more than one pass, one line per run, and the decoded result tables at the end, with the
 // columns of the value formats named by --formats after the fixed ones, the statistics of each
-// request with --stats, and every run recorded to a CSV file with --record. Over TCP
+// request with --stats, every run recorded to a CSV file with --record, and the trend chart's
+// points of the rows named by --plot written to a CSV file with --plot-csv. Over TCP
 // each record goes to its own address and port; with --serial all go over that one line.
 
 #include "cli/cli_options.h"
@@ -14,6 +15,7 @@
 #include "execution/request_cycle.h"
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
+#include "platform/atomic_file.h"
 #include "requests/request_file.h"
 #include "results/run_watch.h"
 
@@ -25,6 +27,13 @@
 
 namespace {
 
+// A row of the trend chart: value `row` (from 0) of request `index` (from 0) of the file.
+struct PlotSpec {
+    int index = 0;
+    int row = 0;
+    PlotFormat format;
+};
+
 struct RunOptions {
     QString file;
     int passes = 1;
@@ -32,6 +41,8 @@ struct RunOptions {
     bool table = false;
     bool stats = false;
     std::optional<QString> recordTo;
+    std::vector<PlotSpec> plots;
+    QString plotCsv;
     std::vector<ValueFormat> formats;
     // The wait between two runs, as the setup dialogs' "Poll interval".
     int intervalMs = kFirstTickMs;
@@ -41,7 +52,8 @@ struct RunOptions {
 };
 
 OptionNames RunOptionNames() {
-    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--interval", "--record"},
+    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--interval", "--record",
+                       "--plot", "--plot-csv"},
                       {"--table", "--stats"}};
     names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
@@ -73,6 +85,42 @@ std::vector<ValueFormat> Formats(const Options& options) {
     return formats;
 }
 
+// INDEX:ROW or INDEX:ROW:FORMAT.
+PlotSpec ParsePlotSpec(const QString& text) {
+    const QStringList parts = text.split(u':');
+    bool indexOk = false;
+    bool rowOk = false;
+    PlotSpec spec;
+    if (parts.size() == 2 || parts.size() == 3) {
+        spec.index = parts[0].toInt(&indexOk);
+        spec.row = parts[1].toInt(&rowOk);
+    }
+    if (!indexOk || !rowOk || spec.index < 0 || spec.row < 0)
+        throw ArgumentError("--plot takes INDEX:ROW[:FORMAT], not " + text.toStdString());
+    if (parts.size() == 3) {
+        const std::optional<PlotFormat> format = ParsePlotFormat(parts[2]);
+        if (!format)
+            throw ArgumentError("--plot: unknown format " + parts[2].toStdString());
+        spec.format = *format;
+    }
+    return spec;
+}
+
+void ParsePlots(const Options& options, RunOptions& run) {
+    const auto plots = options.find("--plot");
+    const auto csv = options.find("--plot-csv");
+    if ((plots == options.end()) != (csv == options.end()))
+        throw ArgumentError("--plot and --plot-csv go together");
+    if (plots == options.end())
+        return;
+    for (const QString& spec :
+         QString::fromLocal8Bit(plots->second.c_str()).split(u',', Qt::SkipEmptyParts))
+        run.plots.push_back(ParsePlotSpec(spec.trimmed()));
+    if (run.plots.empty())
+        throw ArgumentError("--plot needs at least one row");
+    run.plotCsv = QString::fromLocal8Bit(csv->second.c_str());
+}
+
 int IntervalMs(const Options& options) {
     const int ms = IntOption(options, "--interval", kFirstTickMs);
     if (ms < PollInterval::kMinMs || ms > PollInterval::kMaxMs)
@@ -101,6 +149,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     if (const auto record = options.find("--record"); record != options.end())
         run.recordTo = QString::fromLocal8Bit(record->second.c_str());
     run.formats = Formats(options);
+    ParsePlots(options, run);
     run.intervalMs = IntervalMs(options);
     if (const auto device = options.find("--serial"); device != options.end()) {
         RejectOptions(options, TcpTimeoutOptions(), " is for TCP, not --serial");
@@ -199,6 +248,30 @@ void PrintStatistics(const TRequestTable& table, const TRequestStatistics& stati
                                     statistics.Of(table.KeyAt(index))));
 }
 
+// False, with the reason on stderr, for a request the file does not have.
+bool PlotRows(const RunOptions& options, const TRequestTable& table, TTrendChart& chart) {
+    for (const PlotSpec& plot : options.plots) {
+        if (plot.index >= table.RecordCount()) {
+            std::fprintf(stderr, "corvanel-cli run: --plot: the file has no request %d\n",
+                         plot.index);
+            return false;
+        }
+        chart.Plot(table.RecordAt(plot.index), table.KeyAt(plot.index), plot.row, plot.format);
+    }
+    return true;
+}
+
+bool WritePlotCsv(const QString& path, const TTrendChart& chart) {
+    try {
+        WriteFileAtomically(path, chart.CsvText());
+        return true;
+    } catch (const AtomicFileError& error) {
+        std::fprintf(stderr, "corvanel-cli run: %s: %s\n", path.toLocal8Bit().constData(),
+                     error.what());
+        return false;
+    }
+}
+
 bool EveryOutcomeOk(const TRequestTable& table) {
     for (const TRequestRecord& record : table.Records()) {
         if (record.AsInteger(RequestField::RESULT) != OutcomeCode(Outcome::Success))
@@ -211,6 +284,8 @@ int RunFile(const RunOptions& options) {
     TRequestTable table;
     table.LoadFromFile(options.file);
     TRunWatch watch;
+    if (!PlotRows(options, table, watch.Trend))
+        return 2;
     if (options.recordTo) {
         if (const std::optional<QString> error = watch.Recording.Start(*options.recordTo)) {
             std::fprintf(stderr, "corvanel-cli run: %s: %s\n",
@@ -268,7 +343,8 @@ int RunFile(const RunOptions& options) {
         PrintResultTables(table, results);
     if (options.saveTo)
         table.SaveToFile(*options.saveTo);
-    return EveryOutcomeOk(table) && !recordingFailed ? 0 : 1;
+    const bool plotWritten = options.plots.empty() || WritePlotCsv(options.plotCsv, watch.Trend);
+    return EveryOutcomeOk(table) && !recordingFailed && plotWritten ? 0 : 1;
 }
 
 } // namespace

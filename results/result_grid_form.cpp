@@ -1,6 +1,7 @@
 #include "results/result_grid_form.h"
 
 #include "platform/images_form.h"
+#include "platform/translation.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -83,6 +84,7 @@ TResultGrid::TResultGrid(TResultTable& table, QWidget* parent)
         table_.ResultRegisterSGridDblClick(index.row() + 1);
     });
     BuildHeaderMenu();
+    BuildCellMenu();
     table_.SetView(this);
     ResultTableChanged();
 }
@@ -112,6 +114,24 @@ void TResultGrid::BuildHeaderMenu() {
             [this](const QPoint& at) {
                 HeaderMenu->popup(horizontalHeader()->viewport()->mapToGlobal(at));
             });
+}
+
+void TResultGrid::BuildCellMenu() {
+    CellMenu = new QMenu(this);
+    CellMenu->setObjectName("ResultCellMenu");
+    PlotAction = CellMenu->addAction(Translate("Plot"));
+    connect(PlotAction, &QAction::triggered, this, [this] { PlotCell(menuIndex_); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        menuIndex_ = indexAt(at);
+        if (menuIndex_.isValid())
+            CellMenu->popup(viewport()->mapToGlobal(at));
+    });
+}
+
+void TResultGrid::PlotCell(const QModelIndex& index) {
+    if (index.isValid() && onPlot)
+        onPlot(index.row(), index.column());
 }
 
 // The formats may have been set from the settings file since the menu was last shown.

@@ -11,7 +11,8 @@ class TResultGridModel;
 
 // `ResultRegisterSGrid`: the result table of the current request, its header row as the
 // grid's header, every column as wide as its widest text. A double click names a row; the
-// header's context menu turns value format columns on and off. The table must outlive the
+// header's context menu turns value format columns on and off; the cells' context menu plots
+// the row under the pointer in the trend chart. The table must outlive the
 // grid, which is its view until the grid is destroyed.
 class TResultGrid : public QTableView, public TResultTableView {
 public:
@@ -21,9 +22,17 @@ public:
     // After every refresh that set an icon: the main window puts it on the "Result" tab.
     std::function<void(const QIcon&)> onIconChanged;
 
+    // "Plot" in the cells' context menu: value `row` (from 0) in the format of `column`.
+    std::function<void(int row, int column)> onPlot;
+
     // One checkable action per value format, named by it; the 32- and 64-bit ones in a
     // submenu per kind.
     QMenu* HeaderMenu = nullptr;
+    QMenu* CellMenu = nullptr;
+    QAction* PlotAction = nullptr;
+
+    // What "Plot" does for the cell at `index`.
+    void PlotCell(const QModelIndex& index);
 
     void ResultTableChanged() override;
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
@@ -31,12 +40,14 @@ public:
 
 private:
     void BuildHeaderMenu();
+    void BuildCellMenu();
     void CheckShownFormats();
     void FitColumns();
     void ShowIcon();
 
     TResultTable& table_;
     TResultGridModel* model_ = nullptr;
+    QPersistentModelIndex menuIndex_;
 };
 
 // The "Result" tab's icon for an outcome, sharp on every screen; a null icon for one without

@@ -5,6 +5,20 @@
 
 namespace {
 
+QString CsvField(const QString& text) {
+    static const QString special = QStringLiteral(",\"\r\n");
+    for (const QChar c : text) {
+        if (special.contains(c)) {
+            QString quoted = text;
+            quoted.replace(u'"', QStringLiteral("\"\""));
+            return u'"' + quoted + u'"';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 // ISO 8601 with milliseconds and the offset of the local time, so that a colleague elsewhere
 // reads the same moment.
 QString IsoTimeText(const QDateTime& at) {
@@ -26,26 +40,12 @@ QString InertText(const QString& text) {
     return text;
 }
 
-QString CsvField(const QString& text) {
-    static const QString special = QStringLiteral(",\"\r\n");
-    for (const QChar c : text) {
-        if (special.contains(c)) {
-            QString quoted = text;
-            quoted.replace(u'"', QStringLiteral("\"\""));
-            return u'"' + quoted + u'"';
-        }
-    }
-    return text;
-}
-
 QString CsvLine(const QStringList& fields) {
     QStringList quoted;
     for (const QString& field : fields)
         quoted << CsvField(field);
     return quoted.join(u',');
 }
-
-} // namespace
 
 QString RecordingHeaderLine() {
     return CsvLine({"Time", "Name", "Slave", "Function", "Address", "Outcome", "Outcome text",

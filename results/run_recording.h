@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // One run of one request as the recording writes it.
@@ -18,9 +19,16 @@ struct RecordedRun {
     QString values; // the answer text, "|" between the values
 };
 
+// ISO 8601 local time with milliseconds and the offset from UTC: 2024-05-06T13:02:03.004+02:00.
+QString IsoTimeText(const QDateTime& at);
+// A text field that a spreadsheet would take for a formula, with a leading apostrophe.
+QString InertText(const QString& text);
+// One CSV line (without its line end): fields with a comma, a quote or a line break are quoted.
+QString CsvLine(const QStringList& fields);
+
 // The first line of a recording file.
 QString RecordingHeaderLine();
-// One CSV line (without its line end): fields with a comma, a quote or a line break are quoted.
+// The recording's line of one run.
 QString RecordingLine(const RecordedRun& run);
 
 // Appends one CSV line per run to a file, UTF-8, flushed after every line so that a crash loses

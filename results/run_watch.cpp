@@ -3,9 +3,11 @@
 void TRunWatch::RunEnded(TRequestTable::RecordKey key, const TRequestRecord& asked,
                          const RequestRunResult& run) {
     Statistics.Count(key, OutcomeCode(run.outcome), run.elapsedMs);
+    const QDateTime at = now();
+    Trend.RunEnded(key, asked, run, at);
     if (!Recording.Active())
         return;
-    if (const std::optional<QString> error = Recording.Record(RecordedRunOf(asked, run, now())))
+    if (const std::optional<QString> error = Recording.Record(RecordedRunOf(asked, run, at)))
         if (recordingFailed)
             recordingFailed(*error);
 }

@@ -135,6 +135,27 @@ QString FormatValue(ValueFormat format, std::span<const std::uint16_t> registers
     return {};
 }
 
+std::optional<double> NumericValue(ValueFormat format, std::span<const std::uint16_t> registers) {
+    const std::uint64_t bits = Bits(format.order, registers, RegisterCount(format));
+    switch (format.kind) {
+    case ValueKind::UInt16:
+    case ValueKind::UInt32:
+    case ValueKind::UInt64:
+        return static_cast<double>(bits);
+    case ValueKind::Int32:
+        return static_cast<std::int32_t>(bits);
+    case ValueKind::Int64:
+        return static_cast<double>(static_cast<std::int64_t>(bits));
+    case ValueKind::Float32:
+        return std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    case ValueKind::Float64:
+        return std::bit_cast<double>(bits);
+    case ValueKind::Ascii:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::vector<ValueFormat> ReadValueFormatList(QStringView text, QStringList* unknown) {
     std::vector<ValueFormat> formats;
     for (QStringView name : text.split(u',')) {

@@ -43,6 +43,10 @@ int RegisterCount(ValueFormat format);
 QString FormatValue(ValueFormat format, std::span<const std::uint16_t> registers,
                     const QString& decimalPoint);
 
+// The same value as a number, for plotting: none for ASCII. Integers past 2^53 lose their
+// lowest digits; floats may be NaN or infinite.
+std::optional<double> NumericValue(ValueFormat format, std::span<const std::uint16_t> registers);
+
 // A comma-separated list of names, in order and without repeats; names that are no format
 // go to `unknown` when given, and are left out.
 std::vector<ValueFormat> ReadValueFormatList(QStringView text, QStringList* unknown = nullptr);

@@ -110,3 +110,53 @@ TEST_F(CliRunWatch, ARecordingFileThatCannotBeOpenedEndsBeforeTheWalk) {
     EXPECT_TRUE(run.err.contains("missing/runs.csv")) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 }
+
+TEST_F(CliRunWatch, PlotCsvHoldsOnePointPerSuccessfulRunOfEachPlottedRow) {
+    const fixtures::CliResult run =
+        fixtures::RunCli({"run", Path("in.Req"), "--loop", "3", "--plot", "0:0,0:1:uint16,2:0",
+                          "--plot-csv", Path("trend.csv"), "--connect-timeout", "200"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString(); // not every outcome is a success
+    const QStringList lines =
+        QString::fromStdString(fixtures::ReadFile(Path("trend.csv").toStdString())).split(u'\n');
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0],
+              "Time,\"Pump, \"\"left\"\" %MW0\",\"Pump, \"\"left\"\" %MW1 (uint16)\",%M0");
+    // The request nobody answers adds no point: its field stays empty.
+    const QRegularExpression point(
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d,-?\d+,\d+,$)");
+    for (int line = 1; line <= 3; ++line)
+        EXPECT_TRUE(point.match(lines[line]).hasMatch()) << lines[line].toStdString();
+    EXPECT_LT(lines[1], lines[2]); // oldest first
+    EXPECT_TRUE(lines[4].isEmpty());
+}
+
+TEST_F(CliRunWatch, PlotOptionsThatNameNoRowAreRefused) {
+    const struct {
+        QStringList options;
+        const char* reason;
+    } cases[] = {
+        {{"--plot", "0:0"}, "--plot and --plot-csv go together"},
+        {{"--plot-csv", "x.csv"}, "--plot and --plot-csv go together"},
+        {{"--plot", "0", "--plot-csv", "x.csv"}, "INDEX:ROW[:FORMAT]"},
+        {{"--plot", "0:-1", "--plot-csv", "x.csv"}, "INDEX:ROW[:FORMAT]"},
+        {{"--plot", "0:0:ascii", "--plot-csv", "x.csv"}, "unknown format ascii"},
+        {{"--plot", "3:0", "--plot-csv", "x.csv"}, "the file has no request 3"},
+    };
+    for (const auto& row : cases) {
+        const fixtures::CliResult run =
+            fixtures::RunCli(QStringList{"run", Path("in.Req")} + row.options);
+        EXPECT_EQ(run.exitCode, 2) << row.reason;
+        EXPECT_TRUE(run.err.contains(row.reason)) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
+TEST_F(CliRunWatch, APlotCsvThatCannotBeWrittenFailsTheRunAfterTheWalk) {
+    const QString unwritable = Path("in.Req") + "/trend.csv"; // under a file, not a folder
+    const fixtures::CliResult run =
+        fixtures::RunCli({"run", Path("in.Req"), "--plot", "0:0", "--plot-csv", unwritable,
+                          "--connect-timeout", "200"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(unwritable)) << run.err.toStdString();
+    EXPECT_EQ(run.Lines().filter(QRegularExpression("^\\d\t")).size(), 3) << run.out.toStdString();
+}

@@ -1,0 +1,278 @@
+#include "results/trend_form.h"
+
+#include "platform/atomic_file.h"
+#include "platform/translation.h"
+
+#include <QChart>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLineSeries>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// One wheel step shows this share of the time range.
+constexpr double kWheelZoom = 0.8;
+constexpr double kDegreesPerStep = 15.0;
+constexpr double kEighthsPerDegree = 8.0;
+constexpr QSize kWindowSize(900, 520);
+constexpr int kEmptyRangeSeconds = 60;
+
+QDateTime Moment(double ms) {
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(ms)));
+}
+
+QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+void TTrendChartView::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / kEighthsPerDegree / kDegreesPerStep;
+    if (onWheel && steps != 0)
+        onWheel(steps, event->position());
+    event->accept();
+}
+
+TTrendForm::TTrendForm(TTrendChart& trend, QWidget* parent)
+    : QWidget(parent, Qt::Tool), trend_(trend) {
+    setObjectName("TrendForm");
+    setWindowTitle(Translate("Trend"));
+    auto* layout = new QVBoxLayout(this);
+    BuildChart();
+    layout->addWidget(ChartView, 1);
+    layout->addWidget(BuildButtons());
+    choosePath = [this](const QString& caption, const QString& filter) {
+        return AskForPath(caption, filter);
+    };
+    redrawTimer_.setSingleShot(true);
+    redrawTimer_.setInterval(kRedrawMs);
+    connect(&redrawTimer_, &QTimer::timeout, this, [this] { Redraw(); });
+    trend_.changed = [this] { ScheduleRedraw(); };
+    resize(kWindowSize);
+}
+
+TTrendForm::~TTrendForm() {
+    trend_.changed = {};
+}
+
+void TTrendForm::BuildChart() {
+    Chart = new QChart;
+    Chart->legend()->setAlignment(Qt::AlignBottom);
+    TimeAxis = new QDateTimeAxis(Chart);
+    TimeAxis->setFormat(QStringLiteral("HH:mm:ss"));
+    // Laid out once with its default range of one millisecond, the axis is never drawn again.
+    const QDateTime now = QDateTime::currentDateTime();
+    TimeAxis->setRange(now.addSecs(-kEmptyRangeSeconds), now);
+    ValueAxis = new QValueAxis(Chart);
+    Chart->addAxis(TimeAxis, Qt::AlignBottom);
+    Chart->addAxis(ValueAxis, Qt::AlignLeft);
+    connect(TimeAxis, &QDateTimeAxis::rangeChanged, this, [this] { AxesChangedByUser(); });
+    connect(ValueAxis, &QValueAxis::rangeChanged, this, [this] { AxesChangedByUser(); });
+    ChartView = new TTrendChartView(Chart, this);
+    ChartView->setObjectName("TrendChartView");
+    ChartView->setRubberBand(QChartView::RectangleRubberBand);
+    ChartView->onWheel = [this](double steps, QPointF at) { WheelZoom(steps, at); };
+}
+
+QWidget* TTrendForm::BuildButtons() {
+    auto* row = new QWidget(this);
+    auto* buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    PauseBtn = Button(Translate("Pause"), "PauseBtn", row);
+    PauseBtn->setCheckable(true);
+    FollowCB = new QCheckBox(Translate("Follow"), row);
+    FollowCB->setObjectName("FollowCB");
+    FollowCB->setChecked(true);
+    ResetZoomBtn = Button(Translate("Reset zoom"), "ResetZoomBtn", row);
+    SavePngBtn = Button(Translate("Save as PNG..."), "SavePngBtn", row);
+    SaveCsvBtn = Button(Translate("Save as CSV..."), "SaveCsvBtn", row);
+    ClearBtn = Button(Translate("Clear"), "ClearBtn", row);
+    for (QWidget* control : std::initializer_list<QWidget*>{PauseBtn, FollowCB, ResetZoomBtn})
+        buttons->addWidget(control);
+    buttons->addStretch(1);
+    for (QWidget* control : std::initializer_list<QWidget*>{SavePngBtn, SaveCsvBtn, ClearBtn})
+        buttons->addWidget(control);
+    connect(PauseBtn, &QPushButton::toggled, this, [this](bool paused) { PauseToggled(paused); });
+    connect(FollowCB, &QCheckBox::toggled, this, [this](bool follow) { FollowToggled(follow); });
+    connect(ResetZoomBtn, &QPushButton::clicked, this, [this] { ResetZoom(); });
+    connect(SavePngBtn, &QPushButton::clicked, this, [this] { SavePng(); });
+    connect(SaveCsvBtn, &QPushButton::clicked, this, [this] { SaveCsv(); });
+    connect(ClearBtn, &QPushButton::clicked, this, [this] { trend_.Clear(); });
+    return row;
+}
+
+void TTrendForm::ShowWindow() {
+    show();
+    raise();
+    activateWindow();
+    Redraw();
+}
+
+void TTrendForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Redraw();
+}
+
+void TTrendForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ScheduleRedraw(); // as many points as the new width has columns
+}
+
+// Runs come faster than a repaint is worth: the points of every run within `kRedrawMs` are
+// drawn together. A hidden window draws nothing until it is shown again.
+void TTrendForm::ScheduleRedraw() {
+    if (isVisible() && !redrawTimer_.isActive())
+        redrawTimer_.start();
+}
+
+void TTrendForm::Redraw() {
+    redrawTimer_.stop();
+    settingAxes_ = true;
+    if (shownRevision_ != trend_.RowsRevision())
+        RebuildLines();
+    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+    shownTime_ = viewport_.TimeRange(trend_.TimeSpan().value_or(std::pair{now, now}));
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    ShowPoints(low, high);
+    SetAxes(viewport_.value ? *viewport_.value
+                            : ValueAxisRange(low <= high ? low : 0, low <= high ? high : 0));
+    settingAxes_ = false;
+}
+
+void TTrendForm::RebuildLines() {
+    Chart->removeAllSeries();
+    lines_.clear();
+    for (int index = 0; index < trend_.SeriesCount(); ++index) {
+        auto* line = new QLineSeries(Chart);
+        line->setName(trend_.Series(index).name);
+        Chart->addSeries(line);
+        line->attachAxis(TimeAxis);
+        line->attachAxis(ValueAxis);
+        lines_.append(line);
+    }
+    shownRevision_ = trend_.RowsRevision();
+}
+
+void TTrendForm::ShowPoints(double& low, double& high) {
+    const int columns = std::max(1, static_cast<int>(Chart->plotArea().width()));
+    for (int index = 0; index < lines_.size(); ++index) {
+        const QList<QPointF> points =
+            trend_.ShownPoints(index, shownTime_.first, shownTime_.second, columns);
+        for (const QPointF& point : points) {
+            if (point.x() < shownTime_.first || point.x() > shownTime_.second)
+                continue;
+            low = std::min(low, point.y());
+            high = std::max(high, point.y());
+        }
+        lines_[index]->replace(points);
+    }
+}
+
+void TTrendForm::SetAxes(std::pair<double, double> values) {
+    TimeAxis->setRange(Moment(shownTime_.first), Moment(shownTime_.second));
+    ValueAxis->setRange(values.first, values.second);
+}
+
+// The rubber band and the right button change the axes through the chart itself: the user
+// chose a part, so the window stops following and keeps that part.
+void TTrendForm::AxesChangedByUser() {
+    if (settingAxes_)
+        return;
+    viewport_.time = std::pair{static_cast<double>(TimeAxis->min().toMSecsSinceEpoch()),
+                               static_cast<double>(TimeAxis->max().toMSecsSinceEpoch())};
+    viewport_.value = std::pair{ValueAxis->min(), ValueAxis->max()};
+    viewport_.follow = false;
+    const QSignalBlocker quiet(FollowCB);
+    FollowCB->setChecked(false);
+    ScheduleRedraw();
+}
+
+// The wheel zooms the time axis around the pointer; while following, the newest point stays
+// at the right edge and only the width changes.
+void TTrendForm::WheelZoom(double steps, QPointF at) {
+    const double share = std::pow(kWheelZoom, steps);
+    const double pointer = Chart->mapToValue(ChartView->mapToScene(at.toPoint())).x();
+    const double from = std::clamp(pointer, shownTime_.first, shownTime_.second);
+    viewport_.time = std::pair{from - (from - shownTime_.first) * share,
+                               from + (shownTime_.second - from) * share};
+    Redraw();
+}
+
+void TTrendForm::PauseToggled(bool paused) {
+    viewport_.pausedAt.reset();
+    if (paused) {
+        const auto span = trend_.TimeSpan();
+        viewport_.pausedAt =
+            span ? span->second : static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+    }
+    Redraw();
+}
+
+void TTrendForm::FollowToggled(bool follow) {
+    viewport_.follow = follow;
+    if (!follow && !viewport_.time)
+        viewport_.time = shownTime_; // stays where it is from now on
+    Redraw();
+}
+
+void TTrendForm::ResetZoom() {
+    viewport_.time.reset();
+    viewport_.value.reset();
+    viewport_.follow = true;
+    const QSignalBlocker quiet(FollowCB);
+    FollowCB->setChecked(true);
+    Redraw();
+}
+
+void TTrendForm::SavePng() {
+    const QString path = choosePath(SavePngBtn->text(), Translate("PNG pictures (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (!ChartView->grab().save(path, "PNG"))
+        ShowSaveFailure(Translate("The picture could not be saved to %1.").arg(path));
+}
+
+void TTrendForm::SaveCsv() {
+    const QString path =
+        choosePath(SaveCsvBtn->text(), Translate("CSV files (*.csv);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    try {
+        WriteFileAtomically(path, trend_.CsvText());
+    } catch (const AtomicFileError& error) {
+        ShowSaveFailure(Translate("The points could not be saved to %1: %2")
+                            .arg(path, QString::fromLocal8Bit(error.what())));
+    }
+}
+
+void TTrendForm::ShowSaveFailure(const QString& message) {
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    box->setObjectName("TrendSaveFailureBox");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+QString TTrendForm::AskForPath(const QString& caption, const QString& filter) {
+    QString title = caption;
+    if (title.endsWith(QStringLiteral("...")))
+        title.chop(3);
+    return QFileDialog::getSaveFileName(this, title, QString(), filter);
+}
