@@ -67,6 +67,10 @@ TTarnelErrCode AnalyseAnswer(const TTarnelBuf& Buf, std::uint16_t Len) {
     return Tarnel_OK;
 }
 
+bool AnswersRequest(const TTarnelBuf& request, const TTarnelBuf& answer) {
+    return answer[0] == request[0] && (answer[1] & 0x7F) == request[1];
+}
+
 bool IsWholeExceptionAnswer(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kMinAnswerSize)
         return false;

@@ -60,10 +60,13 @@ void BuildHeader(TTarnelBuf& Buf, std::uint8_t SlaveNum, std::uint8_t FuncCode,
 std::uint16_t AppendCRC(TTarnelBuf& buf, std::uint16_t len);
 
 // Outcome of an answer of Len bytes: too short, CRC mismatch, exception, or accepted.
-// Neither the address nor the function code is compared with the request: deliberate, as the
-// devices this master was made for are answered by whoever holds the line; the transfers and
-// scans compare them themselves where a foreign answer would matter.
+// Neither the address nor the function code is compared with the request: AnswersRequest does.
 TTarnelErrCode AnalyseAnswer(const TTarnelBuf& Buf, std::uint16_t Len);
+
+// Whether an answer comes from the request's slave for the request's function (an exception
+// answer carries the function with its high bit set). A late answer to an earlier request has
+// the right CRC but none of this request's values.
+bool AnswersRequest(const TTarnelBuf& request, const TTarnelBuf& answer);
 
 // Request frames with their CRC; each returns the length of the frame, or 0 (nothing built)
 // for no values or more than kRtuMaxWriteRegisters / kRtuMaxWriteCoils.
