@@ -1,12 +1,12 @@
-#include "app/images_form.h"
 #include "app/main_form.h"
 #include "app/program_paths.h"
-#include "app/translation.h"
 #include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
 #include "help/help_form.h"
 #include "platform/event_pump.h"
+#include "platform/images_form.h"
 #include "platform/qt_serial_link.h"
+#include "platform/translation.h"
 #include "requests/request_form.h"
 
 #include <QApplication>

@@ -1,9 +1,7 @@
 #include "app/main_form.h"
 
-#include "app/images_form.h"
 #include "app/noted_button_form.h"
 #include "app/program_paths.h"
-#include "app/translation.h"
 #include "execution/cycle_hooks.h"
 #include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
@@ -11,6 +9,8 @@
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
 #include "help/help_form.h"
+#include "platform/images_form.h"
+#include "platform/translation.h"
 #include "requests/request_file.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"

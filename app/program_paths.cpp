@@ -1,6 +1,6 @@
 #include "app/program_paths.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QCoreApplication>
 #include <QDir>

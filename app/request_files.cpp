@@ -1,7 +1,7 @@
 #include "app/request_files.h"
 
-#include "app/translation.h"
 #include "platform/atomic_file.h"
+#include "platform/translation.h"
 #include "requests/request_file.h"
 #include "results/result_export.h"
 

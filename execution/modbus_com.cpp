@@ -1,14 +1,14 @@
 #include "execution/modbus_com.h"
 
-#include "app/translation.h"
 #include "execution/frame_text.h"
+#include "execution/write_value.h"
 #include "platform/ini_file.h"
 #include "platform/serial_settings_ini.h"
 #include "platform/tcp_serial_link.h"
+#include "platform/translation.h"
 #include "requests/function_codes.h"
 
 #include <QStringList>
-#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -34,26 +34,10 @@ SerialExecutor& Executor() {
     return executor;
 }
 
-// The low 16 bits of the value truncated toward zero (2.7 gives 2, -1 gives
-// 0xFFFF); none for a value that is no number. fmod is exact, so even values
-// beyond any integer type are taken modulo 65536 correctly.
-std::optional<std::uint16_t> LowBitsOfTruncated(float value) {
-    if (!std::isfinite(value))
-        return std::nullopt;
-    double low = std::fmod(std::trunc(static_cast<double>(value)), 65536.0);
-    if (low < 0)
-        low += 65536.0;
-    return static_cast<std::uint16_t>(low);
-}
-
-bool IsWriteFunction(int function) {
-    return function >= mbfcWriteCoil && function <= mbfcWriteNRegister;
-}
-
 // Calls the master's operation for `function`; false when nothing could be
 // sent.
 bool CallMaster(TModBus& master, int function, std::uint8_t slave, std::uint16_t address,
-                std::uint16_t count, std::uint16_t value) {
+                std::uint16_t count, std::int64_t value) {
     switch (function) {
     case mbfcReadCoilStatus:
         master.ReadCoilInputStatus(slave, address, count, CoilStatus);
@@ -68,18 +52,19 @@ bool CallMaster(TModBus& master, int function, std::uint8_t slave, std::uint16_t
         master.ReadNRegister(slave, address, count, InputRegister);
         return true;
     case mbfcWriteCoil:
-        master.WriteCoil(slave, address, (value & 0xFF) != 0);
+        master.WriteCoil(slave, address, CoilState(value));
         return true;
     case mbfcWrite1Register:
-        master.Write1Register(slave, address, value);
+        master.Write1Register(slave, address, RegisterWord(value));
         return true;
     case mbfcWriteNCoil: {
+        // Each element's byte as it is; the master switches a coil on only for a byte of 1.
         const std::vector<std::uint8_t> values(count, static_cast<std::uint8_t>(value & 0xFF));
         master.WriteNCoil(slave, address, count, values);
         return true;
     }
     case mbfcWriteNRegister: {
-        const std::vector<std::uint16_t> values(count, value);
+        const std::vector<std::uint16_t> values(count, RegisterWord(value));
         master.WriteNRegister(slave, address, count, values);
         return true;
     }
@@ -158,8 +143,8 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
     executor.reachedMaster = false;
     executor.portError.clear();
     TModBus* master = executor.master.get();
-    const std::optional<std::uint16_t> word = LowBitsOfTruncated(value);
-    if (!master || (IsWriteFunction(function) && !word))
+    const std::optional<std::int64_t> truncated = TruncatedWriteValue(value);
+    if (!master || (IsWriteFunction(function) && !truncated))
         return Outcome::Failed;
     // The count on the wire and in the answer text: the low 16 bits of the
     // request's length.
@@ -168,7 +153,7 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
         if (!master->Connected())
             master->Open();
         executor.reachedMaster =
-            CallMaster(*master, function, slave, address, count, word.value_or(0));
+            CallMaster(*master, function, slave, address, count, truncated.value_or(0));
     } catch (const SerialLinkError& error) {
         executor.portError = QString::fromLocal8Bit(error.what());
         return Outcome::Failed;

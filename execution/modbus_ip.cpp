@@ -1,16 +1,17 @@
 #include "execution/modbus_ip.h"
 
-#include "app/translation.h"
 #include "execution/frame_text.h"
+#include "execution/write_value.h"
 #include "modbus_tcp/modbus_frame.h"
 #include "platform/tcp_socket_link.h"
+#include "platform/translation.h"
 #include "requests/function_codes.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -21,7 +22,9 @@ std::unique_ptr<TModbusTcpClient> tcpClient;
 constexpr int kNoExchange = -1;
 constexpr int kConnectionFailed = 4;
 
-// Working storage of one execution: one coil more than a read asks for, one register more.
+// Working storage of one execution: one coil more than a read asks for, one register more. A
+// multiple register write sends all 126, more than Modbus' 123: deliberate, so a request's
+// `LENGTH` up to 126 means what it says on the devices that take it.
 constexpr int kCoilStorage = 251;
 constexpr int kRegisterStorage = 126;
 
@@ -35,22 +38,6 @@ public:
 private:
     TModbusTcpClient& client_;
 };
-
-// The value truncated toward zero; its low bits are what gets written.
-std::int64_t TruncatedValue(float value) {
-    constexpr float kLimit = 9.2e18f;
-    if (!std::isfinite(value) || std::fabs(value) >= kLimit)
-        throw std::range_error("Value out of range");
-    return static_cast<std::int64_t>(value);
-}
-
-std::uint16_t RegisterValue(float value) {
-    return static_cast<std::uint16_t>(static_cast<std::uint64_t>(TruncatedValue(value)) & 0xFFFF);
-}
-
-bool CoilValue(float value) {
-    return (static_cast<std::uint64_t>(TruncatedValue(value)) & 0xFF) != 0;
-}
 
 std::size_t EntryCount(int length, int storage) {
     return static_cast<std::size_t>(std::clamp(length, 0, storage));
@@ -95,24 +82,24 @@ bool ReadRegisters(TModbusTcpClient& client, int function, std::uint16_t regNo, 
 }
 
 // A multiple write puts the same value into every coil or register of the range.
-bool WriteCoils(TModbusTcpClient& client, std::uint16_t regNo, int length, float value) {
+bool WriteCoils(TModbusTcpClient& client, std::uint16_t regNo, int length, std::int64_t value) {
     std::array<bool, kCoilStorage> coils{};
     const std::size_t count = EntryCount(length, kCoilStorage);
-    std::fill_n(coils.begin(), count, CoilValue(value));
+    std::fill_n(coils.begin(), count, CoilState(value));
     return client.WriteCoils(regNo, static_cast<std::uint16_t>(count),
                              std::span(coils).first(count));
 }
 
-bool WriteRegisters(TModbusTcpClient& client, std::uint16_t regNo, int length, float value) {
+bool WriteRegisters(TModbusTcpClient& client, std::uint16_t regNo, int length, std::int64_t value) {
     std::array<std::uint16_t, kRegisterStorage> registers{};
     const std::size_t count = EntryCount(length, kRegisterStorage);
-    std::fill_n(registers.begin(), count, RegisterValue(value));
+    std::fill_n(registers.begin(), count, RegisterWord(value));
     return client.WriteRegisters(regNo, static_cast<std::uint16_t>(count),
                                  std::span(registers).first(count));
 }
 
 bool RunFunction(TModbusTcpClient& client, int function, std::uint16_t regNo, int length,
-                 float value, QString& answerText) {
+                 std::int64_t value, QString& answerText) {
     switch (function) {
     case mbfcReadCoilStatus:
     case mbfcReadInputStatus:
@@ -121,9 +108,9 @@ bool RunFunction(TModbusTcpClient& client, int function, std::uint16_t regNo, in
     case mbfcReadNInputRegister:
         return ReadRegisters(client, function, regNo, length, answerText);
     case mbfcWriteCoil:
-        return client.WriteCoil(regNo, CoilValue(value));
+        return client.WriteCoil(regNo, CoilState(value));
     case mbfcWrite1Register:
-        return client.WriteRegister(regNo, RegisterValue(value));
+        return client.WriteRegister(regNo, RegisterWord(value));
     case mbfcWriteNCoil:
         return WriteCoils(client, regNo, length, value);
     case mbfcWriteNRegister:
@@ -165,6 +152,10 @@ Outcome TcpExecuteRequest(int function, int port, int slave, int address, int le
                           int requestTimeout, int connectTimeout, float value, const QString& ip,
                           QString& answerText) {
     answerText.clear();
+    // Refused before anything is connected or sent.
+    const std::optional<std::int64_t> truncated = TruncatedWriteValue(value);
+    if (IsWriteFunction(function) && !truncated)
+        throw std::range_error(kValueOutOfRangeText);
     TModbusTcpClient& client = TcpClient();
     PrepareClient(client, port, slave, requestTimeout, connectTimeout, ip);
     try {
@@ -177,7 +168,7 @@ Outcome TcpExecuteRequest(int function, int port, int slave, int address, int le
     DisconnectOnExit disconnect(client);
     // The client counts registers from 1 and subtracts the 1 again on the wire.
     const auto regNo = static_cast<std::uint16_t>(static_cast<unsigned>(address) + 1u);
-    if (RunFunction(client, function, regNo, length, value, answerText))
+    if (RunFunction(client, function, regNo, length, truncated.value_or(0), answerText))
         return Outcome::Success;
     const int code = client.ModbusErrCode();
     const bool refused = code == kModbusExceptionAnswer || code == kModbusAnswerMismatch;

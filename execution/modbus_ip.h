@@ -16,7 +16,8 @@ TModbusTcpClient& TcpClient();
 // Runs one request on a connection of its own and returns its outcome: NotReached when no
 // connection could be made, Exception also for a mismatching answer. `function` is
 // the position of the function (0 to 7, -1 for an unknown one). A failing connection during
-// the exchange throws TcpLinkError after the connection has been closed.
+// the exchange throws TcpLinkError after the connection has been closed; a write whose value
+// has no integer (write_value.h) throws std::range_error before anything is connected.
 Outcome TcpExecuteRequest(int function, int port, int slave, int address, int length,
                           int requestTimeout, int connectTimeout, float value, const QString& ip,
                           QString& answerText);

@@ -1,7 +1,7 @@
 #include "execution/port_setup_form.h"
 
-#include "app/translation.h"
 #include "platform/serial_port_names.h"
+#include "platform/translation.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

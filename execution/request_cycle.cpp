@@ -1,13 +1,24 @@
 #include "execution/request_cycle.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 #include "requests/function_codes.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 
 namespace {
 
 const QString kStopCaption = QStringLiteral("Stop");
+
+// Beyond the single-precision range is an infinity (a write then refuses it), where a plain
+// conversion would be undefined.
+float SinglePrecision(double value) {
+    if (std::fabs(value) > std::numeric_limits<float>::max())
+        return value > 0 ? std::numeric_limits<float>::infinity()
+                         : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 
 ExecutorRequest ReadRequest(const TRequestRecord& record) {
     ExecutorRequest request;
@@ -17,7 +28,7 @@ ExecutorRequest ReadRequest(const TRequestRecord& record) {
     request.slave = record.AsInteger(RequestField::SLAVE);
     request.address = record.AsInteger(RequestField::ADDRESS);
     request.length = record.AsInteger(RequestField::LENGTH);
-    request.value = static_cast<float>(record.AsFloat(RequestField::VALUE));
+    request.value = SinglePrecision(record.AsFloat(RequestField::VALUE));
     return request;
 }
 

@@ -1,5 +1,8 @@
 #include "execution/request_run.h"
 
+#include "execution/write_value.h"
+#include "requests/function_codes.h"
+
 #include <QDateTime>
 #include <exception>
 
@@ -16,6 +19,11 @@ RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& re
     RequestRunResult result;
     if (!executor)
         return result;
+    // The same refusal on every transport, before anything is connected or sent.
+    if (IsWriteFunction(request.function) && !TruncatedWriteValue(request.value)) {
+        result.outcomeText = QString::fromLatin1(kValueOutOfRangeText);
+        return result;
+    }
     const qint64 started = clock();
     try {
         result.outcome = executor->Execute(request, result.answer);

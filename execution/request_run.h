@@ -32,7 +32,8 @@ qint64 WallClockMs();
 
 // Runs `request` through `executor` and times it: a failing connection or port becomes
 // outcome Failed with its message, the frames are taken only when the device answered. No
-// executor (the "About" tab) runs nothing: Failed with the empty text.
+// executor (the "About" tab) runs nothing: Failed with the empty text. A write whose value has
+// no integer (write_value.h) runs nothing either: Failed, "Value out of range".
 RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& request,
                             bool hexFrames, const RunClock& clock = WallClockMs);
 

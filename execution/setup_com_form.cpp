@@ -1,9 +1,9 @@
 #include "execution/setup_com_form.h"
 
-#include "app/translation.h"
 #include "execution/port_setup_form.h"
 #include "execution/setup_ip_form.h"
 #include "platform/serial_port_names.h"
+#include "platform/translation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "execution/setup_ip_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QGridLayout>
 #include <QLabel>

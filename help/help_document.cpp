@@ -1,6 +1,6 @@
 #include "help/help_document.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QFile>
 

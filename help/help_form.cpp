@@ -1,7 +1,7 @@
 #include "help/help_form.h"
 
-#include "app/translation.h"
 #include "help/help_document.h"
+#include "platform/translation.h"
 
 #include <QTextBrowser>
 #include <QVBoxLayout>

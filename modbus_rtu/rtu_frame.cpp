@@ -67,6 +67,10 @@ TTarnelErrCode AnalyseAnswer(const TTarnelBuf& Buf, std::uint16_t Len) {
     return Tarnel_OK;
 }
 
+bool AnswersRequest(const TTarnelBuf& request, const TTarnelBuf& answer) {
+    return answer[0] == request[0] && (answer[1] & 0x7F) == request[1];
+}
+
 bool IsWholeExceptionAnswer(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kMinAnswerSize)
         return false;
@@ -85,6 +89,8 @@ std::uint16_t BuildSingleWriteRequest(TTarnelBuf& buf, std::uint8_t slave, std::
 
 std::uint16_t BuildWriteNRegisterRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint16_t address,
                                          std::span<const std::uint16_t> values) {
+    if (values.empty() || values.size() > kRtuMaxWriteRegisters)
+        return 0;
     const auto count = static_cast<std::uint16_t>(values.size());
     BuildHeader(buf, slave, 16, address, count);
     buf[6] = static_cast<std::uint8_t>(2 * count);
@@ -98,6 +104,8 @@ std::uint16_t BuildWriteNRegisterRequest(TTarnelBuf& buf, std::uint8_t slave, st
 
 std::uint16_t BuildWriteNCoilRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint16_t address,
                                      std::span<const std::uint8_t> values) {
+    if (values.empty() || values.size() > kRtuMaxWriteCoils)
+        return 0;
     const auto count = static_cast<std::uint16_t>(values.size());
     const std::size_t dataBytes = (values.size() + 7) / 8;
     BuildHeader(buf, slave, 15, address, count);

@@ -37,6 +37,18 @@ inline constexpr std::uint16_t kRtuMaxWriteCoils = 2008;    // request 9 + 251 =
 inline constexpr std::uint16_t kMinAnswerSize = 5;
 inline constexpr std::uint16_t kWriteAnswerSize = 8;
 
+// The buffer reasoning above, checked by the compiler: a request is 7 header bytes, its data
+// and 2 CRC bytes; an answer 3 header bytes, at most 255 data bytes (its byte count) and 2 CRC.
+static_assert(7 + 2 * kRtuMaxWriteRegisters + 2 <= kTarnelBufSize);
+static_assert(7 + (kRtuMaxWriteCoils + 7) / 8 + 2 <= kTarnelBufSize);
+static_assert(2 * kRtuMaxReadRegisters + kMinAnswerSize <= kTarnelBufSize);
+static_assert((kRtuMaxReadBits + 7) / 8 + kMinAnswerSize <= kTarnelBufSize);
+// Decoding trusts the byte count only within the buffer, so at most (260 - 5) data bytes.
+static_assert((kTarnelBufSize - kMinAnswerSize) / 2 <= std::tuple_size_v<TTarnelWordsArray>);
+static_assert(8 * (kTarnelBufSize - kMinAnswerSize) <= std::tuple_size_v<TTarnelBitsArray>);
+static_assert(kRtuMaxReadRegisters <= std::tuple_size_v<TTarnelWordsArray>);
+static_assert(kRtuMaxReadBits <= std::tuple_size_v<TTarnelBitsArray>);
+
 // Modbus CRC-16 of the first Len bytes (at most the buffer).
 std::uint16_t CRC16(const TTarnelBuf& Buf, std::uint16_t Len);
 
@@ -48,10 +60,16 @@ void BuildHeader(TTarnelBuf& Buf, std::uint8_t SlaveNum, std::uint8_t FuncCode,
 std::uint16_t AppendCRC(TTarnelBuf& buf, std::uint16_t len);
 
 // Outcome of an answer of Len bytes: too short, CRC mismatch, exception, or accepted.
-// Neither the address nor the function code is compared with the request.
+// Neither the address nor the function code is compared with the request: AnswersRequest does.
 TTarnelErrCode AnalyseAnswer(const TTarnelBuf& Buf, std::uint16_t Len);
 
-// Request frames with their CRC; each returns the length of the frame.
+// Whether an answer comes from the request's slave for the request's function (an exception
+// answer carries the function with its high bit set). A late answer to an earlier request has
+// the right CRC but none of this request's values.
+bool AnswersRequest(const TTarnelBuf& request, const TTarnelBuf& answer);
+
+// Request frames with their CRC; each returns the length of the frame, or 0 (nothing built)
+// for no values or more than kRtuMaxWriteRegisters / kRtuMaxWriteCoils.
 std::uint16_t BuildSingleWriteRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint8_t func,
                                       std::uint16_t address, std::uint16_t value);
 std::uint16_t BuildWriteNRegisterRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint16_t address,

@@ -71,6 +71,9 @@ void TModBus::Exchange(std::uint16_t requestSz, std::uint16_t answerSz) {
         link_->ReadFrame(FAnswerBuf.data(), answerSz, IsWholeExceptionAnswer);
     FAnswerSz = static_cast<std::uint16_t>(std::min<std::size_t>(received, answerSz));
     FErrorCode = AnalyseAnswer(FAnswerBuf, FAnswerSz);
+    const bool judged = FErrorCode == Tarnel_OK || FErrorCode == Tarnel_ERR_EXCEPTION;
+    if (judged && !AnswersRequest(FRequestBuf, FAnswerBuf))
+        FErrorCode = Tarnel_ERR_ANSWER;
 }
 
 void TModBus::ReadNRegister(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t NumElements,

@@ -22,6 +22,13 @@ inline constexpr std::uint16_t kTcpMaxWriteRegisters = 127;
 // Largest length field of a Modbus answer: the unit identifier and a PDU of at most 253 bytes.
 inline constexpr std::uint16_t kTcpMaxRecLength = 254;
 
+// Every request and answer fits the 269-byte record: 7 header bytes, the function code, then
+// address, count and byte count (5) and the data.
+static_assert(kModBusHeaderSize + 1 + 5 + 2 * kTcpMaxWriteRegisters <= kModBusFrameSize);
+static_assert(kModBusHeaderSize + 1 + 5 + (kTcpMaxWriteBits + 7) / 8 <= kModBusFrameSize);
+static_assert(kModBusPrefixSize + kTcpMaxRecLength <= kModBusFrameSize);
+static_assert(2 * kTcpMaxReadRegisters + 1 <= std::tuple_size_v<TModBusDataBuffer>);
+
 std::uint16_t RecLength(const TModBusHeader& header);
 std::uint16_t TransactionID(const TModBusHeader& header);
 
@@ -54,6 +61,8 @@ TModBusResponseBuffer ResponseFromBytes(std::span<const std::uint8_t> received);
 // protocol's limit) and, for a read that matched, decodes its values into `items`. An answer
 // whose length field cannot be Modbus, or whose values (by byte count and by the bytes its
 // frame holds) are fewer than asked for, is judged like another function code: no value is
-// taken that the device did not send. Returns one of the codes above.
+// taken that the device did not send. Returns one of the codes above. The protocol and unit
+// identifiers are not compared with the request: deliberate, gateways rewrite them, and the
+// transaction identifier already ties the answer to its request.
 int CheckAnswer(std::uint8_t functionCode, const TModBusResponseBuffer& answer,
                 std::span<std::uint16_t> items);

@@ -9,7 +9,9 @@
 // The records are the exact image of a frame on the wire. Every field is made of bytes, so
 // the layout has no padding and does not depend on the byte order of the machine.
 struct TModBusHeader {
-    // Low byte first: the only field of the frame in that order.
+    // Low byte first: the only field of the frame in that order. Deliberate, not a slip: the
+    // frame log shows the first request as "01-00-00-00" and users compare logs by it; answers
+    // are matched on both bytes as they travel, so devices that echo the field still match.
     std::array<std::uint8_t, 2> TransactionID;
     std::array<std::uint8_t, 2> ProtocolID;
     // High byte first: the number of bytes after this field (unit, function code, data).

@@ -1,7 +1,7 @@
 #include "requests/connection_preset.h"
 
-#include "app/translation.h"
 #include "platform/ini_file.h"
+#include "platform/translation.h"
 #include "requests/code_page.h"
 
 #include <QDir>

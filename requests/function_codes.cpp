@@ -59,3 +59,7 @@ bool IsCoilFunction(int position) {
     return position == mbfcReadCoilStatus || position == mbfcReadInputStatus ||
            position == mbfcWriteCoil || position == mbfcWriteNCoil;
 }
+
+bool IsWriteFunction(int position) {
+    return position >= mbfcWriteCoil && position <= mbfcWriteNRegister;
+}

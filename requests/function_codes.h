@@ -36,3 +36,6 @@ int ModbusFunctionCode(int position);
 QString FunctionEditorItem(int position);
 
 bool IsCoilFunction(int position);
+
+// The four writes: they put `VALUE` on the wire.
+bool IsWriteFunction(int position);

@@ -1,6 +1,6 @@
 #include "requests/model_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 #include "requests/grid_columns.h"
 
 #include <QHeaderView>

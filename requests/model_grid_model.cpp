@@ -1,6 +1,6 @@
 #include "requests/model_grid_model.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <array>
 

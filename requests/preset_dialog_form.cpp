@@ -1,6 +1,6 @@
 #include "requests/preset_dialog_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QFileDialog>
 #include <QMenu>

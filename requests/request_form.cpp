@@ -1,7 +1,7 @@
 #include "requests/request_form.h"
 
-#include "app/translation.h"
 #include "platform/ini_file.h"
+#include "platform/translation.h"
 #include "requests/connection_preset.h"
 #include "requests/function_codes.h"
 #include "requests/model_form.h"

@@ -1,7 +1,7 @@
 #include "requests/request_grid_model.h"
 
-#include "app/translation.h"
 #include "platform/outcome.h"
+#include "platform/translation.h"
 
 #include <array>
 

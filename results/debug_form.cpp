@@ -1,6 +1,6 @@
 #include "results/debug_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

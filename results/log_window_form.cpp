@@ -1,6 +1,6 @@
 #include "results/log_window_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

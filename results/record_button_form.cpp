@@ -1,6 +1,6 @@
 #include "results/record_button_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "results/request_statistics.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <algorithm>
 

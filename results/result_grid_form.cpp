@@ -1,7 +1,7 @@
 #include "results/result_grid_form.h"
 
-#include "app/images_form.h"
-#include "app/translation.h"
+#include "platform/images_form.h"
+#include "platform/translation.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>

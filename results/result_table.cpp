@@ -1,6 +1,6 @@
 #include "results/result_table.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 #include "requests/field_text.h"
 #include "requests/function_codes.h"
 #include "results/result_utils.h"

@@ -1,6 +1,6 @@
 #include "results/statistics_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "results/tracker.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 #include "requests/request_record.h"
 #include "results/result_utils.h"
 

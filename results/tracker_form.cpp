@@ -1,6 +1,6 @@
 #include "results/tracker_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 TTrackerForm::TTrackerForm(TTracker& tracker, QWidget* parent)
     : TLogWindow(tracker.Log(), Translate("Tracker"), Translate("Log"), parent) {

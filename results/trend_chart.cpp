@@ -1,6 +1,6 @@
 #include "results/trend_chart.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 #include "requests/field_text.h"
 #include "results/result_table.h"
 #include "results/result_utils.h"

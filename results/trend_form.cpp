@@ -1,7 +1,7 @@
 #include "results/trend_form.h"
 
-#include "app/translation.h"
 #include "platform/atomic_file.h"
+#include "platform/translation.h"
 
 #include <QChart>
 #include <QCheckBox>

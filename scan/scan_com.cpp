@@ -1,7 +1,7 @@
 #include "scan/scan_com.h"
 
-#include "app/translation.h"
 #include "platform/event_pump.h"
+#include "platform/translation.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "scan/scan_ip.h"
 
-#include "app/translation.h"
 #include "modbus_tcp/modbus_frame.h"
 #include "platform/event_pump.h"
+#include "platform/translation.h"
 
 #include <QStringList>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "scan/scan_ip_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 #include "scan/scan_req_form.h"
 
 #include <QCheckBox>

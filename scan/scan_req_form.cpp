@@ -1,6 +1,6 @@
 #include "scan/scan_req_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QCheckBox>
 #include <QComboBox>

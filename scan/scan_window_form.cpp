@@ -1,6 +1,6 @@
 #include "scan/scan_window_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "transfer/data_file.h"
 
-#include "app/translation.h"
 #include "platform/atomic_file.h"
+#include "platform/translation.h"
 #include "requests/code_page.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "transfer/register_grid.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "transfer/register_transfer.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <algorithm>
 

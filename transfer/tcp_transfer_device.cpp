@@ -1,6 +1,6 @@
 #include "transfer/tcp_transfer_device.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <algorithm>
 

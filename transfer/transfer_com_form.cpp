@@ -1,7 +1,7 @@
 #include "transfer/transfer_com_form.h"
 
-#include "app/translation.h"
 #include "execution/modbus_com.h"
+#include "platform/translation.h"
 #include "transfer/serial_transfer_device.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "transfer/transfer_form.h"
 
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QApplication>
 #include <QCloseEvent>

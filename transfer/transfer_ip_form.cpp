@@ -1,8 +1,8 @@
 #include "transfer/transfer_ip_form.h"
 
-#include "app/translation.h"
 #include "execution/modbus_ip.h"
 #include "platform/ini_file.h"
+#include "platform/translation.h"
 #include "requests/connection_preset.h"
 #include "requests/preset_dialog_form.h"
 #include "transfer/tcp_transfer_device.h"

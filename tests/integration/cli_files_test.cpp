@@ -21,13 +21,14 @@ QByteArray ReadAll(const QString& path) {
 
 TEST(CliFiles, ExportWritesTheResultTableOfOneRequest) {
     QTemporaryDir dir;
-    TRequestRecord record = fixtures::AddedRecord(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    TRequestRecord record =
+        fixtures::RequestRecord({.created = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))});
     record.SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
     record.SetInteger(RequestField::LENGTH, 2);
     record.SetInteger(RequestField::RESULT, 1);
     record.SetString(RequestField::DATA, "7|8");
     record.SetString(RequestField::NAME_RESULT, "in;let|\"out\"");
-    WriteRequestFile(dir.filePath("list.Req"), {fixtures::AddedRecord({}), record});
+    WriteRequestFile(dir.filePath("list.Req"), {fixtures::RequestRecord({}), record});
 
     const fixtures::CliResult run =
         RunCli({"export", dir.filePath("list.Req"), "1", dir.filePath("out.txt")});

@@ -1,16 +1,14 @@
 // The request cycle over the serial line, against the demo device in RTU mode on a pty pair.
 
-#include "execution/cycle_hooks.h"
 #include "execution/modbus_com.h"
-#include "execution/request_cycle.h"
 #include "execution/serial_request_executor.h"
 #include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/cli_run.h"
-#include "tests/fixtures/cycle_fakes.h"
+#include "tests/fixtures/cycle_fixture.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/pty_pair.h"
-#include "tests/fixtures/qt_application.h"
+#include "tests/fixtures/records.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,30 +21,13 @@ namespace {
 constexpr int kBaud = 115200;
 constexpr int kCliLimitMs = 60000;
 
-TRequestRecord Request(int slave, int function, int address, int length, double value) {
-    TRequestRecord record;
-    record.SetInteger(RequestField::SLAVE, slave);
-    record.SetString(RequestField::FUNCTION, RequestFunctionText(function));
-    record.SetInteger(RequestField::ADDRESS, address);
-    record.SetInteger(RequestField::LENGTH, length);
-    record.SetFloat(RequestField::VALUE, value);
-    return record;
-}
-
-// The cycle on the "Modbus Serial" tab with the real serial executor, the result table, the
-// tracker and the frame log, on the line a port name gives.
-class SerialCycleTest : public ::testing::Test {
+// The cycle on the "Modbus Serial" tab with the real serial executor, on the line a port name
+// gives.
+class SerialCycleTest : public fixtures::CycleFixture {
 protected:
-    SerialCycleTest()
-        : results(table), cycle(table, view, MakeCycleHooks(results, tracker, frames),
-                                std::make_unique<fixtures::ManualTimer>(armed),
-                                std::make_unique<fixtures::ManualTimer>(allArmed)) {
-        fixtures::EnsureQtApplication();
+    SerialCycleTest() {
         CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
-        view.transport = TransportKind::Serial;
-        cycle.SetExecutor(TransportKind::Serial, &serial);
-        frames.Log().SetShown(true);
-        table.SetAfterScroll([this] { cycle.DatabaseAfterScroll(); });
+        UseExecutor(TransportKind::Serial, serial);
     }
     ~SerialCycleTest() override { FreeSerialMaster(); }
 
@@ -58,22 +39,7 @@ protected:
         SerialMaster()->SetSettings(settings);
     }
 
-    void Walk(const QList<TRequestRecord>& records) {
-        table.Assign(records);
-        cycle.RequestAllBtnClick();
-        for (int tick = 0; tick < 20 && allArmed; ++tick)
-            cycle.RequestAllTimerTimer();
-    }
-
-    TRequestTable table;
-    fixtures::RecordingCycleView view;
-    TResultTable results;
-    TTracker tracker;
-    TFrameLog frames;
     SerialRequestExecutor serial;
-    bool armed = false;
-    bool allArmed = false;
-    TRequestCycle cycle;
 };
 
 // The demo device on the other end of a pty pair.
@@ -95,10 +61,14 @@ protected:
 
 TEST_F(RtuCycleTest, WalkStoresWritesSignedReadsAndSilence) {
     constexpr int kAbsentSlave = 7; // the demo device serves unit 1 only
-    TRequestRecord unanswered = Request(kAbsentSlave, mbfcReadNHoldingRegister, 199, 2, 0);
+    TRequestRecord unanswered = fixtures::RequestRecord(
+        {.function = mbfcReadNHoldingRegister, .address = 199, .length = 2, .slave = kAbsentSlave});
     unanswered.SetString(RequestField::DATA, "5|6");
-    Walk({Request(1, mbfcWrite1Register, 200, 1, -1), Request(1, mbfcWrite1Register, 199, 1, 1),
-          Request(1, mbfcReadNHoldingRegister, 199, 2, 0), unanswered});
+    Walk({fixtures::RequestRecord({.function = mbfcWrite1Register, .address = 200, .value = -1}),
+          fixtures::RequestRecord({.function = mbfcWrite1Register, .address = 199, .value = 1}),
+          fixtures::RequestRecord(
+              {.function = mbfcReadNHoldingRegister, .address = 199, .length = 2}),
+          unanswered});
 
     const struct {
         const char* result;
@@ -129,30 +99,26 @@ TEST_F(RtuCycleTest, WalkStoresWritesSignedReadsAndSilence) {
 TEST_F(GatewayCycleTest, WalkOverTheGatewayAndItsLostConnections) {
     const std::uint16_t port = device->Port();
     const QString name = QString::fromStdString(device->TcpPortName());
-    const QList<TRequestRecord> writeAndRead = {Request(1, mbfcWrite1Register, 401, 1, -1),
-                                                Request(1, mbfcReadNHoldingRegister, 400, 2, 0)};
-    const auto outcome = [this](int index) {
-        const TRequestRecord& record = table.RecordAt(index);
-        return QStringList{record.AsString(RequestField::RESULT),
-                           record.AsString(RequestField::RESULT_MSG),
-                           record.AsString(RequestField::DATA)};
-    };
+    const QList<TRequestRecord> writeAndRead = {
+        fixtures::RequestRecord({.function = mbfcWrite1Register, .address = 401, .value = -1}),
+        fixtures::RequestRecord(
+            {.function = mbfcReadNHoldingRegister, .address = 400, .length = 2})};
     Walk(writeAndRead);
-    EXPECT_EQ(outcome(1), QStringList({"1", "Ok", "400|-1"}));
+    EXPECT_EQ(Stored(1), QStringList({"1", "Ok", "400|-1"}));
     EXPECT_EQ(frames.Log().Lines().size(), 4u);
 
     device.reset(); // the gateway goes away and closes its connection
     Walk(writeAndRead);
-    EXPECT_EQ(outcome(0), QStringList({"-1", name + ": Connection closed by the peer", ""}));
-    EXPECT_EQ(outcome(1)[0], "-1");
-    EXPECT_TRUE(outcome(1)[1].endsWith("Connection refused")) << outcome(1)[1].toStdString();
-    EXPECT_EQ(view.status, "Request error: " + outcome(1)[1]);
+    EXPECT_EQ(Stored(0), QStringList({"-1", name + ": Connection closed by the peer", ""}));
+    EXPECT_EQ(Stored(1)[0], "-1");
+    EXPECT_TRUE(Stored(1)[1].endsWith("Connection refused")) << Stored(1)[1].toStdString();
+    EXPECT_EQ(view.status, "Request error: " + Stored(1)[1]);
     EXPECT_EQ(frames.Log().Lines().size(), 4u);
 
     device.emplace(fixtures::DemoDevice::RtuOverTcp{port});
     Walk(writeAndRead);
-    EXPECT_EQ(outcome(0), QStringList({"1", "Ok", ""}));
-    EXPECT_EQ(outcome(1), QStringList({"1", "Ok", "400|-1"}));
+    EXPECT_EQ(Stored(0), QStringList({"1", "Ok", ""}));
+    EXPECT_EQ(Stored(1), QStringList({"1", "Ok", "400|-1"}));
 }
 
 fixtures::CliResult RunCli(const QStringList& arguments) {
@@ -171,8 +137,11 @@ TEST(CliRunSerial, LoopsOverTheLineAndPrintsTables) {
     fixtures::PtyPair pty;
     fixtures::DemoDevice device(pty.Second(), kBaud);
     QTemporaryDir dir;
-    const QString file = SaveRequests(dir, {Request(1, mbfcWrite1Register, 301, 1, -1),
-                                            Request(1, mbfcReadNHoldingRegister, 300, 2, 0)});
+    const QString file = SaveRequests(
+        dir,
+        {fixtures::RequestRecord({.function = mbfcWrite1Register, .address = 301, .value = -1}),
+         fixtures::RequestRecord(
+             {.function = mbfcReadNHoldingRegister, .address = 300, .length = 2})});
 
     const fixtures::CliResult run =
         RunCli({file, "--serial", QString::fromStdString(pty.First()), "--baud",
@@ -187,7 +156,8 @@ TEST(CliRunSerial, LoopsOverTheLineAndPrintsTables) {
 
 TEST(CliRunSerial, RefusesWhatTheLineCannotUse) {
     QTemporaryDir dir;
-    const QString file = SaveRequests(dir, {Request(1, mbfcReadNHoldingRegister, 0, 1, 0)});
+    const QString file =
+        SaveRequests(dir, {fixtures::RequestRecord({.function = mbfcReadNHoldingRegister})});
     const QString port = "ttyCorvanelMissing";
     const QStringList cases[] = {
         {"--baud", "9600"},
@@ -205,7 +175,8 @@ TEST(CliRunSerial, RefusesWhatTheLineCannotUse) {
 
 TEST(CliRunSerial, MissingPortFailsTheRun) {
     QTemporaryDir dir;
-    const QString file = SaveRequests(dir, {Request(1, mbfcReadNHoldingRegister, 0, 1, 0)});
+    const QString file =
+        SaveRequests(dir, {fixtures::RequestRecord({.function = mbfcReadNHoldingRegister})});
     const fixtures::CliResult run = RunCli({file, "--serial", "ttyCorvanelMissing"});
     EXPECT_EQ(run.exitCode, 1);
     // The port's own reason is the run's message.
@@ -224,7 +195,9 @@ namespace {
 TEST(CliRunSerial, LoopsThroughAGatewayAtTheIntervalGiven) {
     fixtures::DemoDevice device(fixtures::DemoDevice::RtuOverTcp{});
     QTemporaryDir dir;
-    const QString file = SaveRequests(dir, {Request(1, mbfcReadNInputRegister, 20, 2, 0)});
+    const QString file =
+        SaveRequests(dir, {fixtures::RequestRecord(
+                              {.function = mbfcReadNInputRegister, .address = 20, .length = 2})});
     const QString port = QString::fromStdString(device.TcpPortName());
     const fixtures::CliResult run =
         RunCli({file, "--serial", port, "--loop", "3", "--interval", "0"});

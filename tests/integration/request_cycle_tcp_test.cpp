@@ -1,10 +1,8 @@
-#include "execution/cycle_hooks.h"
 #include "execution/modbus_ip.h"
-#include "execution/request_cycle.h"
 #include "execution/tcp_request_executor.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/cli_run.h"
-#include "tests/fixtures/cycle_fakes.h"
+#include "tests/fixtures/cycle_fixture.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
 
@@ -16,43 +14,21 @@
 namespace {
 
 using fixtures::DemoRequest;
-using fixtures::ManualTimer;
-using QuietView = fixtures::RecordingCycleView;
 
-// The cycle with the real TCP executor, the result table, the tracker and the frame log.
-class TcpCycleTest : public ::testing::Test {
+// The cycle on the "Modbus IP" tab with the real TCP executor, against the demo device.
+class TcpCycleTest : public fixtures::CycleFixture {
 protected:
-    TcpCycleTest()
-        : results(table),
-          cycle(table, view, MakeCycleHooks(results, tracker, frames),
-                std::make_unique<ManualTimer>(armed), std::make_unique<ManualTimer>(allArmed)) {
+    TcpCycleTest() {
         CreateTcpClient();
         timeouts.SetRequestTimeout(1000);
         timeouts.SetConnectTimeout(1000);
-        cycle.SetExecutor(TransportKind::Tcp, &tcp);
-        frames.Log().SetShown(true);
-        table.SetAfterScroll([this] { cycle.DatabaseAfterScroll(); });
+        UseExecutor(TransportKind::Tcp, tcp);
     }
     ~TcpCycleTest() override { FreeTcpClient(); }
 
-    void Walk(const QList<TRequestRecord>& records) {
-        table.Assign(records);
-        cycle.RequestAllBtnClick();
-        for (int tick = 0; tick < 20 && allArmed; ++tick)
-            cycle.RequestAllTimerTimer();
-    }
-
     fixtures::DemoDevice device;
-    TRequestTable table;
-    QuietView view;
-    TResultTable results;
-    TTracker tracker;
-    TFrameLog frames;
     TcpTimeouts timeouts;
     TcpRequestExecutor tcp{timeouts};
-    bool armed = false;
-    bool allArmed = false;
-    TRequestCycle cycle;
 };
 
 } // namespace

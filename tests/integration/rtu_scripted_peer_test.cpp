@@ -75,11 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
             "wrong_crc", {{Bytes("01 03 06 00 2a ff fe 00 07 00 00")}}, Tarnel_ERR_ANSWER, {}},
         FaultCase{"exception", {{WithCrc(Bytes("01 83 02"))}}, Tarnel_ERR_EXCEPTION, {}},
         FaultCase{"four_bytes", {{Bytes("01 03 06 00")}}, Tarnel_ERR_NOANSWER, {}},
-        // The slave address is not compared with the request.
-        FaultCase{"other_slave",
-                  {{WithCrc(Bytes("07 03 06 12 34 ff fe 00 07"))}},
-                  Tarnel_OK,
-                  {0x1234, -2, 7}},
+        // Another slave's answer (a late one, say) carries none of this request's values.
+        FaultCase{
+            "other_slave", {{WithCrc(Bytes("07 03 06 12 34 ff fe 00 07"))}}, Tarnel_ERR_ANSWER, {}},
         // Fewer registers than asked for, with a right CRC.
         FaultCase{"short_count", {{WithCrc(Bytes("01 03 02 12 34"))}}, Tarnel_ERR_ANSWER, {}},
         FaultCase{"stops_early",

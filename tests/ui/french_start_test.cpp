@@ -1,8 +1,8 @@
 // Started with LANGUAGE=fr (see tests/CMakeLists.txt), as a user of a French desktop would.
 #include "app/main_form.h"
 #include "app/program_paths.h"
-#include "app/translation.h"
 #include "help/help_form.h"
+#include "platform/translation.h"
 #include "requests/request_grid_form.h"
 #include "tests/fixtures/paths.h"
 

@@ -3,6 +3,7 @@
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
 #include "results/result_grid_form.h"
+#include "tests/fixtures/records.h"
 #include "tests/ui/modal.h"
 #include "tests/ui/typing.h"
 
@@ -47,11 +48,9 @@ protected:
                        std::function<void(TRequestRecord&)> more = {}) {
         main.Database.Append();
         TRequestRecord& record = main.Database.Edited();
-        record.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
-        record.SetString(RequestField::NAME, name);
-        record.SetInteger(RequestField::SLAVE, slave);
-        record.SetString(RequestField::FUNCTION, "ReadCoilStatus");
-        record.SetInteger(RequestField::LENGTH, 1);
+        record = fixtures::RequestRecord({.slave = slave,
+                                          .name = name,
+                                          .created = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))});
         if (more)
             more(record);
         main.Database.Post();

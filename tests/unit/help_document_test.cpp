@@ -1,5 +1,5 @@
-#include "app/translation.h"
 #include "help/help_document.h"
+#include "platform/translation.h"
 #include "tests/fixtures/case_name.h"
 #include "tests/fixtures/catalog.h"
 

@@ -98,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
     fixtures::CaseName<OutcomeCase>);
 
 TEST_F(SerialExecutorTest, FrameTextsShowBothFrames) {
-    link->answers.push_back(Bytes("01 83 02 c0 f1"));
+    link->answers.push_back(fixtures::WithCrc(Bytes("01 85 02")));
     EXPECT_EQ(Run(mbfcWriteCoil, 1, 1, 0xAC), Outcome::Exception);
     EXPECT_EQ(SerialSentFrameText(true), "01-05-00-AC-FF-00-4C-1B");
     EXPECT_EQ(SerialSentFrameText(false), "1-5-0-172-255-0-76-27");
-    EXPECT_EQ(SerialReceivedFrameText(true), "01-83-02-C0-F1");
+    EXPECT_EQ(SerialReceivedFrameText(true), "01-85-02-C3-51");
 }
 
 TEST_F(SerialExecutorTest, FrameTextsAreEmptyBeforeAnyFrame) {
@@ -125,7 +125,9 @@ void PrintTo(const WriteCase& row, std::ostream* out) {
 class SerialWriteTest : public SerialExecutorTest, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(SerialWriteTest, WritesTheTruncatedValue) {
-    link->answers.push_back(fixtures::WithCrc(Bytes("01 06 00 00 00 00")));
+    // The device's answer to the function of the request.
+    const std::vector<std::uint8_t> request = Bytes(GetParam().request);
+    link->answers.push_back(fixtures::WithCrc({request[0], request[1], 0, 0, 0, 0}));
     EXPECT_EQ(Run(GetParam().function, GetParam().length, GetParam().value), Outcome::Success);
     EXPECT_EQ(answer, "");
     ASSERT_EQ(link->written.size(), 1u);

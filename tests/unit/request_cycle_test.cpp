@@ -1,5 +1,7 @@
 #include "execution/request_cycle.h"
+#include "requests/function_codes.h"
 #include "tests/fixtures/cycle_fakes.h"
+#include "tests/fixtures/records.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -67,13 +69,8 @@ protected:
 
     void AddRequest(int slave) {
         table.Append();
-        TRequestRecord& record = table.Edited();
-        record.SetString(RequestField::IP, "127.0.0.1");
-        record.SetInteger(RequestField::PORT, 502);
-        record.SetInteger(RequestField::SLAVE, slave);
-        record.SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
-        record.SetInteger(RequestField::LENGTH, 2);
-        record.SetFloat(RequestField::VALUE, 2.9);
+        table.Edited() = fixtures::RequestRecord(
+            {.function = mbfcReadNHoldingRegister, .length = 2, .value = 2.9, .slave = slave});
         table.Post();
     }
 
@@ -213,6 +210,24 @@ TEST_F(RequestCycleTest, ConnectionErrorDuringARunIsStoredAsFailure) {
     EXPECT_EQ(table.AsString(RequestField::RESPONSE_TIME), "0s 617ms");
     EXPECT_GT(refreshes, before);
     EXPECT_EQ(view.status, "Request error: Connection reset by peer");
+}
+
+// A value beyond what the wire can carry is refused before the executor is asked, also one
+// beyond the single-precision range the executors take.
+TEST_F(RequestCycleTest, WriteWithoutAnIntegerValueRunsNothing) {
+    for (const double value : {1e20, -1e40}) {
+        table.Edit();
+        table.Edited().SetString(RequestField::FUNCTION, RequestFunctionText(mbfcWrite1Register));
+        table.Edited().SetFloat(RequestField::VALUE, value);
+        table.Post();
+        cycle.RequestBtnClick();
+        RunTicks(1);
+        EXPECT_TRUE(tcp.ran.isEmpty()) << value;
+        EXPECT_EQ(table.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Failed));
+        EXPECT_EQ(table.AsString(RequestField::RESULT_MSG), "Value out of range");
+        EXPECT_EQ(view.status, "Request error: Value out of range");
+        EXPECT_TRUE(frames.isEmpty());
+    }
 }
 
 TEST_F(RequestCycleTest, AboutTabRunsNothing) {

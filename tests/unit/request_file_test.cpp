@@ -40,7 +40,7 @@ protected:
 
 TEST_F(RequestFileTest, WritesTheExampleFileByteForByte) {
     const TRequestRecord first =
-        fixtures::AddedRecord(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        fixtures::RequestRecord({.created = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))});
     TRequestRecord second = first;
     second.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 9, 30)));
     second.SetString(RequestField::FUNCTION, "ReadNHoldingRegister");

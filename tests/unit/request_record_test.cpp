@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-using fixtures::AddedRecord;
+using fixtures::RequestRecord;
 
 TEST(RequestRecord, FreshlyAddedRecordHasItsLineAndEmptyResults) {
-    const TRequestRecord record = AddedRecord(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    const TRequestRecord record =
+        RequestRecord({.created = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))});
     EXPECT_EQ(record.Line(),
               R"(2024-05-06 07:08:09,"127.0.0.1",502,1,"ReadCoilStatus",0,1,0,,,,"","",,0,)");
     EXPECT_EQ(record.AsInteger(RequestField::RESULT), 0);

@@ -27,7 +27,8 @@ TEST(ResultExportTest, CellsThatWouldSplitOrJoinAreQuoted) {
 TEST(ResultExportTest, EveryRowFromTheTitleRowInTheCodePage) {
     TRequestTable table;
     TResultTable results(table, QLocale::c());
-    TRequestRecord record = fixtures::AddedRecord(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    TRequestRecord record =
+        fixtures::RequestRecord({.created = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))});
     record.SetString(RequestField::FUNCTION, RequestFunctionText(mbfcReadNHoldingRegister));
     record.SetInteger(RequestField::LENGTH, 2);
     record.SetInteger(RequestField::RESULT, 1);

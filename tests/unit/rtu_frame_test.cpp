@@ -107,6 +107,19 @@ TEST(BuildRequest, LargestFramesFitTheBuffer) {
     EXPECT_EQ(AnalyseAnswer(buf, kTarnelBufSize), Tarnel_OK);
 }
 
+// The builders keep the buffer safe by themselves, whatever their caller checked.
+TEST(BuildRequest, CountsBeyondTheLimitsBuildNothing) {
+    TTarnelBuf buf{};
+    buf.fill(0x5A);
+    const std::vector<std::uint16_t> registers(kRtuMaxWriteRegisters + 1, 0xABCD);
+    EXPECT_EQ(BuildWriteNRegisterRequest(buf, 1, 0, registers), 0);
+    EXPECT_EQ(BuildWriteNRegisterRequest(buf, 1, 0, {}), 0);
+    const std::vector<std::uint8_t> coils(kRtuMaxWriteCoils + 1, 1);
+    EXPECT_EQ(BuildWriteNCoilRequest(buf, 1, 0, coils), 0);
+    EXPECT_EQ(BuildWriteNCoilRequest(buf, 1, 0, {}), 0);
+    EXPECT_EQ(std::count(buf.begin(), buf.end(), 0x5A), static_cast<long>(kTarnelBufSize));
+}
+
 TEST(AnswerSize, CountsDataBytesAndFrame) {
     EXPECT_EQ(RegisterAnswerSize(10), 25);
     EXPECT_EQ(RegisterAnswerSize(kRtuMaxReadRegisters), 259);

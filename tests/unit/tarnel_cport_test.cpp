@@ -135,6 +135,29 @@ TEST_F(TModBusTest, FailedAnswersLeaveTheArrays) {
     }
 }
 
+// A right CRC from another slave, or for another function, is a late answer to an earlier
+// request: none of its values are this request's.
+TEST_F(TModBusTest, AnswerFromAnotherSlaveOrFunctionIsAnAnswerError) {
+    link->answers.push_back(Bytes("01 03 04 00 2a ff fe 1b 8b"));
+    master.ReadNRegister(1, 0, 2, HoldingRegister);
+    const struct {
+        const char* frame; // without its CRC
+        TTarnelErrCode error;
+    } answers[] = {
+        {"02 03 04 00 07 00 08", Tarnel_ERR_ANSWER}, // slave 2
+        {"01 04 04 00 07 00 08", Tarnel_ERR_ANSWER}, // input registers
+        {"02 83 02", Tarnel_ERR_ANSWER},             // slave 2's exception
+        {"01 84 02", Tarnel_ERR_ANSWER},             // an exception to function 4
+        {"01 83 02", Tarnel_ERR_EXCEPTION},
+    };
+    for (const auto& answer : answers) {
+        link->answers.push_back(fixtures::WithCrc(Bytes(answer.frame)));
+        master.ReadNRegister(1, 0, 2, HoldingRegister);
+        EXPECT_EQ(master.ErrorCode(), answer.error) << answer.frame;
+        EXPECT_EQ(master.WordsArray()[0], 42) << answer.frame;
+    }
+}
+
 // A right CRC around fewer values than asked for is no answer to the request: the values it
 // lacks would be those of an older read.
 TEST_F(TModBusTest, ShortAnswerWithARightCrcIsAnAnswerError) {

@@ -1,4 +1,4 @@
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +36,8 @@ TEST_F(TranslationTest, Utf8CatalogTranslatesAndKeepsUntranslatedTexts) {
     EXPECT_EQ(Translate("Request ok"), QString::fromUtf8("Requête ok"));
     EXPECT_EQ(Translate("Loop"), "Loop");
     EXPECT_EQ(Translate("Not in the catalog"), "Not in the catalog");
+    // The empty text keys the catalog's header ("Content-Type: ..."); it stays empty.
+    EXPECT_EQ(Translate(""), "");
 }
 
 TEST_F(TranslationTest, CatalogWithoutUtf8IsNotUsed) {

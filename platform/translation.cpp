@@ -1,4 +1,4 @@
-#include "app/translation.h"
+#include "platform/translation.h"
 
 #include <QFile>
 #include <QHash>
@@ -79,6 +79,9 @@ bool DeclaresUtf8(const Catalog& catalog) {
 } // namespace
 
 QString Translate(const char* text) {
+    // The empty text keys the catalog's header, which is no translation of anything.
+    if (*text == '\0')
+        return {};
     const Catalog& catalog = LoadedCatalog();
     if (!catalog.isEmpty()) {
         const auto found = catalog.constFind(QByteArray(text));

@@ -1,4 +1,4 @@
-#include "app/images_form.h"
+#include "platform/images_form.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
