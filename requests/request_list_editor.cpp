@@ -90,33 +90,19 @@ void TRequestListEditor::ClearAll() {
 }
 
 void TRequestListEditor::MoveDown() {
-    if (table_.IsEmpty() || table_.CurrentIndex() == table_.RecordCount() - 1)
-        return;
-    const int from = table_.CurrentIndex();
-    const TRequestRecord moved = table_.Current();
-    table_.Delete();
-    if (table_.CurrentIndex() == table_.RecordCount() - 1) {
-        table_.Append();
-    } else {
-        table_.Next();
-        table_.Insert();
-    }
-    PostCopy(moved);
-    history_.Moved(from, table_.CurrentIndex());
-    ui_.RefreshResultTable();
+    if (!table_.IsEmpty() && table_.CurrentIndex() < table_.RecordCount() - 1)
+        MoveCurrentBy(1);
 }
 
 void TRequestListEditor::MoveUp() {
-    if (table_.IsEmpty() || table_.CurrentIndex() == 0)
-        return;
+    if (!table_.IsEmpty() && table_.CurrentIndex() > 0)
+        MoveCurrentBy(-1);
+}
+
+void TRequestListEditor::MoveCurrentBy(int step) {
     const int from = table_.CurrentIndex();
-    const bool wasLast = from == table_.RecordCount() - 1;
-    const TRequestRecord moved = table_.Current();
-    table_.Delete();
-    if (!wasLast)
-        table_.Prior();
-    table_.Insert();
-    PostCopy(moved);
+    table_.MoveRecord(from, from + step);
+    ui_.RequestListChanged();
     history_.Moved(from, table_.CurrentIndex());
     ui_.RefreshResultTable();
 }

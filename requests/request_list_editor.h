@@ -53,6 +53,8 @@ public:
     void ForgetHistory() { history_.Clear(); }
 
 private:
+    // Moves the current record `step` rows, keeping its key.
+    void MoveCurrentBy(int step);
     // Shows the editor the way the active transport needs; About shows nothing (cancel).
     int ShowEditor();
     // Stores the editor's request into the record at `index`.

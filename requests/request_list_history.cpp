@@ -94,7 +94,7 @@ void TRequestListHistory::Apply(Step& step, bool forward) {
         }
         break;
     case Kind::Move:
-        InsertAt(forward ? step.to : step.index, TakeAt(forward ? step.index : step.to));
+        table_.MoveRecord(forward ? step.index : step.to, forward ? step.to : step.index);
         break;
     case Kind::Change:
         SetFields(step.index, step.records.at(forward ? 0 : 1), step.records.at(forward ? 1 : 0));

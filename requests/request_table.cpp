@@ -98,6 +98,16 @@ void TRequestTable::Delete() {
     Scrolled();
 }
 
+void TRequestTable::MoveRecord(int from, int to) {
+    if (from < 0 || from >= RecordCount() || to < 0 || to >= RecordCount())
+        return;
+    pending_.reset();
+    records_.move(from, to);
+    keys_.move(from, to);
+    SetCursor(to);
+    Scrolled();
+}
+
 void TRequestTable::DeleteRange(int from, int to) {
     if (to < from)
         return;

@@ -43,6 +43,9 @@ public:
 
     void Delete();
     void DeleteRange(int from, int to);
+    // Moves the record at `from` to `to`, keeping its key (its run, statistics and plotted
+    // lines stay with it); it becomes current. Indexes out of range change nothing.
+    void MoveRecord(int from, int to);
     // Replaces every record; the first becomes current.
     void Assign(QList<TRequestRecord> records);
 

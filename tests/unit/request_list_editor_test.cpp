@@ -245,6 +245,7 @@ TEST_F(RequestListEditorTest, MovesKeepEveryValueAndFollowTheRecord) {
         table.Edited().SetInteger(RequestField::RESULT, 1);
         table.Post();
         const TRequestRecord moved = table.Current();
+        const TRequestTable::RecordKey key = table.CurrentKey();
         if (c.up)
             list.MoveUp();
         else
@@ -252,6 +253,8 @@ TEST_F(RequestListEditorTest, MovesKeepEveryValueAndFollowTheRecord) {
         EXPECT_EQ(Names(), c.names) << c.up << c.from;
         EXPECT_EQ(table.CurrentIndex(), c.current);
         EXPECT_EQ(table.Current(), moved);
+        // The same record, not a copy: what is kept by its key (statistics, plots) follows it.
+        EXPECT_EQ(table.CurrentKey(), key);
     }
 }
 
