@@ -10,6 +10,7 @@
 #include "execution/setup_ip_form.h"
 #include "help/help_form.h"
 #include "platform/images_form.h"
+#include "platform/push_button_form.h"
 #include "platform/translation.h"
 #include "requests/request_file.h"
 #include "requests/request_form.h"
@@ -65,13 +66,6 @@ constexpr int kColumnMargin = 5;
 // How long a close waits for a running cycle to see its stop request.
 constexpr int kCloseWaitMs = 2000;
 const QString kStopCaption = QStringLiteral("Stop");
-
-QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 } // namespace
 
@@ -207,9 +201,9 @@ QWidget* TMainForm::BuildToolRow() {
     auto* row = new QWidget(this);
     ToolRowLayout = new QHBoxLayout(row);
     ToolRowLayout->setContentsMargins(0, 0, 0, 0);
-    SetupBtn = Button(Translate("Setup"), "SetupBtn", row);
-    BusScanBtn = Button(Translate("Scan"), "BusScanBtn", row);
-    TransferBtn = Button(Translate("Transfer"), "TransferBtn", row);
+    SetupBtn = NamedButton(Translate("Setup"), "SetupBtn", row);
+    BusScanBtn = NamedButton(Translate("Scan"), "BusScanBtn", row);
+    TransferBtn = NamedButton(Translate("Transfer"), "TransferBtn", row);
     for (QPushButton* button : {SetupBtn, BusScanBtn, TransferBtn})
         ToolRowLayout->addWidget(button);
     connect(SetupBtn, &QPushButton::clicked, this, [this] { SetupBtnClick(); });
@@ -257,16 +251,16 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     AddBtn->setObjectName("AddBtn");
     AddBtn->setAutoDefault(false);
     AddBtn->installEventFilter(this);
-    DelBtn = Button(Translate("Delete"), "DelBtn", panel);
-    ClearBtn = Button(Translate("Clear all"), "ClearBtn", panel);
-    OrderUpBtn = Button(QString(), "OrderUpBtn", panel);
+    DelBtn = NamedButton(Translate("Delete"), "DelBtn", panel);
+    ClearBtn = NamedButton(Translate("Clear all"), "ClearBtn", panel);
+    OrderUpBtn = NamedButton(QString(), "OrderUpBtn", panel);
     OrderUpBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
     OrderUpBtn->setToolTip(Translate("Move request up"));
-    OrderDownBtn = Button(QString(), "OrderDownBtn", panel);
+    OrderDownBtn = NamedButton(QString(), "OrderDownBtn", panel);
     OrderDownBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     OrderDownBtn->setToolTip(Translate("Move request down"));
     BuildLoadButton(panel);
-    SaveBtn = Button(Translate("Save"), "SaveBtn", panel);
+    SaveBtn = NamedButton(Translate("Save"), "SaveBtn", panel);
     UndoAction = ListAction(QKeySequence(Qt::CTRL | Qt::Key_Z), "UndoAction");
     RedoAction = ListAction(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "RedoAction");
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
@@ -307,8 +301,8 @@ void TMainForm::BuildLoadButton(QWidget* parent) {
 }
 
 void TMainForm::BuildRequestButtons() {
-    RequestBtn = Button(Translate("Request"), "RequestBtn", REQPanel);
-    RequestAllBtn = Button(Translate("Request all"), "RequestAllBtn", REQPanel);
+    RequestBtn = NamedButton(Translate("Request"), "RequestBtn", REQPanel);
+    RequestAllBtn = NamedButton(Translate("Request all"), "RequestAllBtn", REQPanel);
     LoopCB = new QCheckBox(Translate("Loop"), REQPanel);
     LoopCB->setObjectName("LoopCB");
     DebugCB = new QCheckBox(Translate("Debug"), REQPanel);
@@ -318,7 +312,7 @@ void TMainForm::BuildRequestButtons() {
     RecordBtn = new TRecordButton(Watch.Recording, REQPanel);
     StatisticsCB = new QCheckBox(Translate("Statistics"), REQPanel);
     StatisticsCB->setObjectName("StatisticsCB");
-    ExportBtn = Button(Translate("Export Result"), "ExportBtn", REQPanel);
+    ExportBtn = NamedButton(Translate("Export Result"), "ExportBtn", REQPanel);
     connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
     for (QWidget* control :
          std::initializer_list<QWidget*>{RequestBtn, RequestAllBtn, LoopCB, RecordBtn})

@@ -1,6 +1,7 @@
 #include "results/trend_form.h"
 
 #include "platform/atomic_file.h"
+#include "platform/push_button_form.h"
 #include "platform/translation.h"
 
 #include <QChart>
@@ -49,13 +50,6 @@ QColor LineColour(int index) {
                                                    0x9467bd, 0x8c564b, 0xe377c2, 0x7f7f7f,
                                                    0xbcbd22, 0x17becf};
     return QColor(kColours[static_cast<std::size_t>(index) % kColours.size()]);
-}
-
-QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 } // namespace
@@ -112,15 +106,15 @@ QWidget* TTrendForm::BuildButtons() {
     auto* row = new QWidget(this);
     auto* buttons = new QHBoxLayout(row);
     buttons->setContentsMargins(0, 0, 0, 0);
-    PauseBtn = Button(Translate("Pause"), "PauseBtn", row);
+    PauseBtn = NamedButton(Translate("Pause"), "PauseBtn", row);
     PauseBtn->setCheckable(true);
     FollowCB = new QCheckBox(Translate("Follow"), row);
     FollowCB->setObjectName("FollowCB");
     FollowCB->setChecked(true);
-    ResetZoomBtn = Button(Translate("Reset zoom"), "ResetZoomBtn", row);
-    SavePngBtn = Button(Translate("Save as PNG..."), "SavePngBtn", row);
-    SaveCsvBtn = Button(Translate("Save as CSV..."), "SaveCsvBtn", row);
-    ClearBtn = Button(Translate("Clear"), "ClearBtn", row);
+    ResetZoomBtn = NamedButton(Translate("Reset zoom"), "ResetZoomBtn", row);
+    SavePngBtn = NamedButton(Translate("Save as PNG..."), "SavePngBtn", row);
+    SaveCsvBtn = NamedButton(Translate("Save as CSV..."), "SaveCsvBtn", row);
+    ClearBtn = NamedButton(Translate("Clear"), "ClearBtn", row);
     for (QWidget* control : std::initializer_list<QWidget*>{PauseBtn, FollowCB, ResetZoomBtn})
         buttons->addWidget(control);
     buttons->addStretch(1);

@@ -1,5 +1,6 @@
 #include "transfer/transfer_form.h"
 
+#include "platform/push_button_form.h"
 #include "platform/translation.h"
 
 #include <QApplication>
@@ -56,13 +57,6 @@ public:
 private:
     TRegisterGrid& grid_;
 };
-
-QPushButton* Button(const QString& caption, const char* name, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 } // namespace
 
@@ -144,8 +138,8 @@ QWidget* TTransferForm::BuildFilePanel() {
     FileBrowseBtn = new QToolButton(panel);
     FileBrowseBtn->setObjectName("FileBrowseBtn");
     FileBrowseBtn->setText(QStringLiteral("..."));
-    LoadBtn = Button(Translate("Load"), "LoadBtn", panel);
-    SaveBtn = Button(Translate("Save"), "SaveBtn", panel);
+    LoadBtn = NamedButton(Translate("Load"), "LoadBtn", panel);
+    SaveBtn = NamedButton(Translate("Save"), "SaveBtn", panel);
     row->addWidget(new QLabel(Translate("File name"), panel));
     row->addWidget(FileEdit, 1);
     row->addWidget(FileBrowseBtn);
@@ -181,8 +175,8 @@ QWidget* TTransferForm::BuildBlockPanel() {
         rows->addWidget(new QLabel(Translate(label), panel), row, 0);
         rows->addWidget(edit, row, 1);
     }
-    FromPlcBtn = Button(fromPlcCaption_ = Translate("Get from plc"), "FromPlcBtn", panel);
-    ToPlcBtn = Button(toPlcCaption_ = Translate("Send to plc"), "ToPlcBtn", panel);
+    FromPlcBtn = NamedButton(fromPlcCaption_ = Translate("Get from plc"), "FromPlcBtn", panel);
+    ToPlcBtn = NamedButton(toPlcCaption_ = Translate("Send to plc"), "ToPlcBtn", panel);
     rows->addWidget(FromPlcBtn, rows->rowCount(), 0, 1, 2);
     rows->addWidget(ToPlcBtn, rows->rowCount(), 0, 1, 2);
     rows->setRowStretch(rows->rowCount(), 1);
