@@ -9,9 +9,12 @@
 #include "platform/qt_serial_link.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "results/result_grid_form.h"
+#include "results/trend_form.h"
 #include "scan/scan_ip_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -62,6 +65,33 @@ bool MainWindowAfterRequestAll(TMainForm& main, const QString& requests, const Q
     main.Database.MoveTo(0);
     Settle();
     return Save(main, path);
+}
+
+// The trend window with the demo device's counter (Word of row 0) and sine (Float of row 1)
+// plotted while the first request loops for a while.
+bool TrendWindow(TMainForm& main, const QString& path) {
+    constexpr int kWordColumn = 1;
+    constexpr int kFloatColumn = 3;
+    constexpr int kLoopMs = 12000;
+    main.Database.MoveTo(0);
+    QAbstractItemModel* cells = main.ResultRegisterSGrid->model();
+    main.ResultRegisterSGrid->PlotCell(cells->index(0, kWordColumn));
+    main.ResultRegisterSGrid->PlotCell(cells->index(1, kFloatColumn));
+    main.LoopCB->setChecked(true);
+    main.RequestBtn->click();
+    RunUntil([] { return false; }, kLoopMs);
+    main.LoopCB->setChecked(false);
+    RunUntil([&main] { return !main.Cycle().CycleBusy; }, 5000);
+    Settle();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* trend = dynamic_cast<TTrendForm*>(window); trend && trend->isVisible()) {
+            const bool saved = Save(*trend, path);
+            trend->close();
+            return saved;
+        }
+    }
+    std::fprintf(stderr, "screenshots: no trend window\n");
+    return false;
 }
 
 // The request editor over the current request, as a double click opens it.
@@ -128,7 +158,8 @@ int main(int argc, char* argv[]) {
         Settle();
         ok = MainWindowAfterRequestAll(main, requests, output + "/main-window.png") &&
              Editor(main, output + "/request-editor.png") &&
-             ScanReport(main, output + "/scan-report.png");
+             ScanReport(main, output + "/scan-report.png") &&
+             TrendWindow(main, output + "/trend.png");
         main.close();
     }
     FreeTcpClient();
