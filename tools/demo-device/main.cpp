@@ -289,9 +289,13 @@ int BoundPort(int socket) {
 }
 
 // libmodbus waits for the rest of a frame with select(), which takes no descriptor past
-// FD_SETSIZE, so such a client is turned away.
+// FD_SETSIZE, so such a client is turned away. Out of descriptors, the connection stays in the
+// backlog and the listener stays readable: a short pause keeps the loop from spinning.
 void AcceptClient(int listener, std::vector<int>& clients) {
+    constexpr useconds_t kOutOfDescriptorsPauseUs = 100000;
     const int client = accept(listener, nullptr, nullptr);
+    if (client < 0 && (errno == EMFILE || errno == ENFILE))
+        usleep(kOutOfDescriptorsPauseUs);
     if (client >= 0 && client < FD_SETSIZE)
         clients.push_back(client);
     else if (client >= 0)
