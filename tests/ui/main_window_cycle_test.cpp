@@ -8,6 +8,7 @@
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/scripted_tcp_server.h"
+#include "tests/ui/demo_window.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -22,44 +23,7 @@
 
 namespace {
 
-// The main window with the program's TCP client, against the demo device.
-class MainWindowCycleTest : public testing::Test {
-protected:
-    // Links pump the window's events while they wait, as in the program.
-    MainWindowCycleTest() {
-        CreateTcpClient();
-        SetEventPump([] { QCoreApplication::processEvents(); });
-    }
-    ~MainWindowCycleTest() override {
-        SetEventPump({});
-        FreeTcpClient();
-    }
-
-    std::unique_ptr<TMainForm> OpenWindow() {
-        auto main = std::make_unique<TMainForm>(SettingsPath());
-        form = new TRequestForm(main.get()); // owned by the window, as in the program
-        main->AttachRequestForm(*form);
-        main->show();
-        return main;
-    }
-
-    QString SettingsPath() const { return dir.filePath("Corvanel.ini"); }
-
-    void AppendRequest(TMainForm& main, int function, int address, int length, quint16 port) {
-        main.Database.Append();
-        main.Database.Edited() = fixtures::DemoRequest(port, function, address, length);
-        main.Database.Post();
-    }
-
-    static bool Idle(TMainForm& main) {
-        return !main.Cycle().CycleBusy && main.RequestBtn->text() == "Request" &&
-               main.RequestAllBtn->text() == "Request all";
-    }
-
-    fixtures::DemoDevice device;
-    QTemporaryDir dir;
-    TRequestForm* form = nullptr;
-};
+using MainWindowCycleTest = uitest::DemoWindowTest;
 
 } // namespace
 

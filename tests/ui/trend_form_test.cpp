@@ -7,6 +7,7 @@
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/ui/demo_window.h"
 
 #include <QApplication>
 #include <QChart>
@@ -57,32 +58,14 @@ std::set<double> ShownTimes(const TTrendForm& form, int index) {
     return times;
 }
 
-void RunOnce(TMainForm& main) {
-    QTest::mouseClick(main.RequestBtn, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!main.Cycle().CycleBusy && main.RequestBtn->text() == "Request",
-                             10000);
-}
-
-class MainWindowTrendTest : public testing::Test {
-protected:
-    MainWindowTrendTest() { CreateTcpClient(); }
-    ~MainWindowTrendTest() override { FreeTcpClient(); }
-
-    fixtures::DemoDevice device;
-    QTemporaryDir dir;
-};
+using MainWindowTrendTest = uitest::DemoWindowTest;
 
 } // namespace
 
 TEST_F(MainWindowTrendTest, PlotOpensTheTrendWhichShowsALineAfterTwoRuns) {
-    TMainForm main(dir.filePath("Corvanel.ini"));
-    auto* form = new TRequestForm(&main);
-    main.AttachRequestForm(*form);
-    main.show();
-    main.Database.Append();
-    main.Database.Edited() = fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 100, 2);
-    main.Database.Edited().SetString(RequestField::NAME, "Pump");
-    main.Database.Post();
+    const auto window = OpenWindow();
+    TMainForm& main = *window;
+    AppendRequest(main, mbfcReadNHoldingRegister, 100, 2, device.Port(), "Pump");
     RunOnce(main);
 
     ASSERT_EQ(main.ResultRegisterSGrid->CellMenu->actions().size(), 1);

@@ -9,6 +9,7 @@
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/ui/demo_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,33 +129,19 @@ TEST(RecordButton, DownRecordsUpStopsAndAFileThatCannotBeWrittenIsReported) {
 
 namespace {
 
-class MainWindowWatchTest : public testing::Test {
-protected:
-    MainWindowWatchTest() { CreateTcpClient(); }
-    ~MainWindowWatchTest() override { FreeTcpClient(); }
-
-    fixtures::DemoDevice device;
-    QTemporaryDir dir;
-};
+using MainWindowWatchTest = uitest::DemoWindowTest;
 
 } // namespace
 
 TEST_F(MainWindowWatchTest, ARunIsRecordedCountedAndToldInTheResultCell) {
-    TMainForm main(dir.filePath("Corvanel.ini"));
-    auto* form = new TRequestForm(&main);
-    main.AttachRequestForm(*form);
-    main.show();
-    main.Database.Append();
-    main.Database.Edited() = fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 100, 2);
-    main.Database.Edited().SetString(RequestField::NAME, "Pump");
-    main.Database.Post();
+    const auto window = OpenWindow();
+    TMainForm& main = *window;
+    AppendRequest(main, mbfcReadNHoldingRegister, 100, 2, device.Port(), "Pump");
 
     const QString csv = dir.filePath("runs.csv");
     main.RecordBtn->choosePath = [&csv] { return csv; };
     QTest::mouseClick(main.RecordBtn, Qt::LeftButton);
-    QTest::mouseClick(main.RequestBtn, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!main.Cycle().CycleBusy && main.RequestBtn->text() == "Request",
-                             10000);
+    RunOnce(main);
     QTest::mouseClick(main.RecordBtn, Qt::LeftButton);
 
     const QStringList lines =
