@@ -337,6 +337,10 @@ void TTrendChart::RunEnded(TRequestTable::RecordKey key, const TRequestRecord& a
 }
 
 void TTrendChart::Append(TrendSeries& series, QPointF point) {
+    // A wall clock set back must not put a line out of time order, which every search of its
+    // points relies on: the line holds at its newest time until the clock has caught up.
+    if (!series.points.empty())
+        point.setX(std::max(point.x(), series.points.back().x()));
     if (series.points.size() >= static_cast<std::size_t>(kMaxPoints)) {
         series.points.pop_front();
         ++series.dropped;

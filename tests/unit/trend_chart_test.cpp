@@ -158,6 +158,10 @@ TEST(TrendChart, EachSuccessfulRunAddsOnePointPerLineItsAnswerCarries) {
     EXPECT_TRUE(Points(chart, 2).empty());
     EXPECT_EQ(changes, 5); // one per run that added a point
     EXPECT_EQ(chart.TimeSpan(), (std::pair<double, double>{1000, 4000}));
+
+    // The clock set back: the point keeps the line in time order.
+    chart.RunEnded(1, pump, RunOf(Outcome::Success, "8"), At(2500));
+    EXPECT_EQ(Points(chart, 0).back(), QPointF(4000, 8));
 }
 
 TEST(TrendChart, TheRunWatchFeedsTheChartWithTheTimeTheRunEnded) {
