@@ -447,6 +447,17 @@ std::pair<double, double> TrendViewport::TimeRange(std::pair<double, double> dat
     return range;
 }
 
+QString TimeAxisFormat(double spanMs, int ticks) {
+    constexpr double kSecondMs = 1000;
+    constexpr double kHalfDayMs = 12 * 3600 * kSecondMs;
+    const double spacing = spanMs / std::max(ticks - 1, 1);
+    if (spacing < kSecondMs)
+        return QStringLiteral("HH:mm:ss.zzz");
+    if (spacing >= kHalfDayMs)
+        return QStringLiteral("dd MMM HH:mm");
+    return QStringLiteral("HH:mm:ss");
+}
+
 std::pair<double, double> ValueAxisRange(double low, double high,
                                          std::optional<std::pair<double, double>> shown) {
     if (shown && low >= shown->first && high <= shown->second &&

@@ -147,6 +147,11 @@ struct TrendViewport {
     std::pair<double, double> TimeRange(std::pair<double, double> data) const;
 };
 
+// The time axis' label format for `spanMs` shown over `ticks` ticks: the milliseconds when
+// ticks stand less than a second apart (their labels would repeat), the date when they stand
+// half a day apart or more, else "HH:mm:ss".
+QString TimeAxisFormat(double spanMs, int ticks);
+
 // The value axis for points between `low` and `high`: a margin above and below, never empty.
 // The axis `shown` now is kept while the points fit in it and fill at least half of it: a new
 // axis lays every line out again.

@@ -239,6 +239,10 @@ bool TTrendForm::SettledStale(double width) const {
 }
 
 void TTrendForm::SetAxes(std::pair<double, double> values) {
+    const QString format =
+        TimeAxisFormat(shownTime_.second - shownTime_.first, TimeAxis->tickCount());
+    if (TimeAxis->format() != format)
+        TimeAxis->setFormat(format);
     TimeAxis->setRange(Moment(shownTime_.first), Moment(shownTime_.second));
     ValueAxis->setRange(values.first, values.second);
 }

@@ -306,3 +306,15 @@ TEST(TrendChart, TheViewportFollowsInStepsPausesAndKeepsTheUsersZoom) {
     EXPECT_EQ(ValueAxisRange(0, 40, shown), (std::pair<double, double>{-2, 42}));    // too small
     EXPECT_EQ(ValueAxisRange(0, 200, shown), (std::pair<double, double>{-10, 210})); // too big
 }
+
+TEST(TrendChart, TimeLabelsNeverRepeatAndShowTheDateOverDays) {
+    const struct {
+        double spanMs;
+        const char* format;
+    } cases[] = {
+        {1200, "HH:mm:ss.zzz"}, {3999, "HH:mm:ss.zzz"},           {4000, "HH:mm:ss"},
+        {60000, "HH:mm:ss"},    {2 * 86400000.0, "dd MMM HH:mm"},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(TimeAxisFormat(row.spanMs, 5), row.format) << row.spanMs;
+}
