@@ -2,6 +2,7 @@
 #include "requests/request_file.h"
 #include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/records.h"
+#include "tests/fixtures/temp_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +13,7 @@ using fixtures::RunCli;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
+using fixtures::ReadAll;
 } // namespace
 
 TEST(CliFiles, ExportWritesTheResultTableOfOneRequest) {

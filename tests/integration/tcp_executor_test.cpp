@@ -3,15 +3,13 @@
 #include "execution/modbus_ip.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/refused_port.h"
 #include "tests/fixtures/tcp_execution.h"
 
 #include <QStringList>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using fixtures::TcpRequest;
 
@@ -149,19 +147,10 @@ TEST_F(TcpExecutorTest, UnknownFunctionSendsNothing) {
 }
 
 TEST_F(TcpExecutorTest, NothingListeningIsNoConnection) {
-    // A bound socket that never listens keeps the port refused and taken for the test.
-    const int holder = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size), 0);
-
+    const fixtures::RefusedPort refused;
     const auto start = std::chrono::steady_clock::now();
-    const RequestRunResult run = fixtures::ExecuteOverTcp(ntohs(address.sin_port), {2, 0});
+    const RequestRunResult run = fixtures::ExecuteOverTcp(refused.Port(), {2, 0});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    close(holder);
     EXPECT_EQ(run.outcome, Outcome::NotReached);
     EXPECT_EQ(run.outcomeText, "Connection");
     EXPECT_EQ(run.answer, "");

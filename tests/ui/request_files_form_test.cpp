@@ -4,6 +4,7 @@
 #include "requests/request_file.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "tests/fixtures/temp_dir.h"
 #include "tests/ui/modal.h"
 #include "tests/ui/typing.h"
 
@@ -31,17 +32,8 @@ using uitest::WhenModal;
 
 const QByteArray kHeader = QByteArray(kRequestFieldDefinition) + "\r\n";
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
+using fixtures::ReadAll;
+using fixtures::WriteAll;
 TRequestRecord Named(const QString& name) {
     TRequestRecord record;
     record.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));

@@ -1,4 +1,5 @@
 #include "app/main_settings.h"
+#include "tests/fixtures/temp_dir.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,15 +10,8 @@ namespace {
 class MainSettingsTest : public ::testing::Test {
 protected:
     QString Path() const { return dir.filePath("Corvanel.ini"); }
-    QByteArray Content() const {
-        QFile file(Path());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    void Write(const QByteArray& content) const {
-        QFile file(Path());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    QByteArray Content() const { return fixtures::ReadAll(Path()); }
+    void Write(const QByteArray& content) const { fixtures::WriteAll(Path(), content); }
     QTemporaryDir dir;
 };
 

@@ -1,6 +1,7 @@
 #include "requests/request_file.h"
 #include "requests/request_table.h"
 #include "tests/fixtures/records.h"
+#include "tests/fixtures/temp_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,7 @@ QByteArray ReadAll(const QString& path) {
     return file.readAll();
 }
 
-void WriteAll(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
+using fixtures::WriteAll;
 
 TRequestRecord Named(const QString& name) {
     TRequestRecord record;

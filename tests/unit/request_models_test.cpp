@@ -1,6 +1,7 @@
 #include "requests/function_codes.h"
 #include "requests/request_file.h"
 #include "requests/request_models.h"
+#include "tests/fixtures/temp_dir.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,17 +10,8 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& content) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-}
-
+using fixtures::ReadAll;
+using fixtures::WriteAll;
 TRequestEditor EditorWith(int function, int length, bool bit, int value) {
     TRequestEditor editor;
     editor.SelectFunction(function);
