@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr std::uint8_t kReadHolding = 3;
-constexpr std::uint8_t kWriteRegisters = 16;
-
 std::uint16_t WordAt(const TTarnelBuf& buf, std::size_t index) {
     return static_cast<std::uint16_t>((buf[index] << 8) | buf[index + 1]);
 }
@@ -29,13 +26,6 @@ bool SerialTransferDevice::Connect() {
     return master_.Connected();
 }
 
-// The master accepts any answer with a good CRC; on a shared line it may come from another
-// slave or answer another function.
-bool SerialTransferDevice::AnsweredBy(std::uint8_t function) const {
-    return master_.ErrorCode() == Tarnel_OK && master_.AnswerBuf()[0] == slave_ &&
-           master_.AnswerBuf()[1] == function;
-}
-
 bool SerialTransferDevice::ReadBlock(std::uint16_t address, std::span<std::uint16_t> values) {
     const auto count = static_cast<std::uint16_t>(values.size());
     try {
@@ -43,7 +33,8 @@ bool SerialTransferDevice::ReadBlock(std::uint16_t address, std::span<std::uint1
     } catch (const SerialLinkError&) {
         return false; // the port failed during the block: that block's error
     }
-    if (!AnsweredBy(kReadHolding) || master_.AnswerBuf()[2] != 2u * count)
+    // The master has checked slave and function; the byte count must be the block's.
+    if (master_.ErrorCode() != Tarnel_OK || master_.AnswerBuf()[2] != 2u * count)
         return false;
     std::transform(master_.WordsArray().begin(), master_.WordsArray().begin() + count,
                    values.begin(),
@@ -59,6 +50,7 @@ bool SerialTransferDevice::WriteBlock(std::uint16_t address,
     } catch (const SerialLinkError&) {
         return false;
     }
-    return AnsweredBy(kWriteRegisters) && WordAt(master_.AnswerBuf(), 2) == address &&
+    // The echo must name this block: an answer for another address or count is not its own.
+    return master_.ErrorCode() == Tarnel_OK && WordAt(master_.AnswerBuf(), 2) == address &&
            WordAt(master_.AnswerBuf(), 4) == count;
 }

@@ -27,8 +27,6 @@ public:
     bool WriteBlock(std::uint16_t address, std::span<const std::uint16_t> values) override;
 
 private:
-    bool AnsweredBy(std::uint8_t function) const;
-
     TModBus& master_;
     std::uint8_t slave_;
 };
