@@ -10,6 +10,23 @@ bool DeviceAnswered(Outcome outcome) {
     return outcome == Outcome::Success || outcome == Outcome::Exception;
 }
 
+namespace {
+
+// How the run ended, from the executor's outcome and text.
+RunEnd EndOf(const RequestRunResult& run) {
+    if (run.connectionError || run.outcomeText == QLatin1String("Connection"))
+        return RunEnd::ConnectionFailure;
+    if (run.outcomeText == QLatin1String("No answer"))
+        return RunEnd::NoAnswer;
+    if (run.outcome == Outcome::Success)
+        return RunEnd::Success;
+    if (run.outcome == Outcome::Exception && run.outcomeText == QLatin1String("Exception"))
+        return RunEnd::Exception;
+    return RunEnd::OtherError;
+}
+
+} // namespace
+
 qint64 WallClockMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
@@ -36,6 +53,7 @@ RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& re
         result.outcomeText = *result.connectionError;
     }
     result.elapsedMs = clock() - started;
+    result.end = EndOf(result);
     if (DeviceAnswered(result.outcome)) {
         result.sentFrame = executor->SentFrameText(hexFrames);
         result.receivedFrame = executor->ReceivedFrameText(hexFrames);

@@ -11,6 +11,7 @@
 // scans and transfers keep it without asking the executor again.
 struct RequestRunResult {
     Outcome outcome = Outcome::Failed;
+    RunEnd end = RunEnd::OtherError;
     // The executor's outcome text, untranslated; the connection layer's message when it failed.
     QString outcomeText;
     // The answer text: the values read, joined by "|"; empty for writes and failures.

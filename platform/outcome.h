@@ -13,6 +13,17 @@ enum class Outcome {
     Exception = 4,  // a Modbus exception answer (TCP also: an answer that did not match)
 };
 
+// How a run ended, as the statistics count it: the same five kinds on both transports, apart
+// from the stored code (which gives TCP's refused connection and the serial line's silence
+// the same 3).
+enum class RunEnd {
+    Success,
+    Exception,         // the device answered with a Modbus exception
+    NoAnswer,          // nothing, or not all of an answer, came within the time-out
+    ConnectionFailure, // no connection or port, or it failed during the exchange
+    OtherError,        // a wrong answer, a value refused before sending, no transport
+};
+
 constexpr int OutcomeCode(Outcome outcome) {
     return static_cast<int>(outcome);
 }
