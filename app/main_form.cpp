@@ -3,8 +3,6 @@
 #include "app/noted_button_form.h"
 #include "app/program_paths.h"
 #include "execution/cycle_hooks.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
@@ -71,10 +69,11 @@ const QString kStopCaption = QStringLiteral("Stop");
 
 TMainForm::TMainForm(const QString& settingsPath)
     : TMainForm(TMainFormFiles{settingsPath, QDir::current().absoluteFilePath("Corvanel.mod"),
-                               RecentListStorePath()}) {}
+                               RecentListStorePath(), QString()}) {}
 
 TMainForm::TMainForm(const TMainFormFiles& files)
-    : Models(files.models), settings_(files.settings.toStdString()) {
+    : Models(files.models), settings_(files.settings.toStdString()),
+      serialExecutor_({}, files.serialSettings.toStdString()) {
     setObjectName("MainForm");
     setWindowTitle(Translate("Corvanel"));
     setMinimumWidth(kMinimumWidth);
@@ -115,8 +114,9 @@ void TMainForm::CreateWindows() {
     debugForm_ = std::make_unique<TDebugForm>(Frames, this);
     setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, TcpPollInterval, this);
     scanReqForm_ = std::make_unique<TScanReqForm>(ScanCustomRequest, this);
-    transferIPForm_ = std::make_unique<TTransfertIPForm>(TcpTimeoutSettings, this);
-    transferCOMForm_ = std::make_unique<TTransfertCOMForm>(this);
+    transferIPForm_ =
+        std::make_unique<TTransfertIPForm>(tcpExecutor_.Client(), TcpTimeoutSettings, this);
+    transferCOMForm_ = std::make_unique<TTransfertCOMForm>(serialExecutor_.Master(), this);
     connect(TrackerCB, &QCheckBox::toggled, this,
             [this](bool checked) { trackerForm_->ShowWindow(checked); });
     connect(DebugCB, &QCheckBox::toggled, this,
@@ -539,11 +539,9 @@ void TMainForm::SetupBtnClick() {
         setupIPForm_->exec();
         break;
     case TransportKind::Serial:
-        if (!SerialMaster())
-            return;
         if (!setupCOMForm_)
             setupCOMForm_ =
-                std::make_unique<TSetupCOMForm>(*SerialMaster(), SerialPollInterval, this);
+                std::make_unique<TSetupCOMForm>(serialExecutor_.Master(), SerialPollInterval, this);
         setupCOMForm_->exec();
         break;
     case TransportKind::About:
@@ -581,7 +579,7 @@ void TMainForm::TransferBtnClick() {
 void TMainForm::ShowScanIPForm() {
     if (!scanIPForm_)
         scanIPForm_ =
-            std::make_unique<TScanIPForm>(TcpClient(), TcpTimeoutSettings, ScanCustomRequest,
+            std::make_unique<TScanIPForm>(tcpExecutor_.Client(), TcpTimeoutSettings, ScanCustomRequest,
                                           *scanReqForm_, cycle_->StopRequested, this);
     TScanIP& scan = scanIPForm_->Scanner();
     scan.SetPort(mainSettings_.scanPort);
@@ -601,10 +599,8 @@ void TMainForm::ShowScanIPForm() {
 }
 
 void TMainForm::ShowScanCOMForm() {
-    if (!SerialMaster())
-        return;
     if (!scanCOMForm_)
-        scanCOMForm_ = std::make_unique<TScanCOMForm>(*SerialMaster(), ScanCustomRequest,
+        scanCOMForm_ = std::make_unique<TScanCOMForm>(serialExecutor_.Master(), ScanCustomRequest,
                                                       *scanReqForm_, cycle_->StopRequested, this);
     scanCOMForm_->exec();
 }
@@ -632,8 +628,8 @@ void TMainForm::ShowTransport(TransportKind transport) {
     const bool tcp = transport == TransportKind::Tcp;
     RequestDBGrid->setColumnHidden(TRequestGridModel::FieldColumn(RequestField::IP), !tcp);
     RequestDBGrid->setColumnHidden(TRequestGridModel::FieldColumn(RequestField::PORT), !tcp);
-    if (tcp && SerialMaster() && SerialMaster()->Connected())
-        SerialMaster()->Close();
+    if (tcp && serialExecutor_.Master().Connected())
+        serialExecutor_.Master().Close();
     RequestDBGrid->FitGridColumns();
 }
 

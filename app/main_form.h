@@ -61,6 +61,8 @@ struct TMainFormFiles {
     QString models;
     // The user's recent request files.
     QString recentList;
+    // The serial port settings, read at start and stored at the end; none when empty.
+    QString serialSettings;
 };
 
 // `TMainForm`: the tab bar that chooses the transport, the request list with its buttons, the

@@ -12,17 +12,20 @@ namespace {
 // executor answers at once with 125 registers that change on every run.
 class InstantExecutor : public RequestExecutor {
 public:
-    Outcome Execute(const Request& request, QString& answer) override {
+    ExecutorResult Execute(const Request& request) override {
         QStringList values;
         for (int i = 0; i < request.length; ++i)
             values << QString::number((i * 257 + run_) % 65536);
         ++run_;
-        answer = values.join(u'|');
-        return Outcome::Success;
+        ExecutorResult result;
+        result.outcome = Outcome::Success;
+        result.end = RunEnd::Success;
+        result.outcomeText = QStringLiteral("Ok");
+        result.answer = values.join(u'|');
+        result.reply.sent = {0x00, 0x01, 0x00, 0x00, 0x00, 0x06};
+        result.reply.received = {0x00, 0x01, 0x00, 0x00};
+        return result;
     }
-    QString OutcomeText() const override { return QStringLiteral("Ok"); }
-    QString SentFrameText(bool) const override { return QStringLiteral("00-01-00-00-00-06"); }
-    QString ReceivedFrameText(bool) const override { return QStringLiteral("00-01-00-00"); }
 
 private:
     int run_ = 0;

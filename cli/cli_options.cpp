@@ -1,7 +1,5 @@
 #include "cli/cli_options.h"
 
-#include "execution/modbus_com.h"
-#include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
@@ -105,9 +103,10 @@ SerialSettings ParseSerialSettings(const std::string& device, const Options& opt
     return settings;
 }
 
-void CreateCommandLineSerialMaster(const SerialSettings& settings) {
-    CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
-    SerialMaster()->SetSettings(settings);
+std::unique_ptr<SerialRequestExecutor> CommandLineSerialTransport(const SerialSettings& settings) {
+    auto transport = std::make_unique<SerialRequestExecutor>();
+    transport->Master().SetSettings(settings);
+    return transport;
 }
 
 int ParseFunction(const std::string& text) {

@@ -4,8 +4,6 @@
 
 #include "cli/cli_options.h"
 #include "cli/commands.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
 #include "execution/request_run.h"
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
@@ -108,20 +106,14 @@ ExecReport RunTcp(const std::string& target, ExecRequest request, const Options&
                   bool hex) {
     SplitHostPort(target, request);
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
-    CreateTcpClient();
     TcpRequestExecutor executor(timeouts);
-    const ExecReport report = RunRequest(&executor, request, hex);
-    FreeTcpClient();
-    return report;
+    return RunRequest(&executor, request, hex);
 }
 
 ExecReport RunSerial(const std::string& device, ExecRequest request, const Options& options,
                      bool hex) {
-    CreateCommandLineSerialMaster(ParseSerialSettings(device, options));
-    SerialRequestExecutor executor;
-    const ExecReport report = RunRequest(&executor, request, hex);
-    FreeSerialMaster();
-    return report;
+    const auto executor = CommandLineSerialTransport(ParseSerialSettings(device, options));
+    return RunRequest(executor.get(), request, hex);
 }
 
 void PrintLine(const char* key, const QString& value) {

@@ -8,8 +8,6 @@
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "execution/cycle_hooks.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
 #include "execution/poll_interval.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/request_cycle.h"
@@ -161,26 +159,15 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     return run;
 }
 
-// The program's TCP client or RTU master for the whole run, and the executor on it.
+// The transport of the whole run.
 class RunTransport {
 public:
     explicit RunTransport(const RunOptions& options) : serial_(options.serial.has_value()) {
-        if (serial_) {
-            CreateCommandLineSerialMaster(*options.serial);
-            executor_ = std::make_unique<SerialRequestExecutor>();
-        } else {
-            CreateTcpClient();
-            executor_ = std::make_unique<TcpRequestExecutor>(options.timeouts);
-        }
-    }
-    ~RunTransport() {
         if (serial_)
-            FreeSerialMaster();
+            executor_ = CommandLineSerialTransport(*options.serial);
         else
-            FreeTcpClient();
+            executor_ = std::make_unique<TcpRequestExecutor>(options.timeouts);
     }
-    RunTransport(const RunTransport&) = delete;
-    RunTransport& operator=(const RunTransport&) = delete;
 
     TransportKind Kind() const { return serial_ ? TransportKind::Serial : TransportKind::Tcp; }
     RequestExecutor& Executor() { return *executor_; }

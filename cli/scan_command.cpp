@@ -4,8 +4,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/commands.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
+#include "execution/tcp_request_executor.h"
 #include "scan/scan_com.h"
 #include "scan/scan_ip.h"
 #include "scan/scan_req.h"
@@ -146,8 +145,8 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
     bool stopRequested = false;
     PrintingScanView view;
-    CreateTcpClient();
-    TScanIP scan(TcpClient(), timeouts, custom, stopRequested, view);
+    TcpRequestExecutor transport(timeouts);
+    TScanIP scan(transport.Client(), timeouts, custom, stopRequested, view);
     scan.SetStartIP(start);
     scan.SetEndIP(end);
     scan.SetPort(port);
@@ -155,7 +154,6 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
     scan.SetStartSlave(slaves.first);
     scan.GoodResOnly = options.contains("--only-right");
     scan.ScanBtnClick();
-    FreeTcpClient();
     return 0;
 }
 
@@ -166,22 +164,17 @@ int ScanSerial(const std::string& device, const Options& options) {
     const int answerTimeout = IntOption(options, "--answer-timeout", 0);
     if (answerTimeout < 0)
         throw ArgumentError("--answer-timeout needs 0 (the master's) or a time in ms");
-    CreateCommandLineSerialMaster(ParseSerialSettings(device, options));
+    const auto transport = CommandLineSerialTransport(ParseSerialSettings(device, options));
     bool stopRequested = false;
-    int status = 0;
-    {
-        PrintingScanView view;
-        TScanCOM scan(*SerialMaster(), custom, stopRequested, view);
-        scan.SetStartAdr(slaves.first);
-        scan.SetEndAdr(slaves.last);
-        scan.SetAnswerTimeout(answerTimeout);
-        scan.TryAllSpeed = options.contains("--all-speeds");
-        scan.GoodResOnly = options.contains("--only-right");
-        scan.ScanBtnClick();
-        status = view.failed ? 1 : 0;
-    }
-    FreeSerialMaster();
-    return status;
+    PrintingScanView view;
+    TScanCOM scan(transport->Master(), custom, stopRequested, view);
+    scan.SetStartAdr(slaves.first);
+    scan.SetEndAdr(slaves.last);
+    scan.SetAnswerTimeout(answerTimeout);
+    scan.TryAllSpeed = options.contains("--all-speeds");
+    scan.GoodResOnly = options.contains("--only-right");
+    scan.ScanBtnClick();
+    return view.failed ? 1 : 0;
 }
 
 struct TcpRange {

@@ -3,8 +3,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/commands.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
+#include "execution/tcp_request_executor.h"
 #include "transfer/register_transfer.h"
 #include "transfer/serial_transfer_device.h"
 #include "transfer/tcp_transfer_device.h"
@@ -108,22 +107,18 @@ TransferJob ParseJob(bool get, const Options& options) {
     return job;
 }
 
-// Runs the job on the transport the options name, with the program's client or master alive
-// for just this run.
+// Runs the job on the transport the options name, alive for just this run.
 TransferOutcome RunOnTransport(const TransferJob& job,
                                const std::function<TransferOutcome(TransferDevice&)>& run) {
     if (job.tcp) {
-        CreateTcpClient();
-        TcpTransferDevice device(TcpClient(), *job.tcp);
-        const TransferOutcome outcome = run(device);
-        FreeTcpClient();
-        return outcome;
+        const TcpTimeouts timeouts;
+        TcpRequestExecutor transport(timeouts);
+        TcpTransferDevice device(transport.Client(), *job.tcp);
+        return run(device);
     }
-    CreateCommandLineSerialMaster(*job.serial);
-    SerialTransferDevice device(*SerialMaster(), job.slave);
-    const TransferOutcome outcome = run(device);
-    FreeSerialMaster();
-    return outcome;
+    const auto transport = CommandLineSerialTransport(*job.serial);
+    SerialTransferDevice device(transport->Master(), job.slave);
+    return run(device);
 }
 
 int ExitFor(TransferOutcome outcome, const ConsoleTransferView& view) {

@@ -1,41 +1,28 @@
 #pragma once
 
-#include "modbus_rtu/serial_link.h"
+#include "execution/request_executor.h"
 #include "modbus_rtu/tarnel_cport.h"
-#include "platform/outcome.h"
 
-#include <QString>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-// The serial request executor: it owns the program's one RTU master and runs
-// one request over it. The port is opened on the first request and left open.
+// The execution of one request over the RTU master, whose port is opened on the first request
+// and left open, with the outcome, its text and the answer text as a pure function of the
+// exchange's Reply.
 
-// The master with the port settings of "Corvanel.ini" in the working folder.
-void CreateSerialMaster();
-// The master over `link`; its settings are loaded from, and stored at the end
-// into, `settingsPath`, or from nowhere when that is empty.
-void CreateSerialMaster(std::unique_ptr<SerialLink> link, const std::string& settingsPath);
-// Stores the port settings and frees the master, which closes the port.
-void FreeSerialMaster();
-// The master between CreateSerialMaster and FreeSerialMaster, else null.
-TModBus* SerialMaster();
+// The exchange a request makes on the serial line: the slave's low 8 bits, the address's low 16
+// bits, the count the low 16 bits of LENGTH. A multiple write puts the same value into every
+// item: a register takes its low 16 bits, a coil its low 8 bits (on only for 1).
+Exchange SerialExchangeOf(const ExecutorRequest& request, std::int64_t value);
 
-// Runs one request: `function` is the position of the function code (0 to 7, -1
-// unknown). Returns NotReached for no answer, Exception for an exception answer,
-// Failed for any other failure; `answer` is the values read joined by "|" after a successful read,
-// else empty.
-Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t address,
-                             std::int32_t length, float value, QString& answer);
+// "Ok", "No answer", "Answer error", "Exception", untranslated; the port's own message when it
+// could not be opened or failed ("Cannot open /dev/ttyUSB0: No such file or directory"); the
+// empty text when nothing was sent.
+QString SerialOutcomeText(const Reply& reply);
 
-// "Ok", "No answer", "Answer error", "Exception" for the last request,
-// untranslated; the port's own error ("Cannot open /dev/ttyUSB0: No such file
-// or directory", or why the connection of a "tcp://" port failed or dropped) when
-// the port failed; empty for any other outcome.
-QString SerialOutcomeText();
+// The outcome of a reply: no answer is NotReached, an exception Exception, anything else that
+// failed Failed; the answer text of a successful read has one entry per item of the request,
+// registers signed.
+ExecutorResult SerialResultOf(const ExecutorRequest& request, Reply reply);
 
-// The last frames sent and received, as the frame log shows them; empty when
-// there is none.
-QString SerialSentFrameText(bool hex);
-QString SerialReceivedFrameText(bool hex);
+ExecutorResult SerialExecuteRequest(TModBus& master, const ExecutorRequest& request);

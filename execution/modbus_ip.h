@@ -1,31 +1,27 @@
 #pragma once
 
+#include "execution/request_executor.h"
 #include "modbus_tcp/modbus_tcp_client.h"
-#include "platform/outcome.h"
 
-#include <QString>
+#include <cstdint>
 
-// The program's one Modbus TCP client, shared by the request executor, the bus scan and the
-// register transfer, and the execution of one request over it.
+// The execution of one request over Modbus TCP: a connection of its own for each request, and
+// the outcome, its text and the answer text as a pure function of the exchange's Reply.
 
-void CreateTcpClient();
-void FreeTcpClient();
-// The client; throws std::logic_error before CreateTcpClient.
-TModbusTcpClient& TcpClient();
+// The exchange a request makes over TCP. A multiple write puts the same value into every coil
+// or register of the range, at most 251 coils or 126 registers; `value` is the truncated VALUE.
+Exchange TcpExchangeOf(const ExecutorRequest& request, std::int64_t value);
 
-// Runs one request on a connection of its own and returns its outcome: NotReached when no
-// connection could be made, Exception also for a mismatching answer. `function` is
-// the position of the function (0 to 7, -1 for an unknown one). A failing connection during
-// the exchange throws TcpLinkError after the connection has been closed; a write whose value
-// has no integer (write_value.h) throws std::range_error before anything is connected.
-Outcome TcpExecuteRequest(int function, int port, int slave, int address, int length,
-                          int requestTimeout, int connectTimeout, float value, const QString& ip,
-                          QString& answerText);
+// "Ok", "Error" (an answer that does not fit the request; the unit that answered when that was
+// the reason), "No answer", "Exception", "Connection", the link's message when the connection
+// failed during the exchange, or the empty text when nothing was sent.
+QString TcpOutcomeText(const Reply& reply);
 
-// Text of the client's last outcome: "Ok", "Error", "No answer", "Exception", "Connection",
-// or the empty text.
-QString TcpOutcomeText();
+// The outcome of a reply: no connection is NotReached, an exception or a mismatching answer
+// Exception, anything else that failed Failed; the answer text of a successful read has one
+// entry per item of the request.
+ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply);
 
-// Frame texts of the last request sent and the last answer received.
-QString TcpSentFrameText(bool hex);
-QString TcpReceivedFrameText(bool hex);
+// Runs `request` on `client` on a connection of its own, closed at the end.
+ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest& request,
+                                 int requestTimeout, int connectTimeout);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modbus/exchange.h"
 #include "platform/outcome.h"
 
 #include <QString>
@@ -15,16 +16,25 @@ struct ExecutorRequest {
     float value = 0;
 };
 
-// One transport's executor: runs one request, then tells its outcome text and the frames of
-// that exchange. RunRequest (request_run.h) is the one caller that asks for them, right after.
+// What one executor run gave: the exchange as it happened and what the transport makes of it.
+struct ExecutorResult {
+    Outcome outcome = Outcome::Failed;
+    RunEnd end = RunEnd::OtherError;
+    // The transport's outcome text, untranslated; the link's own message when it failed.
+    QString outcomeText;
+    // The values read, joined by "|"; empty for writes and failures.
+    QString answer;
+    Reply reply;
+};
+
+// How a run ended, the same five kinds on every transport.
+RunEnd RunEndOf(ReplyStatus status);
+
+// One transport's executor: runs one request and returns all it gave; nothing throws.
 class RequestExecutor {
 public:
     using Request = ExecutorRequest;
 
     virtual ~RequestExecutor() = default;
-    // Fills `answer`; a failing connection or port may throw.
-    virtual Outcome Execute(const Request& request, QString& answer) = 0;
-    virtual QString OutcomeText() const = 0;
-    virtual QString SentFrameText(bool hex) const = 0;
-    virtual QString ReceivedFrameText(bool hex) const = 0;
+    virtual ExecutorResult Execute(const Request& request) = 0;
 };

@@ -1,31 +1,14 @@
 #include "execution/request_run.h"
 
+#include "execution/frame_text.h"
 #include "execution/write_value.h"
 #include "requests/function_codes.h"
 
 #include <QDateTime>
-#include <exception>
 
 bool DeviceAnswered(Outcome outcome) {
     return outcome == Outcome::Success || outcome == Outcome::Exception;
 }
-
-namespace {
-
-// How the run ended, from the executor's outcome and text.
-RunEnd EndOf(const RequestRunResult& run) {
-    if (run.connectionError || run.outcomeText == QLatin1String("Connection"))
-        return RunEnd::ConnectionFailure;
-    if (run.outcomeText == QLatin1String("No answer"))
-        return RunEnd::NoAnswer;
-    if (run.outcome == Outcome::Success)
-        return RunEnd::Success;
-    if (run.outcome == Outcome::Exception && run.outcomeText == QLatin1String("Exception"))
-        return RunEnd::Exception;
-    return RunEnd::OtherError;
-}
-
-} // namespace
 
 qint64 WallClockMs() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -42,21 +25,15 @@ RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& re
         return result;
     }
     const qint64 started = clock();
-    try {
-        result.outcome = executor->Execute(request, result.answer);
-        result.outcomeText = executor->OutcomeText();
-    } catch (const std::exception& error) {
-        // A connection that fails mid-exchange is this run's outcome, not a stale text.
-        result.outcome = Outcome::Failed;
-        result.answer.clear();
-        result.connectionError = QString::fromLocal8Bit(error.what());
-        result.outcomeText = *result.connectionError;
-    }
+    ExecutorResult executed = executor->Execute(request);
     result.elapsedMs = clock() - started;
-    result.end = EndOf(result);
+    result.outcome = executed.outcome;
+    result.end = executed.end;
+    result.outcomeText = std::move(executed.outcomeText);
+    result.answer = std::move(executed.answer);
     if (DeviceAnswered(result.outcome)) {
-        result.sentFrame = executor->SentFrameText(hexFrames);
-        result.receivedFrame = executor->ReceivedFrameText(hexFrames);
+        result.sentFrame = FrameText(executed.reply.sent, hexFrames);
+        result.receivedFrame = FrameText(executed.reply.received, hexFrames);
     }
     return result;
 }

@@ -12,7 +12,7 @@
 struct RequestRunResult {
     Outcome outcome = Outcome::Failed;
     RunEnd end = RunEnd::OtherError;
-    // The executor's outcome text, untranslated; the connection layer's message when it failed.
+    // The executor's outcome text, untranslated; the link's own message when it failed.
     QString outcomeText;
     // The answer text: the values read, joined by "|"; empty for writes and failures.
     QString answer;
@@ -20,8 +20,6 @@ struct RequestRunResult {
     QString sentFrame;
     QString receivedFrame;
     qint64 elapsedMs = 0;
-    // The message of the connection layer's error when it ended the run.
-    std::optional<QString> connectionError;
 };
 
 // Success and exception answers: the device answered, so the run has frames to log.
@@ -31,10 +29,9 @@ bool DeviceAnswered(Outcome outcome);
 using RunClock = std::function<qint64()>;
 qint64 WallClockMs();
 
-// Runs `request` through `executor` and times it: a failing connection or port becomes
-// outcome Failed with its message, the frames are taken only when the device answered. No
-// executor (the "About" tab) runs nothing: Failed with the empty text. A write whose value has
-// no integer (write_value.h) runs nothing either: Failed, "Value out of range".
+// Runs `request` through `executor` and times it; the frames are kept only when the device
+// answered. No executor (the "About" tab) runs nothing: Failed with the empty text. A write
+// whose value has no integer (write_value.h) runs nothing either: Failed, "Value out of range".
 RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& request,
                             bool hexFrames, const RunClock& clock = WallClockMs);
 

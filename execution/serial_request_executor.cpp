@@ -1,23 +1,39 @@
 #include "execution/serial_request_executor.h"
 
 #include "execution/modbus_com.h"
+#include "platform/ini_file.h"
+#include "platform/serial_settings_ini.h"
+#include "platform/tcp_serial_link.h"
 
-// The serial line carries the slave's low 8 bits and the address's low 16 bits; the TCP
-// address and port of the request play no part.
-Outcome SerialRequestExecutor::Execute(const Request& request, QString& answer) {
-    return SerialExecuteRequest(request.function, static_cast<std::uint8_t>(request.slave),
-                                static_cast<std::uint16_t>(request.address), request.length,
-                                request.value, answer);
+namespace {
+
+// Read time-outs for every exchange of the program, in ms.
+constexpr TTimeouts kSerialTimeouts{500, 100, 1000};
+constexpr const char* kMasterName = "Tarnel";
+
+} // namespace
+
+SerialRequestExecutor::SerialRequestExecutor(std::unique_ptr<SerialLink> link,
+                                             std::string settingsPath)
+    : master_(link ? std::move(link) : std::make_unique<SerialOrTcpLink>()),
+      settingsPath_(std::move(settingsPath)) {
+    master_.SetName(kMasterName);
+    if (!settingsPath_.empty()) {
+        IniFile file(settingsPath_);
+        SerialSettings settings = master_.Settings();
+        LoadSerialSettings(file, master_.Name(), settings);
+        master_.SetSettings(settings);
+    }
+    master_.SetTimeouts(kSerialTimeouts);
 }
 
-QString SerialRequestExecutor::OutcomeText() const {
-    return SerialOutcomeText();
+SerialRequestExecutor::~SerialRequestExecutor() {
+    if (settingsPath_.empty())
+        return;
+    IniFile file(settingsPath_);
+    StoreSerialSettings(file, master_.Name(), master_.Settings());
 }
 
-QString SerialRequestExecutor::SentFrameText(bool hex) const {
-    return SerialSentFrameText(hex);
-}
-
-QString SerialRequestExecutor::ReceivedFrameText(bool hex) const {
-    return SerialReceivedFrameText(hex);
+ExecutorResult SerialRequestExecutor::Execute(const Request& request) {
+    return SerialExecuteRequest(master_, request);
 }

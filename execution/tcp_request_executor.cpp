@@ -1,21 +1,13 @@
 #include "execution/tcp_request_executor.h"
 
 #include "execution/modbus_ip.h"
+#include "platform/tcp_socket_link.h"
 
-Outcome TcpRequestExecutor::Execute(const Request& request, QString& answer) {
-    return TcpExecuteRequest(request.function, request.port, request.slave, request.address,
-                             request.length, timeouts_.RequestTimeout(), timeouts_.ConnectTimeout(),
-                             request.value, request.ip, answer);
-}
+TcpRequestExecutor::TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link)
+    : timeouts_(timeouts),
+      client_(link ? std::move(link) : std::make_unique<TcpSocketLink>()) {}
 
-QString TcpRequestExecutor::OutcomeText() const {
-    return TcpOutcomeText();
-}
-
-QString TcpRequestExecutor::SentFrameText(bool hex) const {
-    return TcpSentFrameText(hex);
-}
-
-QString TcpRequestExecutor::ReceivedFrameText(bool hex) const {
-    return TcpReceivedFrameText(hex);
+ExecutorResult TcpRequestExecutor::Execute(const Request& request) {
+    return TcpExecuteRequest(client_, request, timeouts_.RequestTimeout(),
+                             timeouts_.ConnectTimeout());
 }

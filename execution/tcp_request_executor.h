@@ -2,18 +2,22 @@
 
 #include "execution/request_executor.h"
 #include "execution/tcp_timeouts.h"
+#include "modbus_tcp/modbus_tcp_client.h"
 
-// The request cycle's view of the TCP executor: each run reads the two time-outs at that
+#include <memory>
+
+// The "Modbus IP" transport: the program's Modbus TCP client, which the scans and transfers
+// over TCP use too, and the request executor over it. Each run reads the two time-outs at that
 // moment, as the setup dialog holds them.
 class TcpRequestExecutor final : public RequestExecutor {
 public:
-    explicit TcpRequestExecutor(const TcpTimeouts& timeouts) : timeouts_(timeouts) {}
+    // Over a real socket unless a test hands in a link of its own.
+    explicit TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link = {});
 
-    Outcome Execute(const Request& request, QString& answer) override;
-    QString OutcomeText() const override;
-    QString SentFrameText(bool hex) const override;
-    QString ReceivedFrameText(bool hex) const override;
+    TModbusTcpClient& Client() { return client_; }
+    ExecutorResult Execute(const Request& request) override;
 
 private:
     const TcpTimeouts& timeouts_;
+    TModbusTcpClient client_;
 };

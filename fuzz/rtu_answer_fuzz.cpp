@@ -23,7 +23,7 @@ public:
     void SetTimeouts(const TTimeouts&) override {}
     void ClearBuffers() override {}
     void Write(const std::uint8_t*, std::size_t) override {}
-    std::size_t Read(std::uint8_t* data, std::size_t count) override {
+    std::size_t ReadFrame(std::uint8_t* data, std::size_t count, const FrameComplete&) override {
         const std::size_t size = std::min(count, size_);
         std::copy_n(data_, size, data);
         return size;

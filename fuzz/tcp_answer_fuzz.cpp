@@ -84,38 +84,6 @@ void CheckRegisterRead(std::span<const std::uint8_t> answer, std::uint8_t functi
         std::abort(); // a value reported as read that no frame for this request carried
 }
 
-void Exchange(TModbusTcpClient& client, std::uint8_t function, std::uint16_t blocks) {
-    std::vector<std::uint16_t> registers(blocks, 0);
-    auto bits = std::make_unique<bool[]>(blocks + 1u);
-    const std::span<bool> bitSpan(bits.get(), blocks);
-    switch (function) {
-    case 1:
-        client.ReadCoils(1, blocks, bitSpan);
-        break;
-    case 2:
-        client.ReadInputBits(1, blocks, bitSpan);
-        break;
-    case 3:
-        client.ReadHoldingRegisters(1, blocks, registers);
-        break;
-    case 4:
-        client.ReadInputRegisters(1, blocks, registers);
-        break;
-    case 5:
-        client.WriteCoil(1, true);
-        break;
-    case 6:
-        client.WriteRegister(1, 7);
-        break;
-    case 15:
-        client.WriteCoils(1, blocks, bitSpan);
-        break;
-    default:
-        client.WriteRegisters(1, blocks, registers);
-        break;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -127,12 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint16_t> items(blocks, 0);
     AnswerBytesNeeded(answer);
-    CheckAnswer(function, ResponseFromBytes(answer), items);
+    CheckAnswer(BuildRequest(1, 1, function, 1, blocks, {}), ResponseFromBytes(answer), items);
 
     TModbusTcpClient client(std::make_unique<PiecesLink>(answer, data[0] >> 3));
     client.SetTimeOut(1000);
-    Exchange(client, function, blocks);
-    FrameText(FrameBytes(client.ReceiveBuffer()), true);
+    const Reply reply =
+        client.Transact({1, function, 0, blocks, std::vector<std::uint16_t>(blocks, 1)});
+    FrameText(reply.received, true);
     if (function == 3 || function == 4)
         CheckRegisterRead(answer, function, blocks);
     return 0;

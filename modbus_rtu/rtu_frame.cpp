@@ -71,6 +71,20 @@ bool AnswersRequest(const TTarnelBuf& request, const TTarnelBuf& answer) {
     return answer[0] == request[0] && (answer[1] & 0x7F) == request[1];
 }
 
+bool AnswerFitsRequest(const TTarnelBuf& request, const TTarnelBuf& answer) {
+    const auto count = static_cast<std::uint16_t>((request[4] << 8) | request[5]);
+    switch (request[1]) {
+    case 1:
+    case 2:
+        return answer[2] == BitAnswerSize(count) - kMinAnswerSize;
+    case 3:
+    case 4:
+        return answer[2] == RegisterAnswerSize(count) - kMinAnswerSize;
+    default:
+        return std::equal(request.begin() + 2, request.begin() + 6, answer.begin() + 2);
+    }
+}
+
 bool IsWholeExceptionAnswer(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kMinAnswerSize)
         return false;

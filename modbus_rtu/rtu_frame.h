@@ -68,6 +68,11 @@ TTarnelErrCode AnalyseAnswer(const TTarnelBuf& Buf, std::uint16_t Len);
 // the right CRC but none of this request's values.
 bool AnswersRequest(const TTarnelBuf& request, const TTarnelBuf& answer);
 
+// Whether an accepted answer (not an exception) is the one its request asks for: a read's byte
+// count is exactly what the count asks for, a write's answer repeats the address and the value
+// (5, 6) or the count (15, 16). Anything else is no answer to this request, whatever its CRC.
+bool AnswerFitsRequest(const TTarnelBuf& request, const TTarnelBuf& answer);
+
 // Request frames with their CRC; each returns the length of the frame, or 0 (nothing built)
 // for no values or more than kRtuMaxWriteRegisters / kRtuMaxWriteCoils.
 std::uint16_t BuildSingleWriteRequest(TTarnelBuf& buf, std::uint8_t slave, std::uint8_t func,

@@ -38,15 +38,12 @@ public:
     // Discards what was received and not yet read and what was not yet transmitted.
     virtual void ClearBuffers() = 0;
     virtual void Write(const std::uint8_t* data, std::size_t count) = 0;
-    // Returns the number of bytes stored, 0 to count.
-    virtual std::size_t Read(std::uint8_t* data, std::size_t count) = 0;
     // Tells whether the bytes stored so far are already a whole frame.
     using FrameComplete = std::function<bool(std::span<const std::uint8_t>)>;
-    // As Read, but also ends as soon as `complete` holds for the bytes stored so far. A link
-    // that cannot tell early simply reads.
+    // Reads up to `count` bytes within the time-outs, and ends as soon as `complete` (when
+    // given) holds for the bytes stored so far. Returns the number of bytes stored, 0 to count.
+    // Every link ends early, so an exception answer never waits out the read time-out.
     virtual std::size_t ReadFrame(std::uint8_t* data, std::size_t count,
-                                  const FrameComplete& complete) {
-        static_cast<void>(complete);
-        return Read(data, count);
-    }
+                                  const FrameComplete& complete) = 0;
+    std::size_t Read(std::uint8_t* data, std::size_t count) { return ReadFrame(data, count, {}); }
 };

@@ -1,6 +1,8 @@
 #include "modbus_rtu/tarnel_cport.h"
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 TModBus::TModBus(std::unique_ptr<SerialLink> link) : link_(std::move(link)) {
     link_->SetTimeouts(timeouts_);
@@ -47,6 +49,110 @@ void TModBus::SetTimeouts(const TTimeouts& timeouts) {
     link_->SetTimeouts(timeouts_);
 }
 
+Reply TModBus::Transact(const Exchange& exchange) {
+    try {
+        if (!Connected())
+            Open();
+    } catch (const SerialLinkError& error) {
+        CloseAfterFailure();
+        return RefusedReply(ReplyStatus::NotConnected, error.what());
+    }
+    const auto started = std::chrono::steady_clock::now();
+    Reply reply;
+    try {
+        if (!CallOperation(exchange))
+            return RefusedReply(ReplyStatus::Refused);
+        reply = ReplyOfLastOperation(exchange);
+    } catch (const SerialLinkError& error) {
+        CloseAfterFailure();
+        reply = RefusedReply(ReplyStatus::LinkFailed, error.what());
+    }
+    reply.time = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    return reply;
+}
+
+void TModBus::CloseAfterFailure() {
+    try {
+        Close();
+    } catch (const SerialLinkError&) {
+        // Closed or gone either way; the next exchange opens it anew.
+    }
+}
+
+bool TModBus::CallOperation(const Exchange& exchange) {
+    const std::uint8_t slave = exchange.slave;
+    const std::uint16_t address = exchange.address;
+    const std::uint16_t count = exchange.count;
+    const auto value = [&exchange] {
+        return exchange.values.empty() ? std::uint16_t{0} : exchange.values[0];
+    };
+    switch (exchange.function) {
+    case kFuncReadCoils:
+        ReadCoilInputStatus(slave, address, count, CoilStatus);
+        return true;
+    case kFuncReadDiscreteInputs:
+        ReadCoilInputStatus(slave, address, count, InputStatus);
+        return true;
+    case kFuncReadHoldingRegisters:
+        ReadNRegister(slave, address, count, HoldingRegister);
+        return true;
+    case kFuncReadInputRegisters:
+        ReadNRegister(slave, address, count, InputRegister);
+        return true;
+    case kFuncWriteCoil:
+        WriteCoil(slave, address, value() != 0);
+        return true;
+    case kFuncWriteRegister:
+        Write1Register(slave, address, value());
+        return true;
+    case kFuncWriteCoils: {
+        // A coil is on for an element of 1 only, as the multiple coil write has always taken it.
+        std::vector<std::uint8_t> coils(exchange.values.size());
+        std::transform(exchange.values.begin(), exchange.values.end(), coils.begin(),
+                       [](std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); });
+        WriteNCoil(slave, address, count, coils);
+        return true;
+    }
+    case kFuncWriteRegisters:
+        WriteNRegister(slave, address, count, exchange.values);
+        return true;
+    default:
+        return false;
+    }
+}
+
+Reply TModBus::ReplyOfLastOperation(const Exchange& exchange) const {
+    Reply reply;
+    switch (FErrorCode) {
+    case Tarnel_OK:
+        reply.status = ReplyStatus::Ok;
+        break;
+    case Tarnel_ERR_EXCEPTION:
+        reply.status = ReplyStatus::Exception;
+        reply.exceptionCode = FAnswerBuf[2];
+        break;
+    case Tarnel_ERR_NOANSWER:
+        reply.status = ReplyStatus::NoAnswer;
+        break;
+    case Tarnel_ERR_NUMBER:
+        return RefusedReply(ReplyStatus::Refused);
+    default:
+        reply.status = ReplyStatus::WrongAnswer;
+        break;
+    }
+    reply.sent.assign(FRequestBuf.begin(), FRequestBuf.begin() + FRequestSz);
+    reply.received.assign(FAnswerBuf.begin(), FAnswerBuf.begin() + FAnswerSz);
+    if (reply.status == ReplyStatus::Ok && IsReadFunction(exchange.function)) {
+        reply.values.resize(exchange.count);
+        for (std::size_t i = 0; i < exchange.count; ++i)
+            reply.values[i] = IsBitFunction(exchange.function)
+                                  ? FBitsArray[i]
+                                  : static_cast<std::uint16_t>(FWordsArray[i]);
+    }
+    return reply;
+}
+
 bool TModBus::Begin(std::uint8_t slave, std::uint16_t address, std::uint16_t count,
                     std::uint16_t maxCount, TTarnelErrCode pending, std::uint8_t func) {
     FSlaveNum = slave;
@@ -61,7 +167,7 @@ bool TModBus::Begin(std::uint8_t slave, std::uint16_t address, std::uint16_t cou
     return true;
 }
 
-void TModBus::Exchange(std::uint16_t requestSz, std::uint16_t answerSz) {
+void TModBus::SendAndJudge(std::uint16_t requestSz, std::uint16_t answerSz) {
     if (!Connected())
         return;
     FRequestSz = requestSz;
@@ -74,6 +180,8 @@ void TModBus::Exchange(std::uint16_t requestSz, std::uint16_t answerSz) {
     const bool judged = FErrorCode == Tarnel_OK || FErrorCode == Tarnel_ERR_EXCEPTION;
     if (judged && !AnswersRequest(FRequestBuf, FAnswerBuf))
         FErrorCode = Tarnel_ERR_ANSWER;
+    if (FErrorCode == Tarnel_OK && !AnswerFitsRequest(FRequestBuf, FAnswerBuf))
+        FErrorCode = Tarnel_ERR_ANSWER;
 }
 
 void TModBus::ReadNRegister(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t NumElements,
@@ -82,7 +190,7 @@ void TModBus::ReadNRegister(std::uint8_t SlaveNum, std::uint16_t Address, std::u
     if (!Begin(SlaveNum, Address, NumElements, kRtuMaxReadRegisters, Tarnel_ERR_READ, func))
         return;
     BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
-    Exchange(AppendCRC(FRequestBuf, 6), RegisterAnswerSize(NumElements));
+    SendAndJudge(AppendCRC(FRequestBuf, 6), RegisterAnswerSize(NumElements));
     // An answer that carries fewer registers than asked for would leave older values standing
     // as if just read; refused, it changes none of the values of the last good read.
     TTarnelWordsArray words = FWordsArray;
@@ -98,7 +206,7 @@ void TModBus::ReadCoilInputStatus(std::uint8_t SlaveNum, std::uint16_t Address,
     if (!Begin(SlaveNum, Address, NumElements, kRtuMaxReadBits, Tarnel_ERR_READ, func))
         return;
     BuildHeader(FRequestBuf, SlaveNum, func, Address, NumElements);
-    Exchange(AppendCRC(FRequestBuf, 6), BitAnswerSize(NumElements));
+    SendAndJudge(AppendCRC(FRequestBuf, 6), BitAnswerSize(NumElements));
     TTarnelBitsArray bits = FBitsArray;
     if (FErrorCode == Tarnel_OK && DecodeBits(FAnswerBuf, FAnswerSz, bits) < NumElements)
         FErrorCode = Tarnel_ERR_ANSWER;
@@ -108,12 +216,12 @@ void TModBus::ReadCoilInputStatus(std::uint8_t SlaveNum, std::uint16_t Address,
 
 void TModBus::Write1Register(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t Value) {
     Begin(SlaveNum, Address, 1, 1, Tarnel_ERR_SEND, 6);
-    Exchange(BuildSingleWriteRequest(FRequestBuf, SlaveNum, 6, Address, Value), kWriteAnswerSize);
+    SendAndJudge(BuildSingleWriteRequest(FRequestBuf, SlaveNum, 6, Address, Value), kWriteAnswerSize);
 }
 
 void TModBus::WriteCoil(std::uint8_t SlaveNum, std::uint16_t Address, bool Value) {
     Begin(SlaveNum, Address, 1, 1, Tarnel_ERR_SEND, 5);
-    Exchange(BuildSingleWriteRequest(FRequestBuf, SlaveNum, 5, Address, Value ? 0xFF00 : 0x0000),
+    SendAndJudge(BuildSingleWriteRequest(FRequestBuf, SlaveNum, 5, Address, Value ? 0xFF00 : 0x0000),
              kWriteAnswerSize);
 }
 
@@ -123,7 +231,7 @@ void TModBus::WriteNRegister(std::uint8_t SlaveNum, std::uint16_t Address,
     const std::uint16_t max = Values.size() < NumElements ? 0 : kRtuMaxWriteRegisters;
     if (!Begin(SlaveNum, Address, NumElements, max, Tarnel_ERR_SEND, 16))
         return;
-    Exchange(BuildWriteNRegisterRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
+    SendAndJudge(BuildWriteNRegisterRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
              kWriteAnswerSize);
 }
 
@@ -133,6 +241,6 @@ void TModBus::WriteNCoil(std::uint8_t SlaveNum, std::uint16_t Address, std::uint
     const std::uint16_t max = Values.size() < NumElements ? 0 : kRtuMaxWriteCoils;
     if (!Begin(SlaveNum, Address, NumElements, max, Tarnel_ERR_SEND, 15))
         return;
-    Exchange(BuildWriteNCoilRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
+    SendAndJudge(BuildWriteNCoilRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
              kWriteAnswerSize);
 }

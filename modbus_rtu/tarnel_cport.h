@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modbus/exchange.h"
 #include "modbus_rtu/rtu_frame.h"
 #include "modbus_rtu/serial_link.h"
 #include "modbus_rtu/serial_settings.h"
@@ -10,9 +11,10 @@
 #include <string>
 
 // The Modbus RTU master: one request frame out, one timed read of the answer, the answer
-// checked and decoded into arrays that stay in the object. Each operation blocks until the
-// answer is complete or the read times out; the outcome is in ErrorCode(). A failing port
-// throws SerialLinkError out of the operation, with ErrorCode() still at its first value.
+// checked and decoded. Every job calls Transact, which returns all it learnt as a Reply and
+// never throws. The named operations below are the same exchange one function at a time: they
+// leave the answer's values in arrays in the object and the outcome in ErrorCode(), and a
+// failing port throws SerialLinkError out of them, with ErrorCode() still at its first value.
 class TModBus {
 public:
     explicit TModBus(std::unique_ptr<SerialLink> link);
@@ -33,6 +35,11 @@ public:
     void SetSettings(const SerialSettings& settings);
     const TTimeouts& Timeouts() const { return timeouts_; }
     void SetTimeouts(const TTimeouts& timeouts);
+
+    // One exchange: the port opened first when it is closed. A port that cannot be opened gives
+    // NotConnected; one that fails during the exchange is closed, so the next exchange opens it
+    // again (an adapter that was pulled out and put back works without a restart).
+    Reply Transact(const Exchange& exchange);
 
     // Counts outside the limits of rtu_frame.h, or fewer Values than NumElements, are refused
     // with Tarnel_ERR_NUMBER before anything is built or sent.
@@ -63,8 +70,13 @@ private:
     // Step one of every operation; false (and Tarnel_ERR_NUMBER) when the count is refused.
     bool Begin(std::uint8_t slave, std::uint16_t address, std::uint16_t count,
                std::uint16_t maxCount, TTarnelErrCode pending, std::uint8_t func);
+    // Calls the operation of `exchange.function`; false for a function it does not send.
+    bool CallOperation(const Exchange& exchange);
+    // The Reply of the operation that just ended.
+    Reply ReplyOfLastOperation(const Exchange& exchange) const;
+    void CloseAfterFailure();
     // Sends the request of `requestSz` bytes and judges the answer; nothing on a closed port.
-    void Exchange(std::uint16_t requestSz, std::uint16_t answerSz);
+    void SendAndJudge(std::uint16_t requestSz, std::uint16_t answerSz);
 
     std::unique_ptr<SerialLink> link_;
     std::string name_;

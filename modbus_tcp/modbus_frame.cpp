@@ -84,6 +84,15 @@ std::size_t CarriedDataBytes(const TModBusResponseBuffer& answer) {
     return std::min<std::size_t>(answer.MBPData[0], inFrame);
 }
 
+// A write's answer repeats the first four data bytes of its request: the address, then the value
+// (5 and 6) or the count (15 and 16), all within the bytes its length field counts.
+bool RepeatsWrite(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer) {
+    constexpr std::size_t kEchoLength = 6; // unit identifier, function code, four data bytes
+    return RecLength(answer.Header) >= kEchoLength &&
+           std::equal(request.MBPData.begin(), request.MBPData.begin() + 4,
+                      answer.MBPData.begin());
+}
+
 } // namespace
 
 std::uint16_t RecLength(const TModBusHeader& header) {
@@ -165,8 +174,9 @@ bool IsOtherTransaction(const TModBusRequestBuffer& request,
     return !sameIdentifier && Word(received[4], received[5]) <= kTcpMaxRecLength;
 }
 
-int CheckAnswer(std::uint8_t functionCode, const TModBusResponseBuffer& answer,
+int CheckAnswer(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer,
                 std::span<std::uint16_t> items) {
+    const std::uint8_t functionCode = request.FunctionCode;
     if (RecLength(answer.Header) > kTcpMaxRecLength)
         return kModbusAnswerMismatch;
     if (answer.FunctionCode != functionCode) {
@@ -184,6 +194,12 @@ int CheckAnswer(std::uint8_t functionCode, const TModBusResponseBuffer& answer,
         if (CarriedDataBytes(answer) < 2 * asked)
             return kModbusAnswerMismatch;
         DecodeRegisters(answer.MBPData, items.first(asked));
+    } else if (!RepeatsWrite(request, answer)) {
+        return kModbusAnswerMismatch;
     }
     return kModbusAnswerOk;
+}
+
+bool AnswersUnit(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer) {
+    return answer.Header.UnitID == request.Header.UnitID;
 }

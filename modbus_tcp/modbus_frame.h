@@ -57,12 +57,16 @@ bool IsOtherTransaction(const TModBusRequestBuffer& request,
 // A cleared record holding the first bytes received (at most a record's worth).
 TModBusResponseBuffer ResponseFromBytes(std::span<const std::uint8_t> received);
 
-// Judges an answer to a request with `functionCode` for `items.size()` items (within the
-// protocol's limit) and, for a read that matched, decodes its values into `items`. An answer
-// whose length field cannot be Modbus, or whose values (by byte count and by the bytes its
-// frame holds) are fewer than asked for, is judged like another function code: no value is
-// taken that the device did not send. Returns one of the codes above. The protocol and unit
-// identifiers are not compared with the request: deliberate, gateways rewrite them, and the
-// transaction identifier already ties the answer to its request.
-int CheckAnswer(std::uint8_t functionCode, const TModBusResponseBuffer& answer,
+// Judges an answer to `request` and, for a read that matched, decodes its values into `items`
+// (`items.size()` items, within the protocol's limit). An answer whose length field cannot be
+// Modbus, whose values (by byte count and by the bytes its frame holds) are fewer than asked
+// for, or that does not repeat a write's address and value or count, is judged like another
+// function code: no value is taken that the device did not send, no write is confirmed that
+// the device did not repeat. Returns one of the codes above. Neither identifier of the header
+// is compared here: the transaction identifier already tied the answer to its request, and
+// the unit identifier is the caller's to compare (AnswersUnit), since some gateways rewrite it.
+int CheckAnswer(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer,
                 std::span<std::uint16_t> items);
+
+// Whether the answer carries the request's unit identifier.
+bool AnswersUnit(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer);

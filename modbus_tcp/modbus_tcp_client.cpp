@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -242,30 +243,103 @@ std::uint16_t TModbusTcpClient::NextTransactionID() {
 
 bool TModbusTcpClient::TransactRequest(std::uint8_t functionCode, std::uint16_t RegNo,
                                        std::uint16_t Blocks, std::span<std::uint16_t> items) {
+    Reply reply;
+    RoundTrip(BuildRequest(NextTransactionID(), FUnitID, functionCode, RegNo, Blocks, items), items,
+              reply);
+    return reply.status == ReplyStatus::Ok;
+}
+
+Reply TModbusTcpClient::Transact(const Exchange& exchange) {
+    if (!IsKnownFunction(exchange.function))
+        return RefusedReply(ReplyStatus::Refused);
+    const bool opens = FAutoConnect && !Connected();
+    if (opens) {
+        try {
+            Connect();
+        } catch (const TcpLinkError& error) {
+            Disconnect();
+            return RefusedReply(ReplyStatus::NotConnected, error.what());
+        }
+    }
+    DisconnectGuard guard(*this, opens);
+    std::vector<std::uint16_t> items(exchange.count, 0);
+    if (!IsReadFunction(exchange.function))
+        std::copy_n(exchange.values.begin(), std::min(items.size(), exchange.values.size()),
+                    items.begin());
+    Reply reply;
+    const Clock::time_point started = Clock::now();
+    try {
+        // The operations count from 1 and subtract the 1 again on the wire.
+        const auto regNo = static_cast<std::uint16_t>(exchange.address + 1u);
+        RoundTrip(BuildRequest(NextTransactionID(), exchange.slave, exchange.function, regNo,
+                               exchange.count, items),
+                  items, reply);
+    } catch (const TcpLinkError& error) {
+        Disconnect();
+        reply.status = ReplyStatus::LinkFailed;
+        reply.detail = error.what();
+    }
+    reply.time = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+    return reply;
+}
+
+void TModbusTcpClient::RoundTrip(const TModBusRequestBuffer& request,
+                                 std::span<std::uint16_t> items, Reply& reply) {
     link_->CheckForGracefulDisconnect();
     // Bytes that came before the request (a late answer to an earlier one, a device that
     // talks first) are never this request's answer.
     link_->Discard();
-    const TModBusRequestBuffer request =
-        BuildRequest(NextTransactionID(), FUnitID, functionCode, RegNo, Blocks, items);
-    link_->Write(FrameBytes(request));
+    const std::span<const std::uint8_t> frame = FrameBytes(request);
+    link_->Write(frame);
     FSendBuffer = request;
+    reply.sent.assign(frame.begin(), frame.end());
     std::array<std::uint8_t, kModBusFrameSize> bytes{};
     const std::optional<std::size_t> received = ReceiveAnswer(request, bytes);
     if (!received) {
         FModBusErrCode = kModbusNoAnswer;
-        return false;
+        reply.status = ReplyStatus::NoAnswer;
+        return;
     }
     const std::span<const std::uint8_t> answer = std::span(bytes).first(*received);
     FReceiveBuffer = ResponseFromBytes(answer);
+    // As the record holds it: what its length field counts, within the record.
+    const std::span<const std::uint8_t> record = FrameBytes(FReceiveBuffer);
+    reply.received.assign(record.begin(), record.end());
     // Without a time-out a frame may be judged before all of it arrived: what is missing
     // was never sent, so it cannot pass for values.
-    const bool whole = answer.size() >= AnswerBytesNeeded(answer);
-    const int code =
-        whole ? CheckAnswer(functionCode, FReceiveBuffer, items) : kModbusAnswerMismatch;
-    ReportAnswer(functionCode, code);
-    FModBusErrCode = code;
-    return code == kModbusAnswerOk;
+    reply.status = JudgeAnswer(request, items, answer.size() >= AnswerBytesNeeded(answer), reply);
+}
+
+ReplyStatus TModbusTcpClient::JudgeAnswer(const TModBusRequestBuffer& request,
+                                          std::span<std::uint16_t> items, bool whole,
+                                          Reply& reply) {
+    const std::uint8_t function = request.FunctionCode;
+    // A frame whose length field cannot be Modbus is not judged by its unit identifier either.
+    const bool unitKnown = whole && RecLength(FReceiveBuffer.Header) <= kTcpMaxRecLength;
+    if (unitKnown && !acceptAnyUnit_ && !AnswersUnit(request, FReceiveBuffer)) {
+        FModBusErrCode = kModbusAnswerMismatch;
+        reply.detail = "Answer from unit " + std::to_string(FReceiveBuffer.Header.UnitID) +
+                       ", asked " + std::to_string(request.Header.UnitID);
+        ReportAnswer(function, FModBusErrCode);
+        return ReplyStatus::WrongAnswer;
+    }
+    FModBusErrCode = whole ? CheckAnswer(request, FReceiveBuffer, items) : kModbusAnswerMismatch;
+    ReportAnswer(function, FModBusErrCode);
+    switch (FModBusErrCode) {
+    case kModbusAnswerOk:
+        if (IsReadFunction(function)) {
+            // Only what the request asked the device for, which is at most the protocol's limit.
+            const std::size_t asked = std::min<std::size_t>(
+                items.size(), IsBitFunction(function) ? kTcpMaxReadBits : kTcpMaxReadRegisters);
+            reply.values.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(asked));
+        }
+        return ReplyStatus::Ok;
+    case kModbusExceptionAnswer:
+        reply.exceptionCode = FReceiveBuffer.MBPData[0];
+        return ReplyStatus::Exception;
+    default:
+        return ReplyStatus::WrongAnswer;
+    }
 }
 
 // Waits until the whole answer that the header announces has arrived, skipping whole frames

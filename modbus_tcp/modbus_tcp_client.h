@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modbus/exchange.h"
 #include "modbus_tcp/modbus_types.h"
 #include "modbus_tcp/tcp_link.h"
 
@@ -11,8 +12,10 @@
 #include <string>
 
 // The Modbus TCP master: one request at a time over a TcpLink, blocking until the answer has
-// arrived or the answer time-out has passed. Device behaviour gives codes (ModbusErrCode);
-// only the link throws. `RegNo` counts from 1: the address on the wire is RegNo - 1.
+// arrived or the answer time-out has passed. Every job calls Transact, which returns all it
+// learnt as a Reply and never throws. The named operations below are the same exchange for a
+// caller that wants one call per function: device behaviour gives codes (ModbusErrCode), only
+// the link throws, and `RegNo` counts from 1 (the address on the wire is RegNo - 1).
 class TModbusTcpClient {
 public:
     explicit TModbusTcpClient(std::unique_ptr<TcpLink> link);
@@ -40,6 +43,15 @@ public:
     std::string Version() const { return "1.4.0"; }
     void SetOnResponseError(TModBusClientErrorEvent handler);
     void SetOnResponseMismatch(TModBusClientResponseMismatchEvent handler);
+    // Whether an answer from another unit identifier than the request's is taken: some
+    // gateways answer every request with unit 0 or 255. Off, it is a wrong answer.
+    bool AcceptAnyUnit() const { return acceptAnyUnit_; }
+    void SetAcceptAnyUnit(bool on) { acceptAnyUnit_ = on; }
+
+    // One exchange with `exchange.slave` as the unit identifier: connected first and closed
+    // after when AutoConnect is on and no connection is open. A connection that cannot be made
+    // or fails gives NotConnected or LinkFailed (the connection is then closed).
+    Reply Transact(const Exchange& exchange);
 
     // State of the last exchange.
     std::int32_t ModbusErrCode() const { return FModBusErrCode; }
@@ -87,6 +99,12 @@ private:
                        std::span<std::uint16_t> values);
     bool TransactRequest(std::uint8_t functionCode, std::uint16_t RegNo, std::uint16_t Blocks,
                          std::span<std::uint16_t> items);
+    // Sends `request` and judges its answer into `reply`, decoding a read into `items`. A
+    // failing link throws, with what was sent already in `reply`.
+    void RoundTrip(const TModBusRequestBuffer& request, std::span<std::uint16_t> items,
+                   Reply& reply);
+    ReplyStatus JudgeAnswer(const TModBusRequestBuffer& request, std::span<std::uint16_t> items,
+                            bool whole, Reply& reply);
     std::optional<std::size_t> ReceiveAnswer(const TModBusRequestBuffer& request,
                                              std::span<std::uint8_t> bytes);
     int WaitSliceMs(std::chrono::steady_clock::time_point deadline) const;
@@ -106,6 +124,7 @@ private:
     std::int32_t FReadTimeout = 0;
     std::uint32_t FTimeOut = 15000;
     std::uint8_t FUnitID = 255;
+    bool acceptAnyUnit_ = false;
     TModBusRequestBuffer FSendBuffer{};
     TModBusResponseBuffer FReceiveBuffer{};
 };

@@ -143,10 +143,6 @@ std::size_t QtSerialLink::Take(std::uint8_t* data, std::size_t count) {
     return static_cast<std::size_t>(got);
 }
 
-std::size_t QtSerialLink::Read(std::uint8_t* data, std::size_t count) {
-    return ReadFrame(data, count, {});
-}
-
 std::size_t QtSerialLink::ReadFrame(std::uint8_t* data, std::size_t count,
                                     const FrameComplete& complete) {
     const qint64 totalMs =

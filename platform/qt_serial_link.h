@@ -16,7 +16,6 @@ public:
     void SetTimeouts(const TTimeouts& timeouts) override { timeouts_ = timeouts; }
     void ClearBuffers() override;
     void Write(const std::uint8_t* data, std::size_t count) override;
-    std::size_t Read(std::uint8_t* data, std::size_t count) override;
     std::size_t ReadFrame(std::uint8_t* data, std::size_t count,
                           const FrameComplete& complete) override;
 

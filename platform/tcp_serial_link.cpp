@@ -98,9 +98,10 @@ bool TcpSerialLink::WaitForBytes(milliseconds timeout) {
     }
 }
 
-// The read ends as on a serial port: the count reached, more than ReadInterval between two
-// bytes, or ReadTotalConstant + ReadTotalMultiplier x count in all.
-std::size_t TcpSerialLink::Read(std::uint8_t* data, std::size_t count) {
+// The read ends as on a serial port: the count reached, a whole frame, more than ReadInterval
+// between two bytes, or ReadTotalConstant + ReadTotalMultiplier x count in all.
+std::size_t TcpSerialLink::ReadFrame(std::uint8_t* data, std::size_t count,
+                                     const FrameComplete& complete) {
     RequireOpen();
     const auto total =
         milliseconds(timeouts_.ReadTotalConstant + std::int64_t{timeouts_.ReadTotalMultiplier} *
@@ -115,7 +116,7 @@ std::size_t TcpSerialLink::Read(std::uint8_t* data, std::size_t count) {
             received += more;
             lastByte = Clock::now();
         }
-        if (received == count)
+        if (received == count || (more > 0 && complete && complete({data, received})))
             return received;
         if (peerClosed) {
             // What arrived before the close is judged as it is; the next request reconnects.

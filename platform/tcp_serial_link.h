@@ -34,7 +34,8 @@ public:
     void SetTimeouts(const TTimeouts& timeouts) override { timeouts_ = timeouts; }
     void ClearBuffers() override;
     void Write(const std::uint8_t* data, std::size_t count) override;
-    std::size_t Read(std::uint8_t* data, std::size_t count) override;
+    std::size_t ReadFrame(std::uint8_t* data, std::size_t count,
+                          const FrameComplete& complete) override;
 
 private:
     [[noreturn]] void Fail(const std::string& why);
@@ -58,8 +59,9 @@ public:
     void SetTimeouts(const TTimeouts& timeouts) override;
     void ClearBuffers() override { InUse().ClearBuffers(); }
     void Write(const std::uint8_t* data, std::size_t count) override { InUse().Write(data, count); }
-    std::size_t Read(std::uint8_t* data, std::size_t count) override {
-        return InUse().Read(data, count);
+    std::size_t ReadFrame(std::uint8_t* data, std::size_t count,
+                          const FrameComplete& complete) override {
+        return InUse().ReadFrame(data, count, complete);
     }
 
 private:

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace {
 
@@ -50,6 +49,25 @@ private:
 };
 
 } // namespace
+
+bool SerialProbeFound(const Reply& reply) {
+    return reply.DeviceAnswered();
+}
+
+QString SerialProbeText(const Reply& reply) {
+    switch (reply.status) {
+    case ReplyStatus::Ok:
+    case ReplyStatus::Exception:
+        return Translate("Request ok");
+    case ReplyStatus::NoAnswer:
+        return Translate("No answer");
+    case ReplyStatus::WrongAnswer:
+        return Translate("Answer error");
+    default:
+        // The port failed, or nothing was sent: nothing is known of the device.
+        return Translate("Unknown error");
+    }
+}
 
 std::span<const TBaudRate> ScanBaudRates() {
     return kScanRates;
@@ -144,11 +162,11 @@ void TScanCOM::ScanAddressRange() {
     for (int address = run_.startAdr; address <= run_.endAdr; ++address) {
         view_.ShowStatus(
             FillPlaceholders(Translate("Scanning address %d"), {QString::number(address)}));
-        bool found = false;
-        const QString outcome = ProbeAddress(address, found);
+        const Reply reply = ProbeAddress(address);
+        const bool found = SerialProbeFound(reply);
         if (!run_.goodResOnly || found)
             view_.AddReportLine(FillPlaceholders(Translate("Address %d -> %s"),
-                                                 {QString::number(address), outcome}));
+                                                 {QString::number(address), SerialProbeText(reply)}));
         if (!found)
             PausePumping(PauseMs());
         if (!run_.tryAllSpeed)
@@ -170,49 +188,11 @@ void TScanCOM::ReportCustomRequest() {
     }
 }
 
-QString TScanCOM::ProbeAddress(int address, bool& found) {
-    std::optional<TTarnelErrCode> code;
-    try {
-        if (SendProbe(address))
-            code = master_.ErrorCode();
-    } catch (const SerialLinkError&) {
-        // The port failed during this probe: the ErrorCode left behind says nothing about it.
-    }
-    found = code == Tarnel_OK || code == Tarnel_ERR_EXCEPTION;
-    if (found)
-        return Translate("Request ok");
-    if (code == Tarnel_ERR_NOANSWER)
-        return Translate("No answer");
-    if (code == Tarnel_ERR_ANSWER)
-        return Translate("Answer error");
-    return Translate("Unknown error");
-}
-
-bool TScanCOM::SendProbe(int address) {
+// The default probe reads holding register 1.
+Reply TScanCOM::ProbeAddress(int address) {
     const auto slave = static_cast<std::uint8_t>(address);
-    if (!probe_.active) {
-        master_.ReadNRegister(slave, 1, 1, HoldingRegister);
-        return true;
-    }
-    const std::uint16_t start = probe_.WireAddress();
-    const auto bits = static_cast<std::uint16_t>(probe_.length);
-    const auto registers = static_cast<std::uint16_t>(std::min(probe_.length, kMaxProbeRegisters));
-    switch (probe_.function) {
-    case 0:
-        master_.ReadCoilInputStatus(slave, start, bits, CoilStatus);
-        return true;
-    case 1:
-        master_.ReadCoilInputStatus(slave, start, bits, InputStatus);
-        return true;
-    case 2:
-        master_.ReadNRegister(slave, start, registers, HoldingRegister);
-        return true;
-    case 3:
-        master_.ReadNRegister(slave, start, registers, InputRegister);
-        return true;
-    default:
-        return false;
-    }
+    return master_.Transact(probe_.active ? probe_.ProbeOf(slave)
+                                          : Exchange{slave, kFuncReadHoldingRegisters, 1, 1, {}});
 }
 
 // An answer time-out of T: T for the first byte, plus the time the answer's characters take at

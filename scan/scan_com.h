@@ -7,6 +7,10 @@
 #include <QString>
 #include <span>
 
+// Whether a device answered a probe, and the report's text for it.
+bool SerialProbeFound(const Reply& reply);
+QString SerialProbeText(const Reply& reply);
+
 // The rates "Try all speed configuration" goes through, in order.
 std::span<const TBaudRate> ScanBaudRates();
 
@@ -18,7 +22,7 @@ public:
     // The shortest answer time-out a scan takes; 0 keeps the master's read time-outs.
     static constexpr int kMinAnswerTimeoutMs = 50;
     // The most registers a custom probe reads, as over TCP; the master takes no more than 127.
-    static constexpr int kMaxProbeRegisters = 125;
+    static constexpr int kMaxProbeRegisters = TScanRequest::kMaxProbeRegisters;
 
     TScanCOM(TModBus& master, const TScanRequest& custom, bool& stopRequested, ScanView& view);
 
@@ -44,10 +48,7 @@ private:
     void ScanAtRate(TBaudRate rate);
     void ScanAddressRange();
     void ReportCustomRequest();
-    // The outcome text of one address; `found` when a device answered.
-    QString ProbeAddress(int address, bool& found);
-    // False when nothing was sent: a custom request with no function.
-    bool SendProbe(int address);
+    Reply ProbeAddress(int address);
     void ApplyAnswerTimeout();
     int PauseMs() const;
 

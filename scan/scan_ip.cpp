@@ -1,12 +1,10 @@
 #include "scan/scan_ip.h"
 
-#include "modbus_tcp/modbus_frame.h"
 #include "platform/event_pump.h"
 #include "platform/translation.h"
 
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace {
@@ -22,6 +20,19 @@ QString AddressLine(std::uint32_t address, const QStringList& rest, const char* 
 }
 
 } // namespace
+
+QString TcpProbeText(const Reply& reply) {
+    switch (reply.status) {
+    case ReplyStatus::Ok:
+        return Translate("Connected and request ok");
+    case ReplyStatus::Exception:
+        // The code the device sent: a gateway's 11 ("no device") must not read like a 3.
+        return FillPlaceholders(Translate("Connected but request exception %d"),
+                                {QString::number(reply.exceptionCode)});
+    default:
+        return Translate("Connected but request error");
+    }
+}
 
 QString IPv4Text(std::uint32_t address) {
     return QStringLiteral("%1.%2.%3.%4")
@@ -175,49 +186,11 @@ void TScanIP::ScanSlaves(std::uint32_t address) {
 }
 
 QString TScanIP::ProbeSlave(int slave) {
-    client_.SetUnitID(static_cast<std::uint8_t>(slave));
-    std::optional<bool> answered;
-    try {
-        answered = SendProbe();
-    } catch (const TcpLinkError&) {
-        // A gateway that resets the connection for a unit it does not know: that unit's outcome,
-        // not the end of the scan. The next probe opens a connection of its own.
-        client_.Disconnect();
-    }
-    if (answered == true)
-        return Translate("Connected and request ok");
-    if (answered == false && client_.ModbusErrCode() == kModbusExceptionAnswer) {
-        // The code the device sent: a gateway's 11 ("no device") must not read like a 3.
-        const int code = client_.ReceiveBuffer().MBPData[0];
-        return FillPlaceholders(Translate("Connected but request exception %d"),
-                                {QString::number(code)});
-    }
-    return Translate("Connected but request error");
-}
-
-std::optional<bool> TScanIP::SendProbe() {
-    if (!probe_.active) {
-        bool coil = false;
-        return client_.ReadCoil(1, coil);
-    }
-    // The client counts from 1 and subtracts the 1 again on the wire.
-    const auto regNo = static_cast<std::uint16_t>(probe_.WireAddress() + 1u);
-    const auto blocks = static_cast<std::uint16_t>(probe_.length);
-    // The values are not shown: the scan only tells whether and how the slave answered.
-    std::array<bool, TScanRequest::kMaxLength> bits{};
-    std::array<std::uint16_t, TScanRequest::kMaxLength> registers{};
-    switch (probe_.function) {
-    case 0:
-        return client_.ReadCoils(regNo, blocks, bits);
-    case 1:
-        return client_.ReadInputBits(regNo, blocks, bits);
-    case 2:
-        return client_.ReadHoldingRegisters(regNo, blocks, registers);
-    case 3:
-        return client_.ReadInputRegisters(regNo, blocks, registers);
-    default:
-        return std::nullopt;
-    }
+    const auto unit = static_cast<std::uint8_t>(slave);
+    // The default probe reads the first coil. A gateway that resets the connection for a unit
+    // it does not know fails only that probe; the next one opens a connection of its own.
+    const Exchange probe = probe_.active ? probe_.ProbeOf(unit) : Exchange{unit, kFuncReadCoils, 0, 1, {}};
+    return TcpProbeText(client_.Transact(probe));
 }
 
 void TScanIP::Finish() {

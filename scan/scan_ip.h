@@ -11,6 +11,9 @@
 #include <functional>
 #include <optional>
 
+// The report's text for one slave's probe.
+QString TcpProbeText(const Reply& reply);
+
 // "192.168.1.10" from an address in host order, and back; none for anything but four decimal
 // octets.
 QString IPv4Text(std::uint32_t address);
@@ -65,8 +68,6 @@ private:
     void ScanAddress(std::uint32_t address, bool accepted);
     void ScanSlaves(std::uint32_t address);
     QString ProbeSlave(int slave);
-    // Sends the probe; none when the custom request names no function and nothing is sent.
-    std::optional<bool> SendProbe();
     void Finish();
 
     TModbusTcpClient& client_;

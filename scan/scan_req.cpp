@@ -16,6 +16,16 @@ void TScanRequest::SetFunction(int item) {
     function = item >= 0 && item < kFunctionItems ? item : -1;
 }
 
+Exchange TScanRequest::ProbeOf(std::uint8_t slave) const {
+    Exchange probe;
+    probe.slave = slave;
+    probe.function = static_cast<std::uint8_t>(std::max(ModbusFunctionCode(function), 0));
+    probe.address = WireAddress();
+    const int count = ReadsRegisters() ? std::min(length, kMaxProbeRegisters) : length;
+    probe.count = static_cast<std::uint16_t>(count);
+    return probe;
+}
+
 QStringList ScanRequestFunctionItems() {
     QStringList items;
     for (int position = mbfcReadCoilStatus; position <= mbfcReadNInputRegister; ++position)

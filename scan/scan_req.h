@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modbus/exchange.h"
+
 #include <QStringList>
 #include <cstdint>
 
@@ -9,6 +11,8 @@ struct TScanRequest {
     static constexpr int kMaxAddress = 90000;
     static constexpr int kMaxLength = 240;
     static constexpr int kFunctionItems = 4;
+    // The most registers a probe reads: what one Modbus read carries.
+    static constexpr int kMaxProbeRegisters = 125;
 
     bool active = false;
     // As in the request table; the wire carries it modulo 65536.
@@ -25,6 +29,9 @@ struct TScanRequest {
 
     std::uint16_t WireAddress() const { return static_cast<std::uint16_t>(address % 65536); }
     bool ReadsRegisters() const { return function == 2 || function == 3; }
+    // The probe to `slave`; no function selected gives function code 0, which no transport
+    // sends.
+    Exchange ProbeOf(std::uint8_t slave) const;
 };
 
 // "ReadCoilStatus=1" ... "ReadNInputRegister=4".

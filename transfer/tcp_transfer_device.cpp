@@ -4,19 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::uint16_t WordAt(const TModBusDataBuffer& data, std::size_t index) {
-    return static_cast<std::uint16_t>((data[index] << 8) | data[index + 1]);
-}
-
-// The client counts registers from 1 and subtracts the 1 again on the wire.
-std::uint16_t RegNo(std::uint16_t address) {
-    return static_cast<std::uint16_t>(address + 1u);
-}
-
-} // namespace
-
 QString TcpTransferDevice::ConnectingText() const {
     return Translate("Connecting to plc...");
 }
@@ -29,7 +16,6 @@ bool TcpTransferDevice::Connect() {
     // A connection left open could lead the blocks to another host.
     if (client_.Connected())
         client_.Disconnect();
-    client_.SetUnitID(static_cast<std::uint8_t>(target_.slave & 0xFF));
     client_.SetHost(target_.host.toStdString());
     client_.SetPort(static_cast<std::uint16_t>(target_.port & 0xFFFF));
     client_.SetTimeOut(static_cast<std::uint32_t>(std::max(target_.requestTimeout, 0)));
@@ -48,25 +34,26 @@ void TcpTransferDevice::Disconnect() {
 
 bool TcpTransferDevice::ReadBlock(std::uint16_t address, std::span<std::uint16_t> values) {
     const auto count = static_cast<std::uint16_t>(values.size());
-    try {
-        if (!client_.ReadHoldingRegisters(RegNo(address), count, values))
-            return false;
-    } catch (const TcpLinkError&) {
-        return false; // the link failed during the block: that block's error
-    }
-    // An answer with fewer registers than asked would leave zeros standing as values read.
-    return client_.ReceiveBuffer().MBPData[0] == 2u * count;
+    const Reply reply = client_.Transact({Unit(), kFuncReadHoldingRegisters, address, count, {}});
+    if (!BlockRead(reply, count))
+        return false;
+    std::copy_n(reply.values.begin(), count, values.begin());
+    return true;
 }
 
 bool TcpTransferDevice::WriteBlock(std::uint16_t address, std::span<const std::uint16_t> values) {
     const auto count = static_cast<std::uint16_t>(values.size());
-    try {
-        if (!client_.WriteRegisters(RegNo(address), count, values))
-            return false;
-    } catch (const TcpLinkError&) {
-        return false;
-    }
-    // The answer repeats the address and count it wrote.
-    const TModBusDataBuffer& data = client_.ReceiveBuffer().MBPData;
-    return WordAt(data, 0) == address && WordAt(data, 2) == count;
+    Exchange block{Unit(), kFuncWriteRegisters, address, count, {values.begin(), values.end()}};
+    return client_.Transact(block).status == ReplyStatus::Ok;
+}
+
+std::uint8_t TcpTransferDevice::Unit() const {
+    return static_cast<std::uint8_t>(target_.slave & 0xFF);
+}
+
+bool BlockRead(const Reply& reply, std::uint16_t count) {
+    // Byte count after the header and function code of the answer.
+    constexpr std::size_t kByteCountAt = kModBusHeaderSize + 1;
+    return reply.status == ReplyStatus::Ok && reply.values.size() == count &&
+           reply.received.size() > kByteCountAt && reply.received[kByteCountAt] == 2u * count;
 }

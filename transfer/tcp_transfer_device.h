@@ -14,6 +14,10 @@ struct TcpTransferTarget {
     int connectTimeout = 2000;
 };
 
+// Whether a block read got its `count` registers: an answer that carries more than asked for
+// (which a request run takes, cut) is no block of this transfer.
+bool BlockRead(const Reply& reply, std::uint16_t count);
+
 // A transfer over the program's Modbus TCP client: one connection for all blocks of 64
 // registers, closed at the end.
 class TcpTransferDevice final : public TransferDevice {
@@ -37,6 +41,8 @@ public:
     bool WriteBlock(std::uint16_t address, std::span<const std::uint16_t> values) override;
 
 private:
+    std::uint8_t Unit() const;
+
     TModbusTcpClient& client_;
     TcpTransferTarget target_;
 };

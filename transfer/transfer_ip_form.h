@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/tcp_timeouts.h"
+#include "modbus_tcp/modbus_tcp_client.h"
 #include "transfer/transfer_form.h"
 
 class QMenu;
@@ -10,7 +11,7 @@ class QMenu;
 // program's one TCP client.
 class TTransfertIPForm : public TTransferForm {
 public:
-    explicit TTransfertIPForm(TcpTimeouts& timeouts, QWidget* parent = nullptr);
+    TTransfertIPForm(TModbusTcpClient& client, TcpTimeouts& timeouts, QWidget* parent = nullptr);
 
     QLineEdit* IPAdrEdit = nullptr;
     QLabel* IPAdrLabel = nullptr;
@@ -28,5 +29,6 @@ private:
     void IpOpenMenuClick();
     void IpSaveConfigClick();
 
+    TModbusTcpClient& client_;
     TcpTimeouts& timeouts_;
 };

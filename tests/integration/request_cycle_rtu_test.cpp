@@ -1,6 +1,5 @@
 // The request cycle over the serial line, against the demo device in RTU mode on a pty pair.
 
-#include "execution/modbus_com.h"
 #include "execution/serial_request_executor.h"
 #include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
@@ -25,18 +24,14 @@ constexpr int kCliLimitMs = 60000;
 // gives.
 class SerialCycleTest : public fixtures::CycleFixture {
 protected:
-    SerialCycleTest() {
-        CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
-        UseExecutor(TransportKind::Serial, serial);
-    }
-    ~SerialCycleTest() override { FreeSerialMaster(); }
+    SerialCycleTest() { UseExecutor(TransportKind::Serial, serial); }
 
     void UsePort(const std::string& port) {
         SerialSettings settings;
         settings.Port = port;
         settings.BaudRate = br115200;
         settings.CustomBaudRate = kBaud;
-        SerialMaster()->SetSettings(settings);
+        serial.Master().SetSettings(settings);
     }
 
     SerialRequestExecutor serial;

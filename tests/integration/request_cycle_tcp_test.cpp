@@ -1,4 +1,3 @@
-#include "execution/modbus_ip.h"
 #include "execution/tcp_request_executor.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/cli_run.h"
@@ -19,12 +18,10 @@ using fixtures::DemoRequest;
 class TcpCycleTest : public fixtures::CycleFixture {
 protected:
     TcpCycleTest() {
-        CreateTcpClient();
         timeouts.SetRequestTimeout(1000);
         timeouts.SetConnectTimeout(1000);
         UseExecutor(TransportKind::Tcp, tcp);
     }
-    ~TcpCycleTest() override { FreeTcpClient(); }
 
     fixtures::DemoDevice device;
     TcpTimeouts timeouts;

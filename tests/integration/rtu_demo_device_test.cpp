@@ -1,4 +1,5 @@
-#include "execution/modbus_com.h"
+#include "execution/frame_text.h"
+#include "execution/serial_request_executor.h"
 #include "platform/qt_serial_link.h"
 #include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
@@ -6,6 +7,7 @@
 #include "tests/fixtures/paths.h"
 #include "tests/fixtures/pty_pair.h"
 #include "tests/fixtures/qt_application.h"
+#include "tests/fixtures/temp_dir.h"
 
 #include <array>
 #include <cstdio>
@@ -110,28 +112,32 @@ TEST_P(DemoDeviceRtuTest, AddressBeyondTheDeviceGivesAnException) {
 
 TEST_P(DemoDeviceRtuTest, ExecutorWritesAndReadsBack) {
     master.reset(); // the executor opens the port itself
-    CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
-    SerialMaster()->SetSettings(settings);
+    SerialRequestExecutor executor;
+    executor.Master().SetSettings(settings);
     QString answer;
-    EXPECT_EQ(SerialExecuteRequest(mbfcWriteNRegister, 1, 500, 3, 7.9f, answer), Outcome::Success);
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadNHoldingRegister, 1, 500, 3, 0, answer),
-              Outcome::Success);
+    const auto run = [&](int function, int address, int length, float value) {
+        const ExecutorResult result =
+            executor.Execute({function, {}, 0, 1, address, length, value});
+        answer = result.answer;
+        return result.outcome;
+    };
+    EXPECT_EQ(run(mbfcWriteNRegister, 500, 3, 7.9f), Outcome::Success);
+    EXPECT_EQ(run(mbfcReadNHoldingRegister, 500, 3, 0), Outcome::Success);
     EXPECT_EQ(answer, "7|7|7");
-    EXPECT_EQ(SerialExecuteRequest(mbfcWrite1Register, 1, 501, 1, -1, answer), Outcome::Success);
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadNHoldingRegister, 1, 500, 2, 0, answer),
-              Outcome::Success);
+    EXPECT_EQ(run(mbfcWrite1Register, 501, 1, -1), Outcome::Success);
+    EXPECT_EQ(run(mbfcReadNHoldingRegister, 500, 2, 0), Outcome::Success);
     EXPECT_EQ(answer, "7|-1");
-    EXPECT_EQ(SerialExecuteRequest(mbfcWriteNCoil, 1, 600, 4, 1, answer), Outcome::Success);
-    EXPECT_EQ(SerialExecuteRequest(mbfcWriteCoil, 1, 601, 1, 0, answer), Outcome::Success);
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadCoilStatus, 1, 600, 4, 0, answer), Outcome::Success);
+    EXPECT_EQ(run(mbfcWriteNCoil, 600, 4, 1), Outcome::Success);
+    EXPECT_EQ(run(mbfcWriteCoil, 601, 1, 0), Outcome::Success);
+    EXPECT_EQ(run(mbfcReadCoilStatus, 600, 4, 0), Outcome::Success);
     EXPECT_EQ(answer, "1|0|1|1");
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadInputStatus, 1, 600, 3, 0, answer), Outcome::Success);
+    EXPECT_EQ(run(mbfcReadInputStatus, 600, 3, 0), Outcome::Success);
     EXPECT_EQ(answer, "1|0|1");
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadNInputRegister, 1, 600, 2, 0, answer), Outcome::Success);
-    EXPECT_EQ(answer, "10600|10601");
-    EXPECT_EQ(SerialOutcomeText(), "Ok");
-    EXPECT_EQ(SerialSentFrameText(true), "01-04-02-58-00-02-F1-A0");
-    FreeSerialMaster();
+    const ExecutorResult last = executor.Execute({mbfcReadNInputRegister, {}, 0, 1, 600, 2, 0});
+    EXPECT_EQ(last.outcome, Outcome::Success);
+    EXPECT_EQ(last.answer, "10600|10601");
+    EXPECT_EQ(last.outcomeText, "Ok");
+    EXPECT_EQ(FrameText(last.reply.sent, true), "01-04-02-58-00-02-F1-A0");
 }
 
 // The command line runs the same executor and prints what the request cycle would store.
@@ -197,42 +203,52 @@ TEST(RtuOverTcp, ADroppedOrRefusedConnectionIsAPortErrorUntilTheDeviceIsBack) {
 // port's own reason, which reaches the user.
 TEST(MissingSerialPort, EveryRequestGivesMinusOneAndThePortError) {
     fixtures::EnsureQtApplication();
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    SerialRequestExecutor executor(std::make_unique<QtSerialLink>());
     SerialSettings settings;
     settings.Port = "/dev/ttyCorvanelMissing";
-    SerialMaster()->SetSettings(settings);
+    executor.Master().SetSettings(settings);
     for (int function = -1; function < kFunctionCount; ++function) {
-        QString answer = QStringLiteral("stale");
-        EXPECT_EQ(SerialExecuteRequest(function, 1, 0, 2, 1, answer), Outcome::Failed) << function;
-        EXPECT_EQ(answer, "") << function;
-        if (function >= 0) {
-            EXPECT_TRUE(SerialOutcomeText().startsWith("Cannot open /dev/ttyCorvanelMissing: "))
-                << SerialOutcomeText().toStdString();
-            EXPECT_GT(SerialOutcomeText().size(), 38) << "no reason given";
-        }
+        const ExecutorResult result = executor.Execute({function, {}, 0, 1, 0, 2, 1});
+        EXPECT_EQ(result.outcome, Outcome::Failed) << function;
+        EXPECT_EQ(result.answer, "") << function;
+        EXPECT_EQ(result.end, RunEnd::ConnectionFailure) << function;
+        EXPECT_TRUE(result.outcomeText.startsWith("Cannot open /dev/ttyCorvanelMissing: "))
+            << result.outcomeText.toStdString();
+        EXPECT_GT(result.outcomeText.size(), 38) << "no reason given";
     }
-    FreeSerialMaster();
 }
 
-// A port that vanishes between requests (the other end of the pty closed) fails with its own
-// reason, and the values of the last good read are not shown again.
-TEST(VanishedSerialPort, GivesMinusOneWithItsReason) {
+// A port that vanishes between requests (the adapter pulled out: the pty's relay ends) fails
+// with its own reason, and the values of the last good read are not shown again. Once a port
+// of that name is back, the next request opens it again: no restart is needed.
+TEST(VanishedSerialPort, GivesMinusOneWithItsReasonAndWorksAgainOnceItIsBack) {
     fixtures::EnsureQtApplication();
-    auto pty = std::make_unique<fixtures::PtyPair>();
-    fixtures::DemoDevice device(pty->Second(), 9600);
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
+    fixtures::TempDir folder;
+    const std::string name = folder.File("ttyAdapter");
+    auto pty = std::make_unique<fixtures::PtyPair>(name);
+    auto device = std::make_unique<fixtures::DemoDevice>(pty->Second(), 9600);
+    SerialRequestExecutor executor(std::make_unique<QtSerialLink>());
     SerialSettings settings;
-    settings.Port = pty->First();
+    settings.Port = name;
     settings.BaudRate = br9600;
-    SerialMaster()->SetSettings(settings);
-    QString answer;
-    ASSERT_EQ(SerialExecuteRequest(mbfcReadNInputRegister, 1, 20, 2, 0, answer), Outcome::Success);
+    executor.Master().SetSettings(settings);
+    const ExecutorRequest read{mbfcReadNInputRegister, {}, 0, 1, 20, 2, 0};
+    ASSERT_EQ(executor.Execute(read).outcome, Outcome::Success);
+    device.reset();
     pty.reset();
-    EXPECT_EQ(SerialExecuteRequest(mbfcReadNInputRegister, 1, 20, 2, 0, answer), Outcome::Failed);
-    EXPECT_EQ(answer, "");
-    EXPECT_FALSE(SerialOutcomeText().isEmpty());
-    EXPECT_NE(SerialOutcomeText(), "Ok");
-    FreeSerialMaster();
+    const ExecutorResult gone = executor.Execute(read);
+    EXPECT_EQ(gone.outcome, Outcome::Failed);
+    EXPECT_EQ(gone.end, RunEnd::ConnectionFailure);
+    EXPECT_EQ(gone.answer, "");
+    EXPECT_FALSE(gone.outcomeText.isEmpty());
+    EXPECT_NE(gone.outcomeText, "Ok");
+    EXPECT_FALSE(executor.Master().Connected());
+
+    pty = std::make_unique<fixtures::PtyPair>(name);
+    device = std::make_unique<fixtures::DemoDevice>(pty->Second(), 9600);
+    const ExecutorResult back = executor.Execute(read);
+    EXPECT_EQ(back.outcome, Outcome::Success) << back.outcomeText.toStdString();
+    EXPECT_EQ(back.answer, "10020|10021");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // TcpExecuteRequest against the demo device, a libmodbus slave.
 
-#include "execution/modbus_ip.h"
+#include "execution/tcp_request_executor.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/refused_port.h"
@@ -19,8 +19,6 @@ class TcpExecutorTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { device_ = std::make_unique<fixtures::DemoDevice>(); }
     static void TearDownTestSuite() { device_.reset(); }
-    void SetUp() override { CreateTcpClient(); }
-    void TearDown() override { FreeTcpClient(); }
 
     static RequestRunResult Execute(const TcpRequest& request) {
         return fixtures::ExecuteOverTcp(device_->Port(), request);
@@ -136,14 +134,15 @@ TEST_F(TcpExecutorTest, LongReadAsksForOneFrameAndFillsTheStorage) {
 }
 
 TEST_F(TcpExecutorTest, UnknownFunctionSendsNothing) {
-    const QString before = TcpSentFrameText(true);
-    const RequestRunResult run = Execute({-1, 0});
+    const TcpTimeouts timeouts;
+    TcpRequestExecutor executor(timeouts);
+    const ExecutorResult run =
+        executor.Execute({-1, QStringLiteral("127.0.0.1"), device_->Port(), 1, 0, 1, 0});
     EXPECT_EQ(run.outcome, Outcome::Failed);
     EXPECT_EQ(run.outcomeText, "");
     EXPECT_EQ(run.answer, "");
-    EXPECT_EQ(run.sentFrame, "");
-    EXPECT_EQ(TcpSentFrameText(true), before);
-    EXPECT_FALSE(TcpClient().Connected());
+    EXPECT_TRUE(run.reply.sent.empty());
+    EXPECT_FALSE(executor.Client().Connected());
 }
 
 TEST_F(TcpExecutorTest, NothingListeningIsNoConnection) {

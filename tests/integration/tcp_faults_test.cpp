@@ -1,6 +1,5 @@
 // A TCP request, on the run path, against a server that misbehaves in ways a real device will not.
 
-#include "execution/modbus_ip.h"
 #include "modbus_tcp/modbus_frame.h"
 #include "modbus_tcp/modbus_tcp_client.h"
 #include "platform/event_pump.h"
@@ -70,7 +69,6 @@ TEST(TcpFaults, EachEndsWithItsOutcomeWithinTheTimeOuts) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);
-        CreateTcpClient();
         fixtures::ScriptedTcpServer server(row.fault);
         const auto start = std::chrono::steady_clock::now();
         const RequestRunResult run =
@@ -81,30 +79,25 @@ TEST(TcpFaults, EachEndsWithItsOutcomeWithinTheTimeOuts) {
             EXPECT_EQ(run.outcomeText, row.text);
         }
         EXPECT_EQ(run.answer, row.data);
-        EXPECT_FALSE(TcpClient().Connected());
-        FreeTcpClient();
     }
 }
 
 TEST(TcpFaults, GarbageKeepsOneRecordAndItsAnnouncedLength) {
-    CreateTcpClient();
     fixtures::ScriptedTcpServer server("garbage");
-    fixtures::ExecuteOverTcp(server.Port(), {mbfcReadNHoldingRegister, 0, 2});
+    const RequestRunResult run =
+        fixtures::ExecuteOverTcp(server.Port(), {mbfcReadNHoldingRegister, 0, 2});
     // "garbage!" announces 0x6261 bytes; the frame text stops at the 269 bytes kept.
-    EXPECT_EQ(TcpReceivedFrameText(false).count(QLatin1Char('-')), 268);
-    EXPECT_TRUE(TcpReceivedFrameText(true).startsWith("67-61-72-62-61-67-65-21"));
-    FreeTcpClient();
+    EXPECT_EQ(run.receivedFrame.count(QLatin1Char('-')), 268);
+    EXPECT_TRUE(run.receivedFrame.startsWith("67-61-72-62-61-67-65-21"));
 }
 
 TEST(TcpFaults, WaitingForASilentServerPumpsEvents) {
     int pumped = 0;
     SetEventPump([&pumped] { ++pumped; });
-    CreateTcpClient();
     {
         fixtures::ScriptedTcpServer server("silent");
         fixtures::ExecuteOverTcp(server.Port(), {mbfcReadNHoldingRegister, 0, 1});
     }
-    FreeTcpClient();
     SetEventPump({});
     EXPECT_GT(pumped, 0);
 }

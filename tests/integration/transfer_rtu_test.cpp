@@ -1,7 +1,7 @@
 // The register transfer over the serial line: the demo device on a pty pair, and a scripted
 // peer for answers a real slave does not give.
 
-#include "execution/modbus_com.h"
+#include "execution/serial_request_executor.h"
 #include "platform/qt_serial_link.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/hex_bytes.h"
@@ -18,28 +18,29 @@ namespace {
 
 constexpr int kBaud = 115200;
 
-void CreateMasterOn(const std::string& port) {
+// The serial transport on `port`, at the tests' rate.
+std::unique_ptr<SerialRequestExecutor> TransportOn(const std::string& port) {
     fixtures::EnsureQtApplication();
     SerialSettings settings;
     settings.Port = port;
     settings.BaudRate = br115200;
     settings.CustomBaudRate = kBaud;
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
-    SerialMaster()->SetSettings(settings);
+    auto transport = std::make_unique<SerialRequestExecutor>(std::make_unique<QtSerialLink>());
+    transport->Master().SetSettings(settings);
+    return transport;
 }
 
 class RtuTransferTest : public testing::Test {
 protected:
-    RtuTransferTest() : device_(pty_.Second(), kBaud) { CreateMasterOn(pty_.First()); }
-    ~RtuTransferTest() override { FreeSerialMaster(); }
+    RtuTransferTest() : device_(pty_.Second(), kBaud), transport_(TransportOn(pty_.First())) {}
 
     TransferOutcome Get(int start, int length) {
-        SerialTransferDevice device(*SerialMaster(), 1);
+        SerialTransferDevice device(transport_->Master(), 1);
         return transfer.FromPlcBtnClick(device, start, length);
     }
 
     TransferOutcome Send() {
-        SerialTransferDevice device(*SerialMaster(), 1);
+        SerialTransferDevice device(transport_->Master(), 1);
         return transfer.ToPlcBtnClick(device);
     }
 
@@ -58,6 +59,7 @@ protected:
 
     fixtures::PtyPair pty_;
     fixtures::DemoDevice device_;
+    std::unique_ptr<SerialRequestExecutor> transport_;
     TRegisterGrid grid;
     fixtures::RecordingTransferView view;
     TRegisterTransfer transfer{grid, view};
@@ -72,7 +74,7 @@ TEST_F(RtuTransferTest, ThreeHundredRegistersInBlocksDevicesAccept) {
     EXPECT_EQ(view.statuses, QStringList({"Writing address 500", "Writing address 623",
                                           "Writing address 746", "Send to plc terminated"}));
     EXPECT_TRUE(view.closed);
-    EXPECT_TRUE(SerialMaster()->Connected()); // the port stays open
+    EXPECT_TRUE(transport_->Master().Connected()); // the port stays open
     grid.BuildRegisterRows(0, true, 1);
     view = {};
 
@@ -106,19 +108,18 @@ TEST_F(RtuTransferTest, StopAfterTheFirstBlockLeavesTheRestLabelledAndEmpty) {
 }
 
 TEST(RtuTransferPortTest, NoPortLeavesTheGridAsItWas) {
-    CreateMasterOn("/nonexistent/ttyCorvanel");
+    const auto transport = TransportOn("/nonexistent/ttyCorvanel");
     TRegisterGrid grid;
     grid.BuildRegisterRows(7, true, 2);
     grid.SetCell(1, 1, "3");
     fixtures::RecordingTransferView view;
     TRegisterTransfer transfer(grid, view);
-    SerialTransferDevice device(*SerialMaster(), 1);
+    SerialTransferDevice device(transport->Master(), 1);
     EXPECT_EQ(transfer.FromPlcBtnClick(device, 0, 10), TransferOutcome::Failed);
     EXPECT_EQ(view.messages, QStringList{"Error: No com port available ?"});
     EXPECT_TRUE(view.statuses.isEmpty());
     EXPECT_EQ(grid.RowCount(), 3);
     EXPECT_EQ(grid.Cell(1, 1), "3");
-    FreeSerialMaster();
 }
 
 TEST(RtuTransferPeerTest, AnswersFromAnotherSlaveOrFunctionAreBlockErrors) {
@@ -138,20 +139,19 @@ TEST(RtuTransferPeerTest, AnswersFromAnotherSlaveOrFunctionAreBlockErrors) {
         fixtures::ScriptedRtuPeer peer(
             pty.Second(),
             fixtures::faults::Answer({{fixtures::WithCrc(fixtures::Bytes(c.answer))}}));
-        CreateMasterOn(pty.First());
+        const auto transport = TransportOn(pty.First());
         TRegisterGrid grid;
         grid.BuildRegisterRows(7, true, 1);
         grid.SetCell(1, 1, "5");
         fixtures::RecordingTransferView view;
         TRegisterTransfer transfer(grid, view);
-        SerialTransferDevice device(*SerialMaster(), 1);
+        SerialTransferDevice device(transport->Master(), 1);
         const TransferOutcome outcome =
             c.get ? transfer.FromPlcBtnClick(device, 7, 1) : transfer.ToPlcBtnClick(device);
         EXPECT_EQ(outcome, TransferOutcome::Failed);
         EXPECT_EQ(view.statuses.last(),
                   c.get ? "Error in reading address 7 !" : "Error in writing address 7 !");
         EXPECT_EQ(grid.Cell(1, 1), c.get ? "" : "5");
-        FreeSerialMaster();
     }
 }
 

@@ -1,7 +1,7 @@
 // The register transfer over Modbus TCP against the demo device, and the faults only a
 // scripted server gives.
 
-#include "execution/modbus_ip.h"
+#include "execution/tcp_request_executor.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/recording_transfer_view.h"
@@ -24,16 +24,13 @@ protected:
     static void SetUpTestSuite() { device_ = std::make_unique<fixtures::DemoDevice>(); }
     static void TearDownTestSuite() { device_.reset(); }
 
-    TcpTransferTest() { CreateTcpClient(); }
-    ~TcpTransferTest() override { FreeTcpClient(); }
-
-    static TcpTransferDevice Device(std::uint16_t port = device_->Port()) {
+    TcpTransferDevice Device(std::uint16_t port = device_->Port()) {
         TcpTransferTarget target;
         target.host = "127.0.0.1";
         target.port = port;
         target.requestTimeout = kShortTimeoutMs;
         target.connectTimeout = kShortTimeoutMs;
-        return TcpTransferDevice(TcpClient(), target);
+        return TcpTransferDevice(Client(), target);
     }
 
     TransferOutcome Get(int start, int length) {
@@ -74,7 +71,11 @@ protected:
     TRegisterGrid grid;
     fixtures::RecordingTransferView view;
     TRegisterTransfer transfer{grid, view};
+    TModbusTcpClient& Client() { return transport_.Client(); }
+
     static std::unique_ptr<fixtures::DemoDevice> device_;
+    TcpTimeouts timeouts_;
+    TcpRequestExecutor transport_{timeouts_};
 };
 
 std::unique_ptr<fixtures::DemoDevice> TcpTransferTest::device_;
@@ -92,7 +93,7 @@ TEST_F(TcpTransferTest, ThreeRegistersAt100) {
                                           "Get from plc terminated"}));
     EXPECT_EQ(view.runningChanges, QList<bool>({true, false}));
     EXPECT_FALSE(view.closed);
-    EXPECT_FALSE(TcpClient().Connected());
+    EXPECT_FALSE(Client().Connected());
 }
 
 TEST_F(TcpTransferTest, EdgeValuesGoAndComeBackUnchanged) {
@@ -137,7 +138,7 @@ TEST_F(TcpTransferTest, AFailingSecondBlockKeepsTheFirst) {
     EXPECT_FALSE(grid.Cell(1, 64).isEmpty());
     EXPECT_EQ(grid.Cell(0, 65), "");
     EXPECT_EQ(grid.Cell(1, 65), "");
-    EXPECT_FALSE(TcpClient().Connected());
+    EXPECT_FALSE(Client().Connected());
 }
 
 TEST_F(TcpTransferTest, StopEndsAfterTheCurrentBlock) {
@@ -244,11 +245,11 @@ TEST_F(TcpTransferTest, AnswerWithFewerRegistersIsThatBlocksError) {
 
 TEST_F(TcpTransferTest, SendDisconnectsALeftOpenConnectionFirst) {
     const fixtures::ScriptedTcpServer other("silent");
-    TcpClient().SetHost("127.0.0.1");
-    TcpClient().SetPort(other.Port());
-    TcpClient().SetConnectTimeout(kShortTimeoutMs);
-    TcpClient().Connect();
-    ASSERT_TRUE(TcpClient().Connected());
+    Client().SetHost("127.0.0.1");
+    Client().SetPort(other.Port());
+    Client().SetConnectTimeout(kShortTimeoutMs);
+    Client().Connect();
+    ASSERT_TRUE(Client().Connected());
     SetGrid(80, {"81"});
     ASSERT_EQ(Send(), TransferOutcome::Terminated); // the silent server would never answer
     EXPECT_EQ(Registers(80, 1), "81");

@@ -1,8 +1,6 @@
 // One rule for the value a write puts on the wire, the same through the TCP and the serial
 // executor: truncated toward zero, its low 16 bits (or bit); no integer, nothing sent.
 
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
 #include "execution/request_run.h"
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
@@ -35,21 +33,15 @@ protected:
     WriteValueTest() {
         fixtures::EnsureQtApplication();
         if (GetParam().kind == TransportKind::Tcp) {
-            CreateTcpClient();
             device.emplace();
             executor = &tcp;
         } else {
-            CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
             device.emplace(fixtures::DemoDevice::RtuOverTcp{});
             SerialSettings settings;
             settings.Port = device->TcpPortName();
-            SerialMaster()->SetSettings(settings);
+            serial.Master().SetSettings(settings);
             executor = &serial;
         }
-    }
-    ~WriteValueTest() override {
-        FreeTcpClient();
-        FreeSerialMaster();
     }
 
     RequestRunResult Run(int function, float value, int length = 1) {

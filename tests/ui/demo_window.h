@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/main_form.h"
-#include "execution/modbus_ip.h"
 #include "platform/event_pump.h"
 #include "requests/request_form.h"
 #include "tests/fixtures/demo_device.h"
@@ -20,14 +19,8 @@ namespace uitest {
 // device. Links pump the window's events while they wait, as in the program.
 class DemoWindowTest : public testing::Test {
 protected:
-    DemoWindowTest() {
-        CreateTcpClient();
-        SetEventPump([] { QCoreApplication::processEvents(); });
-    }
-    ~DemoWindowTest() override {
-        SetEventPump({});
-        FreeTcpClient();
-    }
+    DemoWindowTest() { SetEventPump([] { QCoreApplication::processEvents(); }); }
+    ~DemoWindowTest() override { SetEventPump({}); }
 
     std::unique_ptr<TMainForm> OpenWindow() {
         auto main = std::make_unique<TMainForm>(SettingsPath());

@@ -28,13 +28,14 @@ using uitest::WhenModal;
 // Answers every request at once, so that a looping walk moves the cursor on every tick.
 class InstantExecutor : public RequestExecutor {
 public:
-    Outcome Execute(const Request&, QString& answer) override {
-        answer = QStringLiteral("1");
-        return Outcome::Success;
+    ExecutorResult Execute(const Request&) override {
+        ExecutorResult result;
+        result.outcome = Outcome::Success;
+        result.end = RunEnd::Success;
+        result.outcomeText = QStringLiteral("Ok");
+        result.answer = QStringLiteral("1");
+        return result;
     }
-    QString OutcomeText() const override { return QStringLiteral("Ok"); }
-    QString SentFrameText(bool) const override { return {}; }
-    QString ReceivedFrameText(bool) const override { return {}; }
 };
 
 class MainFormTest : public testing::Test {

@@ -1,5 +1,4 @@
 #include "app/main_form.h"
-#include "execution/modbus_ip.h"
 #include "platform/event_pump.h"
 #include "requests/function_codes.h"
 #include "requests/request_form.h"

@@ -70,7 +70,7 @@ protected:
     void Start() { Start(ModelFile()); }
     void Start(const QString& modelFile) {
         main = std::make_unique<TMainForm>(TMainFormFiles{dir.filePath("Corvanel.ini"), modelFile,
-                                                          dir.filePath("config/RecentFiles.json")});
+                                                          dir.filePath("config/RecentFiles.json"), {}});
         form = std::make_unique<TRequestForm>(main.get());
         main->AttachRequestForm(*form);
         main->show();

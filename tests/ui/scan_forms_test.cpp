@@ -2,8 +2,6 @@
 // answer time-out, and the main window's "Scan" button with the settings of the TCP scan.
 
 #include "app/main_form.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
 #include "platform/tcp_socket_link.h"
 #include "requests/request_form.h"
 #include "scan/scan_com_form.h"
@@ -133,15 +131,6 @@ TEST(ScanCOMFormTest, TheAnswerTimeOutIsTheMastersOrAtLeast50ms) {
 
 class MainWindowScanTest : public testing::Test {
 protected:
-    MainWindowScanTest() {
-        CreateTcpClient();
-        CreateSerialMaster(std::make_unique<fixtures::FakeSerialLink>(), "");
-    }
-    ~MainWindowScanTest() override {
-        FreeSerialMaster();
-        FreeTcpClient();
-    }
-
     std::unique_ptr<TMainForm> OpenWindow() {
         auto main = std::make_unique<TMainForm>(dir.filePath("Corvanel.ini"));
         // The main window owns the editor, as a child.

@@ -2,8 +2,8 @@
 // the serial window's rows, presets, and the main window's "Transfer" button.
 
 #include "app/main_form.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
+#include "execution/serial_request_executor.h"
+#include "execution/tcp_request_executor.h"
 #include "platform/qt_serial_link.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/pty_pair.h"
@@ -56,12 +56,10 @@ void TypeIntoValue(TTransferForm& form, int row, const QString& keys) {
 class TcpTransferFormTest : public testing::Test {
 protected:
     TcpTransferFormTest() {
-        CreateTcpClient();
         form.StatusPauseMs = 0;
         form.IPPortEdit->setValue(device.Port());
         timeouts.SetRequestTimeout(1000);
     }
-    ~TcpTransferFormTest() override { FreeTcpClient(); }
 
     void Get(int start, int length) {
         form.StartEdit->setValue(start);
@@ -71,7 +69,8 @@ protected:
 
     fixtures::DemoDevice device;
     TcpTimeouts timeouts;
-    TTransfertIPForm form{timeouts};
+    TcpRequestExecutor transport{timeouts};
+    TTransfertIPForm form{transport.Client(), timeouts};
 };
 
 TEST_F(TcpTransferFormTest, GetFillsTheGridAndTheWindowStays) {
@@ -178,15 +177,14 @@ protected:
         SerialSettings settings;
         settings.Port = pty.First();
         settings.BaudRate = br115200;
-        CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
-        SerialMaster()->SetSettings(settings);
+        transport.Master().SetSettings(settings);
         form.StatusPauseMs = 0;
     }
-    ~ComTransferFormTest() override { FreeSerialMaster(); }
 
     fixtures::PtyPair pty;
     fixtures::DemoDevice device;
-    TTransfertCOMForm form;
+    SerialRequestExecutor transport{std::make_unique<QtSerialLink>()};
+    TTransfertCOMForm form{transport.Master()};
 };
 
 TEST_F(ComTransferFormTest, RowsFollowStartAndLength) {

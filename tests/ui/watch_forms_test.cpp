@@ -1,5 +1,4 @@
 #include "app/main_form.h"
-#include "execution/modbus_ip.h"
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"

@@ -1,4 +1,5 @@
-#include "execution/modbus_com.h"
+#include "execution/frame_text.h"
+#include "execution/serial_request_executor.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/case_name.h"
 #include "tests/fixtures/fake_serial_link.h"
@@ -19,25 +20,30 @@ protected:
     SerialExecutorTest() {
         fixtures::WriteFile(settingsPath, "[Tarnel]\nPort=ttyUSB7\nBaudRate=19200\n");
         link = new fixtures::FakeSerialLink;
-        CreateSerialMaster(std::unique_ptr<SerialLink>(link), settingsPath);
+        executor = std::make_unique<SerialRequestExecutor>(std::unique_ptr<SerialLink>(link),
+                                                           settingsPath);
     }
-    ~SerialExecutorTest() override { FreeSerialMaster(); }
 
     Outcome Run(int function, std::int32_t length, float value = 0, std::uint16_t address = 0) {
-        return SerialExecuteRequest(function, 1, address, length, value, answer);
+        last = executor->Execute({function, {}, 0, 1, address, length, value});
+        answer = last.answer;
+        return last.outcome;
     }
+    QString OutcomeText() const { return last.outcomeText; }
+    TModBus& Master() { return executor->Master(); }
 
     fixtures::TempDir dir;
     std::string settingsPath = dir.File("Corvanel.ini");
     fixtures::FakeSerialLink* link = nullptr;
     QString answer = QStringLiteral("stale");
+    std::unique_ptr<SerialRequestExecutor> executor;
+    ExecutorResult last;
 };
 
 TEST_F(SerialExecutorTest, LoadsTheSettingsAndOpensThePortOnFirstUse) {
-    ASSERT_NE(SerialMaster(), nullptr);
-    EXPECT_EQ(SerialMaster()->Name(), "Tarnel");
-    EXPECT_EQ(SerialMaster()->Settings().Port, "ttyUSB7");
-    EXPECT_EQ(SerialMaster()->Settings().BaudRate, br19200);
+    EXPECT_EQ(Master().Name(), "Tarnel");
+    EXPECT_EQ(Master().Settings().Port, "ttyUSB7");
+    EXPECT_EQ(Master().Settings().BaudRate, br19200);
     EXPECT_EQ(link->timeouts.ReadInterval, 500);
     EXPECT_EQ(link->timeouts.ReadTotalMultiplier, 100);
     EXPECT_EQ(link->timeouts.ReadTotalConstant, 1000);
@@ -45,7 +51,7 @@ TEST_F(SerialExecutorTest, LoadsTheSettingsAndOpensThePortOnFirstUse) {
     link->answers.push_back(fixtures::WithCrc(Bytes("01 03 06 00 2a ff fe 00 07")));
     EXPECT_EQ(Run(mbfcReadNHoldingRegister, 3), Outcome::Success);
     EXPECT_EQ(answer, "42|-2|7");
-    EXPECT_EQ(SerialOutcomeText(), "Ok");
+    EXPECT_EQ(OutcomeText(), "Ok");
     EXPECT_TRUE(link->open);
     EXPECT_EQ(link->openedWith->Port, "ttyUSB7");
 }
@@ -85,7 +91,7 @@ TEST_P(SerialOutcomeTest, MapsTheMastersOutcome) {
     link->answers.push_back(Bytes(GetParam().answer));
     EXPECT_EQ(Run(mbfcReadNHoldingRegister, 2), GetParam().outcome);
     EXPECT_EQ(answer, "");
-    EXPECT_EQ(SerialOutcomeText(), GetParam().text);
+    EXPECT_EQ(OutcomeText(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,14 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SerialExecutorTest, FrameTextsShowBothFrames) {
     link->answers.push_back(fixtures::WithCrc(Bytes("01 85 02")));
     EXPECT_EQ(Run(mbfcWriteCoil, 1, 1, 0xAC), Outcome::Exception);
-    EXPECT_EQ(SerialSentFrameText(true), "01-05-00-AC-FF-00-4C-1B");
-    EXPECT_EQ(SerialSentFrameText(false), "1-5-0-172-255-0-76-27");
-    EXPECT_EQ(SerialReceivedFrameText(true), "01-85-02-C3-51");
+    EXPECT_EQ(FrameText(last.reply.sent, true), "01-05-00-AC-FF-00-4C-1B");
+    EXPECT_EQ(FrameText(last.reply.sent, false), "1-5-0-172-255-0-76-27");
+    EXPECT_EQ(FrameText(last.reply.received, true), "01-85-02-C3-51");
 }
 
-TEST_F(SerialExecutorTest, FrameTextsAreEmptyBeforeAnyFrame) {
-    EXPECT_EQ(SerialSentFrameText(true), "");
-    EXPECT_EQ(SerialReceivedFrameText(false), "");
+TEST_F(SerialExecutorTest, NothingSentHasNoFrames) {
+    EXPECT_EQ(Run(-1, 1), Outcome::Failed);
+    EXPECT_EQ(FrameText(last.reply.sent, true), "");
+    EXPECT_EQ(FrameText(last.reply.received, false), "");
 }
 
 struct WriteCase {
@@ -125,9 +132,9 @@ void PrintTo(const WriteCase& row, std::ostream* out) {
 class SerialWriteTest : public SerialExecutorTest, public testing::WithParamInterface<WriteCase> {};
 
 TEST_P(SerialWriteTest, WritesTheTruncatedValue) {
-    // The device's answer to the function of the request.
+    // The device repeats the request, as the answer to a write does.
     const std::vector<std::uint8_t> request = Bytes(GetParam().request);
-    link->answers.push_back(fixtures::WithCrc({request[0], request[1], 0, 0, 0, 0}));
+    link->answers.push_back(fixtures::WithCrc({request.begin(), request.begin() + 6}));
     EXPECT_EQ(Run(GetParam().function, GetParam().length, GetParam().value), Outcome::Success);
     EXPECT_EQ(answer, "");
     ASSERT_EQ(link->written.size(), 1u);
@@ -156,13 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SerialExecutorTest, RequestsThatNeverReachTheMasterHaveNoOutcomeText) {
     link->answers.push_back(Bytes("01 03 04 00 2a ff fe 1b 8b"));
     ASSERT_EQ(Run(mbfcReadNHoldingRegister, 2), Outcome::Success);
-    ASSERT_EQ(SerialOutcomeText(), "Ok");
+    ASSERT_EQ(OutcomeText(), "Ok");
     EXPECT_EQ(Run(-1, 2), Outcome::Failed);
-    EXPECT_EQ(SerialOutcomeText(), "");
+    EXPECT_EQ(OutcomeText(), "");
     EXPECT_EQ(Run(kFunctionCount, 2), Outcome::Failed);
     EXPECT_EQ(Run(mbfcWrite1Register, 1, std::numeric_limits<float>::quiet_NaN()), Outcome::Failed);
     EXPECT_EQ(Run(mbfcWriteNCoil, 2, std::numeric_limits<float>::infinity()), Outcome::Failed);
-    EXPECT_EQ(SerialOutcomeText(), "");
+    EXPECT_EQ(OutcomeText(), "");
     EXPECT_EQ(link->written.size(), 1u);
 }
 
@@ -178,7 +185,7 @@ TEST_F(SerialExecutorTest, PortThatCannotOpenFailsEveryRequest) {
     for (int function = 0; function < kFunctionCount; ++function) {
         EXPECT_EQ(Run(function, 2, 1), Outcome::Failed) << function;
         EXPECT_EQ(answer, "");
-        EXPECT_EQ(SerialOutcomeText(), "no such port");
+        EXPECT_EQ(OutcomeText(), "no such port");
     }
 }
 
@@ -187,18 +194,18 @@ TEST_F(SerialExecutorTest, PortErrorDuringTheExchangeIsCaught) {
     link->failRead = true;
     EXPECT_EQ(Run(mbfcReadCoilStatus, 2), Outcome::Failed);
     EXPECT_EQ(answer, "");
-    EXPECT_EQ(SerialOutcomeText(), "port vanished");
+    EXPECT_EQ(OutcomeText(), "port vanished");
     // The next request that reaches the device has its own text again.
     link->failRead = false;
     EXPECT_EQ(Run(mbfcReadCoilStatus, 2), Outcome::NotReached);
-    EXPECT_EQ(SerialOutcomeText(), "No answer");
+    EXPECT_EQ(OutcomeText(), "No answer");
 }
 
 // Lengths beyond what the frames hold are refused by the master; the text never covers more
 // items than went on the wire.
 TEST_F(SerialExecutorTest, LengthIsHandedOverAsItsLow16Bits) {
     EXPECT_EQ(Run(mbfcReadNHoldingRegister, 128), Outcome::Failed);
-    EXPECT_EQ(SerialOutcomeText(), "");
+    EXPECT_EQ(OutcomeText(), "");
     EXPECT_EQ(Run(mbfcWriteNRegister, 126, 1), Outcome::Failed);
     EXPECT_EQ(Run(mbfcReadCoilStatus, -1), Outcome::Failed);
     EXPECT_TRUE(link->written.empty());
@@ -209,11 +216,10 @@ TEST_F(SerialExecutorTest, LengthIsHandedOverAsItsLow16Bits) {
 }
 
 TEST_F(SerialExecutorTest, FreeStoresTheSettings) {
-    SerialSettings settings = SerialMaster()->Settings();
+    SerialSettings settings = Master().Settings();
     settings.Parity = prOdd;
-    SerialMaster()->SetSettings(settings);
-    FreeSerialMaster();
-    EXPECT_EQ(SerialMaster(), nullptr);
+    Master().SetSettings(settings);
+    executor.reset();
     EXPECT_EQ(fixtures::ReadFile(settingsPath),
               "[Tarnel]\nPort=ttyUSB7\nBaudRate=19200\nStopBits=1\nDataBits=8\nParity=Odd\n"
               "FlowControl=None\n");

@@ -129,7 +129,8 @@ TEST(ModbusTcpFrame, ChecksAndDecodesAnswers) {
         {"byte count zero, nothing asked", 1, "00 01 00 00 00 03 01 01 00", 0, 0, {}},
         {"length field 255", 3, "00 01 00 00 00 ff 01 03 04 00 01 00 02", 2, 1, {0, 0}},
         {"length field 254", 3, "00 01 00 00 00 fe 01 03 04 00 01 00 02", 2, 0, {1, 2}},
-        {"write echo is not checked", 6, "00 01 00 00 00 06 01 06 00 00 00 00", 0, 0, {}},
+        {"write echo repeats the request", 6, "00 01 00 00 00 06 01 06 00 00 00 00", 0, 0, {}},
+        {"write echo of another value", 6, "00 01 00 00 00 06 01 06 00 00 00 01", 0, 1, {}},
         {"exception", 3, "00 01 00 00 00 03 01 83 02", 2, 3, {0, 0}},
         {"other function", 3, "00 01 00 00 00 07 01 04 04 00 01 00 02", 2, 1, {0, 0}},
         {"nothing received", 3, "", 1, 1, {0}},
@@ -138,7 +139,9 @@ TEST(ModbusTcpFrame, ChecksAndDecodesAnswers) {
         SCOPED_TRACE(row.name);
         std::vector<std::uint16_t> items(row.items, 0);
         const TModBusResponseBuffer answer = ResponseFromBytes(Bytes(row.answer));
-        EXPECT_EQ(CheckAnswer(row.function, answer, items), row.code);
+        const TModBusRequestBuffer request =
+            BuildRequest(1, 1, row.function, 1, static_cast<std::uint16_t>(row.items), {});
+        EXPECT_EQ(CheckAnswer(request, answer, items), row.code);
         EXPECT_EQ(items, row.values);
     }
 }

@@ -17,27 +17,31 @@ using FakeView = fixtures::RecordingCycleView;
 // Answers every request with a scripted outcome and remembers which records it ran.
 class ScriptedExecutor : public RequestExecutor {
 public:
-    Outcome Execute(const Request& request, QString& answer) override {
+    ExecutorResult Execute(const Request& request) override {
         ran.append(request.slave);
         lastRequest = request;
         if (onExecute)
             onExecute();
-        if (throwMessage)
-            throw std::runtime_error(throwMessage);
-        answer = nextAnswer;
-        return nextOutcome;
+        ExecutorResult result;
+        if (linkFailure) {
+            result.end = RunEnd::ConnectionFailure;
+            result.outcomeText = linkFailure;
+            return result;
+        }
+        result.outcome = nextOutcome;
+        result.outcomeText = nextOutcome == Outcome::Success ? "Ok" : "No answer";
+        result.answer = nextAnswer;
+        result.reply.sent = {0x01, 0x03};
+        result.reply.received = {0x01, 0x83, 0x02};
+        return result;
     }
-    QString OutcomeText() const override {
-        return nextOutcome == Outcome::Success ? "Ok" : "No answer";
-    }
-    QString SentFrameText(bool hex) const override { return hex ? "01-03" : "1-3"; }
-    QString ReceivedFrameText(bool) const override { return "01-83-02"; }
 
     QList<int> ran;
     Request lastRequest;
     Outcome nextOutcome = Outcome::Success;
     QString nextAnswer = "1|65535";
-    const char* throwMessage = nullptr;
+    // The message of a link that fails during the exchange; none for a working link.
+    const char* linkFailure = nullptr;
     std::function<void()> onExecute;
 };
 
@@ -199,7 +203,7 @@ TEST_F(RequestCycleTest, ConnectionErrorDuringARunIsStoredAsFailure) {
     table.Edit();
     table.Edited().SetString(RequestField::DATA, "7|7");
     table.Post();
-    tcp.throwMessage = "Connection reset by peer";
+    tcp.linkFailure = "Connection reset by peer";
     const int before = refreshes;
     cycle.RequestBtnClick();
     RunTicks(1);

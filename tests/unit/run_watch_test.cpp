@@ -12,27 +12,26 @@
 
 namespace {
 
-// Answers each run with the next scripted outcome; a null outcome throws as a dropped link.
+// Answers each run with the next scripted outcome; Executing stands for a link that failed
+// during the exchange.
 class ScriptedExecutor : public RequestExecutor {
 public:
-    Outcome Execute(const Request&, QString& answer) override {
-        current_ = script.at(runs++);
-        if (current_ == Outcome::Executing) // stands for a link that failed mid-exchange
-            throw std::runtime_error("Connection reset by peer");
-        answer = current_ == Outcome::Success ? QStringLiteral("5|6") : QString();
-        return current_;
+    ExecutorResult Execute(const Request&) override {
+        const Outcome next = script.at(runs++);
+        ExecutorResult result;
+        if (next == Outcome::Executing) {
+            result.end = RunEnd::ConnectionFailure;
+            result.outcomeText = QStringLiteral("Connection reset by peer");
+            return result;
+        }
+        result.outcome = next;
+        result.outcomeText = next == Outcome::Success ? QStringLiteral("Ok") : QStringLiteral("Failed");
+        result.answer = next == Outcome::Success ? QStringLiteral("5|6") : QString();
+        return result;
     }
-    QString OutcomeText() const override {
-        return current_ == Outcome::Success ? QStringLiteral("Ok") : QStringLiteral("Failed");
-    }
-    QString SentFrameText(bool) const override { return {}; }
-    QString ReceivedFrameText(bool) const override { return {}; }
 
     QList<Outcome> script;
     int runs = 0;
-
-private:
-    Outcome current_ = Outcome::Success;
 };
 
 // Files of this process cannot grow past `bytes` while it lives; writes past it fail.

@@ -2,11 +2,8 @@
 //   screenshots OUTPUT_FOLDER REQUEST_FILE
 // scripts/screenshots runs it under Xvfb with the demo device serving the file's requests.
 #include "app/main_form.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
 #include "help/help_form.h"
 #include "platform/event_pump.h"
-#include "platform/qt_serial_link.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
 #include "results/result_grid_form.h"
@@ -143,8 +140,6 @@ int main(int argc, char* argv[]) {
     const QString requests = QString::fromLocal8Bit(argv[2]);
     QApplication::setApplicationName(QStringLiteral("Corvanel"));
     SetEventPump([] { QCoreApplication::processEvents(); });
-    CreateTcpClient();
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), std::string());
     bool ok = false;
     {
         // A first start: no settings, so the window opens at its first-start size.
@@ -162,7 +157,5 @@ int main(int argc, char* argv[]) {
              TrendWindow(main, output + "/trend.png");
         main.close();
     }
-    FreeTcpClient();
-    FreeSerialMaster();
     return ok ? 0 : 1;
 }
