@@ -185,6 +185,10 @@ QString SerialOutcomeText() {
     }
 }
 
+bool SerialPortFailed() {
+    return !Executor().portError.isEmpty();
+}
+
 QString SerialSentFrameText(bool hex) {
     const TModBus* master = SerialMaster();
     if (!master)

@@ -34,6 +34,9 @@ Outcome SerialExecuteRequest(int function, std::uint8_t slave, std::uint16_t add
 // or directory", or why the connection of a "tcp://" port failed or dropped) when
 // the port failed; empty for any other outcome.
 QString SerialOutcomeText();
+// Whether the port failed in the last request: it could not be opened, or it
+// failed or dropped during the exchange.
+bool SerialPortFailed();
 
 // The last frames sent and received, as the frame log shows them; empty when
 // there is none.
