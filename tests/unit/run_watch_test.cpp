@@ -23,7 +23,16 @@ public:
         return current_;
     }
     QString OutcomeText() const override {
-        return current_ == Outcome::Success ? QStringLiteral("Ok") : QStringLiteral("Failed");
+        switch (current_) {
+        case Outcome::Success:
+            return QStringLiteral("Ok");
+        case Outcome::NotReached:
+            return QStringLiteral("No answer");
+        case Outcome::Exception:
+            return QStringLiteral("Exception");
+        default:
+            return QStringLiteral("Failed");
+        }
     }
     QString SentFrameText(bool) const override { return {}; }
     QString ReceivedFrameText(bool) const override { return {}; }
@@ -111,8 +120,9 @@ TEST_F(RunWatchTest, StatisticsCountEveryOutcomeKindWithItsTimeUntilReset) {
     EXPECT_EQ(pump.sent, 5);
     EXPECT_EQ(pump.successes, 2);
     EXPECT_EQ(pump.exceptions, 1);
-    EXPECT_EQ(pump.notReached, 1);
-    EXPECT_EQ(pump.otherErrors, 1); // the dropped link
+    EXPECT_EQ(pump.noAnswers, 1);
+    EXPECT_EQ(pump.connectionFailures, 1); // the dropped link
+    EXPECT_EQ(pump.otherErrors, 0);
     EXPECT_EQ(pump.lastMs, 20);
     EXPECT_EQ(pump.minMs, 2);
     EXPECT_EQ(pump.maxMs, 1000);
