@@ -1,11 +1,11 @@
 #include "app/main_form.h"
 #include "app/program_paths.h"
+#include "app/program_serial_master.h"
 #include "execution/modbus_com.h"
 #include "execution/modbus_ip.h"
 #include "help/help_form.h"
 #include "platform/event_pump.h"
 #include "platform/images_form.h"
-#include "platform/qt_serial_link.h"
 #include "platform/translation.h"
 #include "requests/request_form.h"
 
@@ -21,7 +21,7 @@ int main(int argc, char* argv[]) {
     // A link waiting for a device keeps the window painted and "Stop" clickable.
     SetEventPump([] { QCoreApplication::processEvents(); });
     CreateTcpClient();
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), SerialSettingsPath().toStdString());
+    CreateProgramSerialMaster(SerialSettingsPath());
 
     int status = 0;
     {
