@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -51,7 +52,7 @@ QWidget* TPortSetupForm::BuildSettingsGroup(const QStringList& systemPorts) {
     const QString current = QString::fromStdString(settings_.Port);
     PortCombo = new QComboBox(group);
     PortCombo->setObjectName("PortCombo");
-    // Ports the system does not list (a pty) are typed in.
+    // Ports the system does not list (a pty, a serial device server) are typed in.
     PortCombo->setEditable(true);
     PortCombo->setInsertPolicy(QComboBox::NoInsert);
     PortCombo->addItems(PortChoices(systemPorts, current));
@@ -93,6 +94,23 @@ SerialSettings TPortSetupForm::Settings() const {
     chosen.Parity = Chosen<TParityBits>(ParityCombo);
     chosen.FlowControl = Chosen<TFlowControl>(FlowControlCombo);
     return chosen;
+}
+
+void TPortSetupForm::accept() {
+    const QString port = PortCombo->currentText().trimmed();
+    if (!UsablePortName(port)) {
+        // Left as typed, the name would be taken for a serial device and fail at the first run.
+        QMessageBox box(QMessageBox::Warning, Translate("Error"),
+                        Translate("Port \"%1\": a TCP port is written tcp://HOST:PORT, with PORT "
+                                  "from 1 to 65535")
+                            .arg(port),
+                        QMessageBox::Ok, this);
+        box.setObjectName("PortNameBox");
+        box.exec();
+        PortCombo->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 std::optional<SerialSettings> ShowSetupDialog(const SerialSettings& settings,

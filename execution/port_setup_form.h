@@ -12,7 +12,8 @@ class QComboBox;
 class QPushButton;
 
 // The port setup dialog: the six line parameters of the serial port, each list on the value
-// in force. The port name can also be typed, for a port the system does not list.
+// in force. The port name can also be typed, for a port the system does not list or for a
+// serial device server, "tcp://HOST:PORT"; "OK" refuses a "tcp://" name without HOST:PORT.
 class TPortSetupForm : public QDialog {
 public:
     TPortSetupForm(const SerialSettings& settings, const QStringList& systemPorts,
@@ -20,6 +21,8 @@ public:
 
     // The settings chosen, on the ones given; a custom rate and the rest stay.
     SerialSettings Settings() const;
+
+    void accept() override;
 
     QComboBox* PortCombo = nullptr;
     QComboBox* BaudRateCombo = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/serial_port_names.h"
 
+#include "platform/tcp_serial_link.h"
+
 #include <QSerialPortInfo>
 #include <algorithm>
 
@@ -41,4 +43,10 @@ QStringList PortChoices(const QStringList& systemPorts, const QString& current) 
     std::sort(choices.begin(), choices.end(), PortNameLess);
     choices.erase(std::unique(choices.begin(), choices.end()), choices.end());
     return choices;
+}
+
+bool UsablePortName(const QString& name) {
+    if (!name.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive))
+        return true;
+    return ParseTcpPortName(name.toStdString()).has_value();
 }

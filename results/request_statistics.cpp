@@ -6,12 +6,24 @@
 
 namespace {
 
-constexpr int kOutcomeSuccess = 1;
-constexpr int kOutcomeNotReached = 3;
-constexpr int kOutcomeException = 4;
-
 QString MillisecondsText(std::optional<qint64> ms) {
     return ms ? QString::number(*ms) : QString();
+}
+
+int& CounterOf(RequestStatistics& figures, RunEnd end) {
+    switch (end) {
+    case RunEnd::Success:
+        return figures.successes;
+    case RunEnd::Exception:
+        return figures.exceptions;
+    case RunEnd::NoAnswer:
+        return figures.noAnswers;
+    case RunEnd::ConnectionFailure:
+        return figures.connectionFailures;
+    case RunEnd::OtherError:
+        break;
+    }
+    return figures.otherErrors;
 }
 
 QString MeanText(const RequestStatistics& figures) {
@@ -27,23 +39,10 @@ std::optional<double> RequestStatistics::MeanMs() const {
     return static_cast<double>(totalMs) / sent;
 }
 
-void TRequestStatistics::Count(Key key, int outcomeCode, qint64 elapsedMs) {
+void TRequestStatistics::Count(Key key, RunEnd end, qint64 elapsedMs) {
     RequestStatistics& figures = byKey_[key];
     ++figures.sent;
-    switch (outcomeCode) {
-    case kOutcomeSuccess:
-        ++figures.successes;
-        break;
-    case kOutcomeException:
-        ++figures.exceptions;
-        break;
-    case kOutcomeNotReached:
-        ++figures.notReached;
-        break;
-    default:
-        ++figures.otherErrors;
-        break;
-    }
+    ++CounterOf(figures, end);
     figures.lastMs = elapsedMs;
     figures.minMs = std::min(figures.minMs.value_or(elapsedMs), elapsedMs);
     figures.maxMs = std::max(figures.maxMs.value_or(elapsedMs), elapsedMs);
@@ -74,10 +73,10 @@ QString StatisticsRequestName(const TRequestRecord& record) {
 }
 
 QStringList StatisticsHeader() {
-    return {Translate("Request"),   Translate("Sent"),       Translate("Success"),
-            Translate("Exception"), Translate("No answer"),  Translate("Other error"),
-            Translate("Last ms"),   Translate("Minimum ms"), Translate("Mean ms"),
-            Translate("Maximum ms")};
+    return {Translate("Request"),     Translate("Sent"),      Translate("Success"),
+            Translate("Exception"),   Translate("No answer"), Translate("Connection failure"),
+            Translate("Other error"), Translate("Last ms"),   Translate("Minimum ms"),
+            Translate("Mean ms"),     Translate("Maximum ms")};
 }
 
 QStringList StatisticsCells(const QString& requestName, const RequestStatistics& figures) {
@@ -85,7 +84,8 @@ QStringList StatisticsCells(const QString& requestName, const RequestStatistics&
             QString::number(figures.sent),
             QString::number(figures.successes),
             QString::number(figures.exceptions),
-            QString::number(figures.notReached),
+            QString::number(figures.noAnswers),
+            QString::number(figures.connectionFailures),
             QString::number(figures.otherErrors),
             MillisecondsText(figures.lastMs),
             MillisecondsText(figures.minMs),
@@ -94,11 +94,13 @@ QStringList StatisticsCells(const QString& requestName, const RequestStatistics&
 }
 
 QString StatisticsLine(const RequestStatistics& figures) {
-    QString line = Translate("Sent %1: %2 success, %3 exception, %4 no answer, %5 other error")
+    QString line = Translate("Sent %1: %2 success, %3 exception, %4 no answer, %5 connection "
+                             "failure, %6 other error")
                        .arg(figures.sent)
                        .arg(figures.successes)
                        .arg(figures.exceptions)
-                       .arg(figures.notReached)
+                       .arg(figures.noAnswers)
+                       .arg(figures.connectionFailures)
                        .arg(figures.otherErrors);
     if (figures.sent > 0)
         line += Translate("; response time last %1 ms, minimum %2 ms, mean %3 ms, maximum %4 ms")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/outcome.h"
 #include "requests/request_record.h"
 
 #include <QHash>
@@ -14,7 +15,8 @@ struct RequestStatistics {
     int sent = 0;
     int successes = 0;
     int exceptions = 0;
-    int notReached = 0; // no connection (TCP) or no answer (serial line)
+    int noAnswers = 0;
+    int connectionFailures = 0;
     int otherErrors = 0;
     // The response times the record stored, in milliseconds; none before the first run.
     std::optional<qint64> lastMs;
@@ -31,8 +33,8 @@ class TRequestStatistics {
 public:
     using Key = quint64;
 
-    // One run of the request `key` ended with the stored outcome code after `elapsedMs`.
-    void Count(Key key, int outcomeCode, qint64 elapsedMs);
+    // One run of the request `key` ended as `end` after `elapsedMs`.
+    void Count(Key key, RunEnd end, qint64 elapsedMs);
     // Forgets every request's figures.
     void Reset();
     // Zero figures for a request that has not run since the last reset.

@@ -2,7 +2,7 @@
 
 void TRunWatch::RunEnded(TRequestTable::RecordKey key, const TRequestRecord& asked,
                          const RequestRunResult& run) {
-    Statistics.Count(key, OutcomeCode(run.outcome), run.elapsedMs);
+    Statistics.Count(key, run.end, run.elapsedMs);
     const QDateTime at = now();
     Trend.RunEnded(key, asked, run, at);
     if (!Recording.Active())

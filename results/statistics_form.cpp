@@ -31,7 +31,7 @@ TStatisticsForm::TStatisticsForm(TRequestStatistics& statistics, const TRequestT
     buttons->addWidget(ResetBtn);
     layout->addLayout(buttons);
     connect(ResetBtn, &QPushButton::clicked, this, [this] { statistics_.Reset(); });
-    resize(760, 300);
+    resize(880, 300);
 }
 
 void TStatisticsForm::ShowWindow(bool shown) {

@@ -4,6 +4,8 @@
 #include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
+#include "tests/fixtures/refused_port.h"
+#include "tests/fixtures/scripted_tcp_server.h"
 #include "tests/fixtures/temp_dir.h"
 
 #include <QRegularExpression>
@@ -52,25 +54,82 @@ TEST_F(CliRunWatch, StatsPrintsOneRowPerRequestAfterTheWalk) {
     const QStringList rows = Section(run.Lines(), "# Statistics");
     ASSERT_EQ(rows.size(), 4) << run.out.toStdString();
     EXPECT_EQ(rows[0],
-              "Request\tSent\tSuccess\tException\tNo answer\tOther error\tLast ms\tMinimum ms\t"
-              "Mean ms\tMaximum ms");
+              "Request\tSent\tSuccess\tException\tNo answer\tConnection failure\tOther error\t"
+              "Last ms\tMinimum ms\tMean ms\tMaximum ms");
     const struct {
         int row;
         QStringList counts;
     } cases[] = {
-        {1, {"Pump, \"left\"", "2", "2", "0", "0", "0"}},
-        {2, {"ReadNHoldingRegister 65530", "2", "0", "2", "0", "0"}},
-        {3, {"ReadCoilStatus 0", "2", "0", "0", "2", "0"}},
+        {1, {"Pump, \"left\"", "2", "2", "0", "0", "0", "0"}},
+        {2, {"ReadNHoldingRegister 65530", "2", "0", "2", "0", "0", "0"}},
+        {3, {"ReadCoilStatus 0", "2", "0", "0", "0", "2", "0"}}, // refused: connection failure
     };
     for (const auto& row : cases) {
         const QStringList cells = rows[row.row].split(u'\t');
-        ASSERT_EQ(cells.size(), 10) << rows[row.row].toStdString();
-        EXPECT_EQ(cells.mid(0, 6), row.counts) << rows[row.row].toStdString();
-        for (const QString& time : cells.mid(6)) {
+        ASSERT_EQ(cells.size(), 11) << rows[row.row].toStdString();
+        EXPECT_EQ(cells.mid(0, 7), row.counts) << rows[row.row].toStdString();
+        for (const QString& time : cells.mid(7)) {
             bool number = false;
             time.toDouble(&number);
             EXPECT_TRUE(number) << rows[row.row].toStdString();
         }
+    }
+}
+
+// The same five columns on both transports: the serial line here is RTU over TCP, so that
+// a silent peer and a refused connection can be made on it as on Modbus TCP.
+TEST_F(CliRunWatch, StatsCountEachWayARunEndsInItsOwnColumnOnBothTransports) {
+    const fixtures::DemoDevice rtu(fixtures::DemoDevice::RtuOverTcp{});
+    const fixtures::ScriptedTcpServer silent("silent");
+    const fixtures::ScriptedTcpServer garbage("garbage");
+    const fixtures::RefusedPort refused;
+    const auto tcpName = [](std::uint16_t port) {
+        return QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+    };
+    const QStringList tcp = {"--connect-timeout", "200", "--request-timeout", "300"};
+    const QStringList serial = {"--serial", QString::fromStdString(rtu.TcpPortName())};
+    const struct {
+        const char* what;
+        QStringList transport; // Modbus TCP goes to the request's own port
+        quint16 port;
+        int address;
+        int length;
+        const char* column;
+    } cases[] = {
+        {"tcp answer", tcp, device.Port(), 0, 2, "Success"},
+        {"tcp exception", tcp, device.Port(), 65530, 3, "Exception"},
+        {"tcp silent device", tcp, silent.Port(), 0, 2, "No answer"},
+        {"tcp refused connection", tcp, refused.Port(), 0, 2, "Connection failure"},
+        {"tcp garbage answer", tcp, garbage.Port(), 0, 2, "Other error"},
+        {"serial answer", serial, 0, 0, 2, "Success"},
+        {"serial exception", serial, 0, 65530, 3, "Exception"},
+        {"serial silent device", {"--serial", tcpName(silent.Port())}, 0, 0, 2, "No answer"},
+        {"serial refused connection",
+         {"--serial", tcpName(refused.Port())},
+         0,
+         0,
+         2,
+         "Connection failure"},
+        {"serial count beyond a frame", serial, 0, 0, 200, "Other error"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        TRequestTable table;
+        table.Assign(
+            {fixtures::DemoRequest(row.port, mbfcReadNHoldingRegister, row.address, row.length)});
+        table.SaveToFile(Path("one.Req"));
+        const fixtures::CliResult run =
+            fixtures::RunCli(QStringList{"run", Path("one.Req"), "--stats"} + row.transport);
+        const QStringList rows = Section(run.Lines(), "# Statistics");
+        ASSERT_EQ(rows.size(), 2) << run.out.toStdString() << run.err.toStdString();
+        const QStringList header = rows[0].split(u'\t');
+        const QStringList cells = rows[1].split(u'\t');
+        ASSERT_EQ(cells.size(), header.size());
+        EXPECT_EQ(cells[header.indexOf("Sent")], "1");
+        for (const char* column :
+             {"Success", "Exception", "No answer", "Connection failure", "Other error"})
+            EXPECT_EQ(cells[header.indexOf(column)], qstrcmp(column, row.column) == 0 ? "1" : "0")
+                << column << ": " << rows[1].toStdString();
     }
 }
 

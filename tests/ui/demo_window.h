@@ -2,11 +2,13 @@
 
 #include "app/main_form.h"
 #include "platform/event_pump.h"
+#include "requests/recent_list.h"
 #include "requests/request_form.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,8 +24,11 @@ protected:
     DemoWindowTest() { SetEventPump([] { QCoreApplication::processEvents(); }); }
     ~DemoWindowTest() override { SetEventPump({}); }
 
-    std::unique_ptr<TMainForm> OpenWindow() {
-        auto main = std::make_unique<TMainForm>(SettingsPath());
+    // The serial port settings are read from, and stored into, `serialSettings` when given.
+    std::unique_ptr<TMainForm> OpenWindow(const QString& serialSettings = {}) {
+        auto main = std::make_unique<TMainForm>(
+            TMainFormFiles{SettingsPath(), QDir::current().absoluteFilePath("Corvanel.mod"),
+                           RecentListStorePath(), serialSettings});
         form = new TRequestForm(main.get()); // owned by the window, as in the program
         main->AttachRequestForm(*form);
         main->show();

@@ -26,4 +26,22 @@ void WhenModal(std::function<void(Window&)> user) {
     });
 }
 
+// Runs `user` on the next modal window of the kind, once it has opened; a window opened after
+// another one closes needs more than the next turn of the event loop.
+template <typename Window>
+void WhenModalAppears(std::function<void(Window&)> user, int attempts = 200) {
+    QTimer::singleShot(5, [user, attempts] {
+        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
+        if (!window && attempts > 0)
+            return WhenModalAppears<Window>(user, attempts - 1);
+        if (!window) {
+            ADD_FAILURE() << "no modal window of the expected kind";
+            return;
+        }
+        user(*window);
+        if (window->isVisible())
+            window->close();
+    });
+}
+
 } // namespace uitest

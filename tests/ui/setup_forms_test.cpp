@@ -15,24 +15,7 @@
 namespace {
 
 using uitest::WhenModal;
-
-// Runs `user` on the next modal window of the kind, once it has opened; a window opened after
-// another one closes needs more than the next turn of the event loop.
-template <typename Window>
-void WhenModalAppears(std::function<void(Window&)> user, int attempts = 200) {
-    QTimer::singleShot(5, [user, attempts] {
-        auto* window = dynamic_cast<Window*>(QApplication::activeModalWidget());
-        if (!window && attempts > 0)
-            return WhenModalAppears<Window>(user, attempts - 1);
-        if (!window) {
-            ADD_FAILURE() << "no modal window of the expected kind";
-            return;
-        }
-        user(*window);
-        if (window->isVisible())
-            window->close();
-    });
-}
+using uitest::WhenModalAppears;
 
 void Retype(QSpinBox* edit, const QString& text) {
     edit->setFocus();
@@ -208,6 +191,58 @@ TEST_F(SetupCOMFormTest, WithoutSystemPortsTheNameIsTyped) {
         dialog.OkBtn->click();
     });
     EXPECT_EQ(master->Settings().Port, "/dev/pts/7");
+}
+
+// A serial device server is typed as tcp://HOST:PORT beside the system's ports, and stays as
+// typed even when it begins a listed name; a tcp:// name without both is refused in the
+// dialog, which stays open on it.
+TEST_F(SetupCOMFormTest, ATypedTcpPortNameIsKeptAndAMalformedOneRefused) {
+    const struct {
+        const char* current;
+        const char* typed;
+        bool refused;
+    } cases[] = {
+        {"ttyS0", "tcp://127.0.0.1:1503", false},
+        {"ttyS0", "TCP://gateway.local:502", false},
+        {"tcp://127.0.0.1:1503", "tcp://127.0.0.1:150", false},
+        {"ttyS0", "tcp://127.0.0.1", true},
+        {"ttyS0", "tcp://127.0.0.1:", true},
+        {"ttyS0", "tcp://gateway:70000", true},
+        {"ttyS0", "tcp://:502", true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.typed);
+        SerialSettings before;
+        before.Port = row.current;
+        master->SetSettings(before);
+        QString reported;
+        bool stayedOpen = false;
+        SetUpPort([&](TPortSetupForm& dialog) {
+            const QStringList listed = Items(*dialog.PortCombo);
+            for (const QString& port : systemPorts + QStringList{row.current})
+                EXPECT_TRUE(listed.contains(port)) << port.toStdString();
+            dialog.PortCombo->lineEdit()->selectAll();
+            QTest::keyClicks(dialog.PortCombo->lineEdit(), row.typed);
+            if (row.refused)
+                WhenModalAppears<QMessageBox>([&reported](QMessageBox& box) {
+                    reported = box.text();
+                    box.accept();
+                });
+            dialog.OkBtn->click();
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(dialog.PortCombo->currentText(), row.typed);
+                dialog.CancelBtn->click();
+            }
+        });
+        EXPECT_EQ(stayedOpen, row.refused);
+        EXPECT_EQ(master->Settings().Port, row.refused ? row.current : row.typed);
+        if (row.refused) {
+            EXPECT_TRUE(reported.startsWith(QStringLiteral("Port \"%1\"").arg(row.typed)))
+                << reported.toStdString();
+            EXPECT_TRUE(reported.contains("tcp://HOST:PORT")) << reported.toStdString();
+        }
+    }
 }
 
 TEST_F(SetupCOMFormTest, APortThatCannotOpenIsReportedAndTheSettingsStay) {

@@ -52,15 +52,21 @@ TEST(StatisticsForm, OneRowPerRequestFollowingTheFiguresAndReset) {
     bool closed = false;
     form.onClosed = [&closed] { closed = true; };
 
-    statistics.Count(table.KeyAt(0), 1, 4);
+    statistics.Count(table.KeyAt(0), RunEnd::Success, 4);
     form.ShowWindow(true);
     ASSERT_EQ(form.StatisticsGrid->rowCount(), 2);
+    QStringList header;
+    for (int column = 0; column < form.StatisticsGrid->columnCount(); ++column)
+        header << form.StatisticsGrid->horizontalHeaderItem(column)->text();
+    EXPECT_EQ(header, StatisticsHeader());
+    EXPECT_EQ(header.mid(2, 5), (QStringList{"Success", "Exception", "No answer",
+                                             "Connection failure", "Other error"}));
     EXPECT_EQ(GridRow(*form.StatisticsGrid, 0),
-              (QStringList{"Pump", "1", "1", "0", "0", "0", "4", "4", "4.0", "4"}));
+              (QStringList{"Pump", "1", "1", "0", "0", "0", "0", "4", "4", "4.0", "4"}));
     EXPECT_EQ(GridRow(*form.StatisticsGrid, 1).mid(0, 2),
               (QStringList{"ReadNHoldingRegister 7", "0"}));
 
-    statistics.Count(table.KeyAt(1), 3, 1000);
+    statistics.Count(table.KeyAt(1), RunEnd::NoAnswer, 1000);
     EXPECT_EQ(GridRow(*form.StatisticsGrid, 1).mid(0, 5),
               (QStringList{"ReadNHoldingRegister 7", "1", "0", "0", "1"}));
 

@@ -10,24 +10,35 @@ constexpr TRequestStatistics::Key kValve = 9;
 
 } // namespace
 
-TEST(RequestStatistics, EachOutcomeKindHasItsCounter) {
+TEST(RequestStatistics, EachRunEndLandsInItsColumn) {
     const struct {
-        int code;
+        RunEnd end;
         int RequestStatistics::*counter;
+        const char* column;
     } cases[] = {
-        {1, &RequestStatistics::successes},   {4, &RequestStatistics::exceptions},
-        {3, &RequestStatistics::notReached},  {-1, &RequestStatistics::otherErrors},
-        {0, &RequestStatistics::otherErrors}, {2, &RequestStatistics::otherErrors},
+        {RunEnd::Success, &RequestStatistics::successes, "Success"},
+        {RunEnd::Exception, &RequestStatistics::exceptions, "Exception"},
+        {RunEnd::NoAnswer, &RequestStatistics::noAnswers, "No answer"},
+        {RunEnd::ConnectionFailure, &RequestStatistics::connectionFailures, "Connection failure"},
+        {RunEnd::OtherError, &RequestStatistics::otherErrors, "Other error"},
     };
+    const QStringList header = StatisticsHeader();
     for (const auto& row : cases) {
+        SCOPED_TRACE(row.column);
         TRequestStatistics statistics;
-        statistics.Count(kPump, row.code, 5);
+        statistics.Count(kPump, row.end, 5);
         const RequestStatistics figures = statistics.Of(kPump);
-        EXPECT_EQ(figures.sent, 1) << row.code;
-        EXPECT_EQ(figures.*row.counter, 1) << row.code;
-        EXPECT_EQ(figures.successes + figures.exceptions + figures.notReached + figures.otherErrors,
-                  1)
-            << row.code;
+        EXPECT_EQ(figures.sent, 1);
+        EXPECT_EQ(figures.*row.counter, 1);
+        EXPECT_EQ(figures.successes + figures.exceptions + figures.noAnswers +
+                      figures.connectionFailures + figures.otherErrors,
+                  1);
+        // The count stands under its own heading, between "Sent" and the times.
+        const QStringList cells = StatisticsCells("Pump", figures);
+        const qsizetype column = header.indexOf(row.column);
+        ASSERT_GE(column, 2);
+        EXPECT_EQ(cells.mid(2, 5).count("1"), 1);
+        EXPECT_EQ(cells[column], "1");
     }
 }
 
@@ -38,10 +49,10 @@ TEST(RequestStatistics, TimesPerRequestAndReset) {
     EXPECT_FALSE(statistics.Of(kPump).MeanMs().has_value());
     EXPECT_FALSE(statistics.Of(kPump).lastMs.has_value());
 
-    statistics.Count(kPump, 1, 12);
-    statistics.Count(kPump, 3, 1000);
-    statistics.Count(kPump, 1, 0);
-    statistics.Count(kValve, 4, 30);
+    statistics.Count(kPump, RunEnd::Success, 12);
+    statistics.Count(kPump, RunEnd::NoAnswer, 1000);
+    statistics.Count(kPump, RunEnd::Success, 0);
+    statistics.Count(kValve, RunEnd::Exception, 30);
 
     const RequestStatistics pump = statistics.Of(kPump);
     EXPECT_EQ(pump.sent, 3);
@@ -71,13 +82,25 @@ TEST(RequestStatistics, CellsNameTheRequestAndLeaveTimesEmptyBeforeARun) {
     EXPECT_EQ(StatisticsRequestName(unnamed), "ReadNHoldingRegister 100");
 
     EXPECT_EQ(StatisticsCells("Pump", {}),
-              (QStringList{"Pump", "0", "0", "0", "0", "0", "", "", "", ""}));
+              (QStringList{"Pump", "0", "0", "0", "0", "0", "0", "", "", "", ""}));
     TRequestStatistics statistics;
-    statistics.Count(kPump, 1, 4);
-    statistics.Count(kPump, 4, 7);
+    statistics.Count(kPump, RunEnd::Success, 4);
+    statistics.Count(kPump, RunEnd::Exception, 7);
     EXPECT_EQ(StatisticsCells("Pump", statistics.Of(kPump)),
-              (QStringList{"Pump", "2", "1", "1", "0", "0", "7", "4", "5.5", "7"}));
+              (QStringList{"Pump", "2", "1", "1", "0", "0", "0", "7", "4", "5.5", "7"}));
     EXPECT_EQ(StatisticsHeader().size(), StatisticsCells("Pump", {}).size());
     EXPECT_TRUE(StatisticsLine(statistics.Of(kPump)).contains("mean 5.5 ms"));
     EXPECT_FALSE(StatisticsLine({}).contains("ms"));
+}
+
+TEST(RequestStatistics, TheToolTipLineTellsEveryCountInItsPlace) {
+    RequestStatistics figures;
+    figures.sent = 15;
+    figures.successes = 1;
+    figures.exceptions = 2;
+    figures.noAnswers = 3;
+    figures.connectionFailures = 4;
+    figures.otherErrors = 5;
+    EXPECT_EQ(StatisticsLine(figures).section(u';', 0, 0),
+              "Sent 15: 1 success, 2 exception, 3 no answer, 4 connection failure, 5 other error");
 }

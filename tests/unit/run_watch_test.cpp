@@ -25,8 +25,24 @@ public:
             return result;
         }
         result.outcome = next;
-        result.outcomeText = next == Outcome::Success ? QStringLiteral("Ok") : QStringLiteral("Failed");
-        result.answer = next == Outcome::Success ? QStringLiteral("5|6") : QString();
+        switch (next) {
+        case Outcome::Success:
+            result.end = RunEnd::Success;
+            result.outcomeText = QStringLiteral("Ok");
+            result.answer = QStringLiteral("5|6");
+            break;
+        case Outcome::NotReached:
+            result.end = RunEnd::NoAnswer;
+            result.outcomeText = QStringLiteral("No answer");
+            break;
+        case Outcome::Exception:
+            result.end = RunEnd::Exception;
+            result.outcomeText = QStringLiteral("Exception");
+            break;
+        default:
+            result.outcomeText = QStringLiteral("Failed");
+            break;
+        }
         return result;
     }
 
@@ -110,8 +126,9 @@ TEST_F(RunWatchTest, StatisticsCountEveryOutcomeKindWithItsTimeUntilReset) {
     EXPECT_EQ(pump.sent, 5);
     EXPECT_EQ(pump.successes, 2);
     EXPECT_EQ(pump.exceptions, 1);
-    EXPECT_EQ(pump.notReached, 1);
-    EXPECT_EQ(pump.otherErrors, 1); // the dropped link
+    EXPECT_EQ(pump.noAnswers, 1);
+    EXPECT_EQ(pump.connectionFailures, 1); // the dropped link
+    EXPECT_EQ(pump.otherErrors, 0);
     EXPECT_EQ(pump.lastMs, 20);
     EXPECT_EQ(pump.minMs, 2);
     EXPECT_EQ(pump.maxMs, 1000);
