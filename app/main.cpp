@@ -1,11 +1,8 @@
 #include "app/main_form.h"
 #include "app/program_paths.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
 #include "help/help_form.h"
 #include "platform/event_pump.h"
 #include "platform/images_form.h"
-#include "platform/qt_serial_link.h"
 #include "platform/translation.h"
 #include "requests/request_form.h"
 
@@ -20,13 +17,12 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ProgramIcon());
     // A link waiting for a device keeps the window painted and "Stop" clickable.
     SetEventPump([] { QCoreApplication::processEvents(); });
-    CreateTcpClient();
-    CreateSerialMaster(std::make_unique<QtSerialLink>(), SerialSettingsPath().toStdString());
 
     int status = 0;
     {
         // Every window is created once, the main window first, and lives until the end.
-        TMainForm mainForm(BesideProgram(QStringLiteral("Corvanel.ini")));
+        TMainForm mainForm(BesideProgram(QStringLiteral("Corvanel.ini")),
+                           WindowTransports(SerialSettingsPath().toStdString()));
         THelpForm helpForm;
         mainForm.AttachHelpForm(helpForm);
         TRequestForm requestForm(&mainForm);
@@ -34,7 +30,5 @@ int main(int argc, char* argv[]) {
         mainForm.show();
         status = QApplication::exec();
     }
-    FreeTcpClient();
-    FreeSerialMaster();
     return status;
 }

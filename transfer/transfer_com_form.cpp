@@ -1,13 +1,12 @@
 #include "transfer/transfer_com_form.h"
 
-#include "execution/modbus_com.h"
-#include "platform/translation.h"
 #include "transfer/serial_transfer_device.h"
 
 #include <QCoreApplication>
 #include <QSpinBox>
 
-TTransfertCOMForm::TTransfertCOMForm(QWidget* parent) : TTransferForm(parent) {
+TTransfertCOMForm::TTransfertCOMForm(TModBus& master, QWidget* parent)
+    : TTransferForm(parent), master_(master) {
     setObjectName("TransfertCOMForm");
     FormCreate();
     Grid().BuildRegisterRows(StartEdit->value(), true, LengthEdit->value());
@@ -17,11 +16,7 @@ TTransfertCOMForm::TTransfertCOMForm(QWidget* parent) : TTransferForm(parent) {
 }
 
 std::unique_ptr<TransferDevice> TTransfertCOMForm::MakeDevice() {
-    if (!SerialMaster()) {
-        ShowMessage(Translate("Error: No com port available ?"));
-        return nullptr;
-    }
-    return std::make_unique<SerialTransferDevice>(*SerialMaster(), SlaveAdrEdit->value());
+    return std::make_unique<SerialTransferDevice>(master_, SlaveAdrEdit->value());
 }
 
 // A new start address relabels every row and empties the values; a new length keeps the values

@@ -2,11 +2,13 @@
 
 #include "transfer/transfer_form.h"
 
-// `TTransfertCOMForm`: the register transfer over the serial line with the program's RTU
+class TModBus;
+
+// `TTransfertCOMForm`: the register transfer over the serial line with the session's RTU
 // master. Its rows follow the start address and the length as they change.
 class TTransfertCOMForm : public TTransferForm {
 public:
-    explicit TTransfertCOMForm(QWidget* parent = nullptr);
+    explicit TTransfertCOMForm(TModBus& master, QWidget* parent = nullptr);
 
     // Set while a file is loaded, so that the start and length it sets leave the grid alone.
     bool NoRefresh = false;
@@ -18,4 +20,6 @@ private:
     void LoadBtnClick() override;
     void StartEditChange();
     void LengthEditChange();
+
+    TModBus& master_;
 };

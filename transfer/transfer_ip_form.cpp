@@ -1,6 +1,5 @@
 #include "transfer/transfer_ip_form.h"
 
-#include "execution/modbus_ip.h"
 #include "platform/ini_file.h"
 #include "platform/translation.h"
 #include "requests/connection_preset.h"
@@ -16,8 +15,8 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 
-TTransfertIPForm::TTransfertIPForm(TcpTimeouts& timeouts, QWidget* parent)
-    : TTransferForm(parent), timeouts_(timeouts) {
+TTransfertIPForm::TTransfertIPForm(TModbusTcpClient& client, TcpTimeouts& timeouts, QWidget* parent)
+    : TTransferForm(parent), client_(client), timeouts_(timeouts) {
     setObjectName("TransfertIPForm");
     FormCreate();
 }
@@ -54,7 +53,7 @@ std::unique_ptr<TransferDevice> TTransfertIPForm::MakeDevice() {
     target.slave = SlaveAdrEdit->value();
     target.requestTimeout = timeouts_.RequestTimeout();
     target.connectTimeout = timeouts_.ConnectTimeout();
-    return std::make_unique<TcpTransferDevice>(TcpClient(), target);
+    return std::make_unique<TcpTransferDevice>(client_, target);
 }
 
 void TTransfertIPForm::IpOpenMenuClick() {

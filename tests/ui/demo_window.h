@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/main_form.h"
-#include "execution/modbus_ip.h"
 #include "platform/event_pump.h"
 #include "requests/request_form.h"
 #include "tests/fixtures/demo_device.h"
@@ -16,18 +15,14 @@
 
 namespace uitest {
 
-// The main window with the program's TCP client over a fresh settings file, against the demo
-// device. Links pump the window's events while they wait, as in the program.
+// The main window over a fresh settings file, against the demo device. Links pump the window's
+// events while they wait, as in the program.
 class DemoWindowTest : public testing::Test {
 protected:
     DemoWindowTest() {
-        CreateTcpClient();
         SetEventPump([] { QCoreApplication::processEvents(); });
     }
-    ~DemoWindowTest() override {
-        SetEventPump({});
-        FreeTcpClient();
-    }
+    ~DemoWindowTest() override { SetEventPump({}); }
 
     std::unique_ptr<TMainForm> OpenWindow() {
         auto main = std::make_unique<TMainForm>(SettingsPath());
@@ -41,17 +36,17 @@ protected:
 
     static void AppendRequest(TMainForm& main, int function, int address, int length, quint16 port,
                               const QString& name = {}) {
-        main.Database.Append();
-        main.Database.Edited() = fixtures::RequestRecord({.function = function,
-                                                          .address = address,
-                                                          .length = length,
-                                                          .port = port,
-                                                          .name = name});
-        main.Database.Post();
+        main.Session().Database.Append();
+        main.Session().Database.Edited() = fixtures::RequestRecord({.function = function,
+                                                                    .address = address,
+                                                                    .length = length,
+                                                                    .port = port,
+                                                                    .name = name});
+        main.Session().Database.Post();
     }
 
     static bool Idle(TMainForm& main) {
-        return !main.Cycle().CycleBusy && main.RequestBtn->text() == "Request" &&
+        return !main.Session().Cycle().CycleBusy && main.RequestBtn->text() == "Request" &&
                main.RequestAllBtn->text() == "Request all";
     }
 

@@ -2,8 +2,7 @@
 // the serial window's rows, presets, and the main window's "Transfer" button.
 
 #include "app/main_form.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
+#include "app/session.h"
 #include "platform/qt_serial_link.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/pty_pair.h"
@@ -56,12 +55,10 @@ void TypeIntoValue(TTransferForm& form, int row, const QString& keys) {
 class TcpTransferFormTest : public testing::Test {
 protected:
     TcpTransferFormTest() {
-        CreateTcpClient();
         form.StatusPauseMs = 0;
         form.IPPortEdit->setValue(device.Port());
         timeouts.SetRequestTimeout(1000);
     }
-    ~TcpTransferFormTest() override { FreeTcpClient(); }
 
     void Get(int start, int length) {
         form.StartEdit->setValue(start);
@@ -71,7 +68,8 @@ protected:
 
     fixtures::DemoDevice device;
     TcpTimeouts timeouts;
-    TTransfertIPForm form{timeouts};
+    TTransports transports{TcpTransport(), timeouts};
+    TTransfertIPForm form{transports.TcpClient(), timeouts};
 };
 
 TEST_F(TcpTransferFormTest, GetFillsTheGridAndTheWindowStays) {
@@ -174,19 +172,23 @@ TEST_F(TcpTransferFormTest, PresetsCarryTheTimeoutsWhenTheyHoldThem) {
 
 class ComTransferFormTest : public testing::Test {
 protected:
-    ComTransferFormTest() : device(pty.Second(), 115200) {
-        SerialSettings settings;
-        settings.Port = pty.First();
-        settings.BaudRate = br115200;
-        CreateSerialMaster(std::make_unique<QtSerialLink>(), "");
-        SerialMaster()->SetSettings(settings);
-        form.StatusPauseMs = 0;
+    ComTransferFormTest() : device(pty.Second(), 115200) { form.StatusPauseMs = 0; }
+
+    // The window's serial port on the first end of the pair.
+    static TransportSetup PtyLine(const std::string& port) {
+        TransportSetup setup;
+        setup.tcp = false;
+        setup.serialLink = std::make_unique<QtSerialLink>();
+        setup.serialSettings.emplace();
+        setup.serialSettings->Port = port;
+        setup.serialSettings->BaudRate = br115200;
+        return setup;
     }
-    ~ComTransferFormTest() override { FreeSerialMaster(); }
 
     fixtures::PtyPair pty;
     fixtures::DemoDevice device;
-    TTransfertCOMForm form;
+    TTransports transports{PtyLine(pty.First())};
+    TTransfertCOMForm form{transports.SerialMaster()};
 };
 
 TEST_F(ComTransferFormTest, RowsFollowStartAndLength) {
