@@ -1,11 +1,8 @@
 #include "cli/cli_options.h"
 
-#include "execution/modbus_com.h"
-#include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -103,11 +100,6 @@ SerialSettings ParseSerialSettings(const std::string& device, const Options& opt
     settings.FlowControl = static_cast<TFlowControl>(
         ChoiceOption(options, "--flow", kFlowTexts, settings.FlowControl));
     return settings;
-}
-
-void CreateCommandLineSerialMaster(const SerialSettings& settings) {
-    CreateSerialMaster(std::make_unique<SerialOrTcpLink>(), "");
-    SerialMaster()->SetSettings(settings);
 }
 
 int ParseFunction(const std::string& text) {

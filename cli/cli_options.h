@@ -47,5 +47,3 @@ TcpTimeouts ParseTcpTimeouts(const Options& options);
 const std::set<std::string_view>& SerialLineOptions();
 // The line as the options give it; defaults 9600 8N1 without flow control.
 SerialSettings ParseSerialSettings(const std::string& device, const Options& options);
-// The program's RTU master on that line, with no settings file to read or store.
-void CreateCommandLineSerialMaster(const SerialSettings& settings);

@@ -2,10 +2,9 @@
 // report printed line by line as the window shows it. Progress goes to stderr when that is a
 // terminal.
 
+#include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
 #include "scan/scan_com.h"
 #include "scan/scan_ip.h"
 #include "scan/scan_req.h"
@@ -146,8 +145,8 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
     bool stopRequested = false;
     PrintingScanView view;
-    CreateTcpClient();
-    TScanIP scan(TcpClient(), timeouts, custom, stopRequested, view);
+    TTransports transports(TcpTransport(), timeouts);
+    TScanIP scan(transports.TcpClient(), timeouts, custom, stopRequested, view);
     scan.SetStartIP(start);
     scan.SetEndIP(end);
     scan.SetPort(port);
@@ -155,7 +154,6 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
     scan.SetStartSlave(slaves.first);
     scan.GoodResOnly = options.contains("--only-right");
     scan.ScanBtnClick();
-    FreeTcpClient();
     return 0;
 }
 
@@ -166,12 +164,12 @@ int ScanSerial(const std::string& device, const Options& options) {
     const int answerTimeout = IntOption(options, "--answer-timeout", 0);
     if (answerTimeout < 0)
         throw ArgumentError("--answer-timeout needs 0 (the master's) or a time in ms");
-    CreateCommandLineSerialMaster(ParseSerialSettings(device, options));
+    TTransports transports(SerialLineTransport(ParseSerialSettings(device, options)));
     bool stopRequested = false;
     int status = 0;
     {
         PrintingScanView view;
-        TScanCOM scan(*SerialMaster(), custom, stopRequested, view);
+        TScanCOM scan(transports.SerialMaster(), custom, stopRequested, view);
         scan.SetStartAdr(slaves.first);
         scan.SetEndAdr(slaves.last);
         scan.SetAnswerTimeout(answerTimeout);
@@ -180,7 +178,6 @@ int ScanSerial(const std::string& device, const Options& options) {
         scan.ScanBtnClick();
         status = view.failed ? 1 : 0;
     }
-    FreeSerialMaster();
     return status;
 }
 

@@ -1,10 +1,9 @@
 // corvanel-cli transfer: "Get from plc" into a data file, or "Send to plc" from one, through
 // the controller of the transfer windows. Every status text is one line on stdout.
 
+#include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
-#include "execution/modbus_com.h"
-#include "execution/modbus_ip.h"
 #include "transfer/register_transfer.h"
 #include "transfer/serial_transfer_device.h"
 #include "transfer/tcp_transfer_device.h"
@@ -113,17 +112,13 @@ TransferJob ParseJob(bool get, const Options& options) {
 TransferOutcome RunOnTransport(const TransferJob& job,
                                const std::function<TransferOutcome(TransferDevice&)>& run) {
     if (job.tcp) {
-        CreateTcpClient();
-        TcpTransferDevice device(TcpClient(), *job.tcp);
-        const TransferOutcome outcome = run(device);
-        FreeTcpClient();
-        return outcome;
+        TTransports transports(TcpTransport());
+        TcpTransferDevice device(transports.TcpClient(), *job.tcp);
+        return run(device);
     }
-    CreateCommandLineSerialMaster(*job.serial);
-    SerialTransferDevice device(*SerialMaster(), job.slave);
-    const TransferOutcome outcome = run(device);
-    FreeSerialMaster();
-    return outcome;
+    TTransports transports(SerialLineTransport(*job.serial));
+    SerialTransferDevice device(transports.SerialMaster(), job.slave);
+    return run(device);
 }
 
 int ExitFor(TransferOutcome outcome, const ConsoleTransferView& view) {
