@@ -7,7 +7,6 @@
 #include "requests/request_form.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -22,9 +21,8 @@ int main(int argc, char* argv[]) {
     int status = 0;
     {
         // Every window is created once, the main window first, and lives until the end.
-        TMainForm mainForm(TMainFormFiles{BesideProgram(QStringLiteral("Corvanel.ini")),
-                                          QDir::current().absoluteFilePath("Corvanel.mod"),
-                                          RecentListStorePath(), SerialSettingsPath()});
+        TMainForm mainForm(BesideProgram(QStringLiteral("Corvanel.ini")),
+                           WindowTransports(SerialSettingsPath().toStdString()));
         THelpForm helpForm;
         mainForm.AttachHelpForm(helpForm);
         TRequestForm requestForm(&mainForm);

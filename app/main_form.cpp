@@ -2,7 +2,6 @@
 
 #include "app/noted_button_form.h"
 #include "app/program_paths.h"
-#include "execution/cycle_hooks.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
@@ -67,13 +66,14 @@ const QString kStopCaption = QStringLiteral("Stop");
 
 } // namespace
 
-TMainForm::TMainForm(const QString& settingsPath)
+TMainForm::TMainForm(const QString& settingsPath, TransportSetup transports)
     : TMainForm(TMainFormFiles{settingsPath, QDir::current().absoluteFilePath("Corvanel.mod"),
-                               RecentListStorePath(), QString()}) {}
+                               RecentListStorePath()},
+                std::move(transports)) {}
 
-TMainForm::TMainForm(const TMainFormFiles& files)
+TMainForm::TMainForm(const TMainFormFiles& files, TransportSetup transports)
     : Models(files.models), settings_(files.settings.toStdString()),
-      serialExecutor_({}, files.serialSettings.toStdString()) {
+      session_(std::move(transports)) {
     setObjectName("MainForm");
     setWindowTitle(Translate("Corvanel"));
     setMinimumWidth(kMinimumWidth);
@@ -91,32 +91,33 @@ TMainForm::TMainForm(const TMainFormFiles& files)
     CopyCaptionsToHints();
     CreateCycle();
     CreateWindows();
-    Database.SetAfterScroll([this] { DatabaseAfterScroll(); });
-    Database.Open();
+    session_.Database.SetAfterScroll([this] { DatabaseAfterScroll(); });
+    session_.Database.Open();
     Models.Open();
     FormCaption = windowTitle();
-    files_ =
-        std::make_unique<TRequestFiles>(Database, Results, static_cast<TRequestFilesView&>(*this),
-                                        files.recentList, ProgramFolder(), FormCaption);
+    files_ = std::make_unique<TRequestFiles>(session_.Database, session_.Results,
+                                             static_cast<TRequestFilesView&>(*this),
+                                             files.recentList, ProgramFolder(), FormCaption);
     files_->OpenRecentList();
     // The first idle moment ends the start-up: from then on a moved cursor shows its outcome.
-    QTimer::singleShot(0, this, [this] { cycle_->ApplicationEventsIdle(); });
+    QTimer::singleShot(0, this, [this] { session_.Cycle().ApplicationEventsIdle(); });
 }
 
 TMainForm::~TMainForm() {
-    Database.SetAfterScroll({});
-    // The grid is a child widget but views `Results`, a member that goes before the children.
+    session_.Database.SetAfterScroll({});
+    // The grid is a child widget but views the session's results, which go before the children.
     delete ResultRegisterSGrid;
 }
 
 void TMainForm::CreateWindows() {
-    trackerForm_ = std::make_unique<TTrackerForm>(Tracker, this);
-    debugForm_ = std::make_unique<TDebugForm>(Frames, this);
-    setupIPForm_ = std::make_unique<TSetupIPForm>(TcpTimeoutSettings, TcpPollInterval, this);
+    trackerForm_ = std::make_unique<TTrackerForm>(session_.Tracker, this);
+    debugForm_ = std::make_unique<TDebugForm>(session_.Frames, this);
+    setupIPForm_ =
+        std::make_unique<TSetupIPForm>(session_.TcpTimeoutSettings, session_.TcpPollInterval, this);
     scanReqForm_ = std::make_unique<TScanReqForm>(ScanCustomRequest, this);
     transferIPForm_ =
-        std::make_unique<TTransfertIPForm>(tcpExecutor_.Client(), TcpTimeoutSettings, this);
-    transferCOMForm_ = std::make_unique<TTransfertCOMForm>(serialExecutor_.Master(), this);
+        std::make_unique<TTransfertIPForm>(session_.TcpClient(), session_.TcpTimeoutSettings, this);
+    transferCOMForm_ = std::make_unique<TTransfertCOMForm>(session_.SerialMaster(), this);
     connect(TrackerCB, &QCheckBox::toggled, this,
             [this](bool checked) { trackerForm_->ShowWindow(checked); });
     connect(DebugCB, &QCheckBox::toggled, this,
@@ -127,28 +128,28 @@ void TMainForm::CreateWindows() {
 }
 
 void TMainForm::ConnectRunWatch() {
-    statisticsForm_ = std::make_unique<TStatisticsForm>(Watch.Statistics, Database, this);
+    statisticsForm_ =
+        std::make_unique<TStatisticsForm>(session_.Watch.Statistics, session_.Database, this);
     connect(StatisticsCB, &QCheckBox::toggled, this,
             [this](bool checked) { statisticsForm_->ShowWindow(checked); });
     statisticsForm_->onClosed = [this] { StatisticsCB->setChecked(false); };
-    Watch.Statistics.changed = [this] { statisticsForm_->Refresh(); };
-    Watch.recordingFailed = [this](const QString& message) { RecordBtn->RecordingFailed(message); };
-    gridModel_.resultToolTip = [this](int row) {
-        return StatisticsLine(Watch.Statistics.Of(Database.KeyAt(row)));
+    session_.Watch.Statistics.changed = [this] { statisticsForm_->Refresh(); };
+    session_.Watch.recordingFailed = [this](const QString& message) {
+        RecordBtn->RecordingFailed(message);
     };
-    trendForm_ = std::make_unique<TTrendForm>(Watch.Trend, this);
+    gridModel_.resultToolTip = [this](int row) {
+        return StatisticsLine(session_.Watch.Statistics.Of(session_.Database.KeyAt(row)));
+    };
+    trendForm_ = std::make_unique<TTrendForm>(session_.Watch.Trend, this);
     ResultRegisterSGrid->onPlot = [this](int row, int column) { PlotResultRow(row, column); };
     // A row named by a double click renames its line.
     connect(ResultRegisterSGrid, &QAbstractItemView::doubleClicked, this,
-            [this] { Watch.Trend.FollowTable(Database); });
+            [this] { session_.RequestsChanged(); });
 }
 
 void TMainForm::PlotResultRow(int row, int column) {
-    if (Database.IsEmpty())
-        return;
-    Watch.Trend.Plot(Database.Current(), Database.CurrentKey(), row,
-                     ColumnPlotFormat(Results, column));
-    trendForm_->ShowWindow();
+    if (session_.PlotCurrentRow(row, column))
+        trendForm_->ShowWindow();
 }
 
 QWidget* TMainForm::BuildMainPage() {
@@ -162,8 +163,7 @@ QWidget* TMainForm::BuildMainPage() {
         const int index = MainTabControl->addTab(tab);
         MainTabControl->setTabIcon(index, TabIcon(index, devicePixelRatioF()));
     }
-    connect(MainTabControl, &QTabBar::currentChanged, this,
-            [this](int index) { MainTabControlChange(index); });
+    connect(MainTabControl, &QTabBar::currentChanged, this, [this] { MainTabControlChange(); });
     layout->addWidget(MainTabControl);
     layout->addWidget(BuildToolRow());
     NetscapeSplitter = new QSplitter(Qt::Vertical, page);
@@ -309,7 +309,7 @@ void TMainForm::BuildRequestButtons() {
     DebugCB->setObjectName("DebugCB");
     TrackerCB = new QCheckBox(Translate("Last change value tracker"), REQPanel);
     TrackerCB->setObjectName("TrackerCB");
-    RecordBtn = new TRecordButton(Watch.Recording, REQPanel);
+    RecordBtn = new TRecordButton(session_.Watch.Recording, REQPanel);
     StatisticsCB = new QCheckBox(Translate("Statistics"), REQPanel);
     StatisticsCB->setObjectName("StatisticsCB");
     ExportBtn = NamedButton(Translate("Export Result"), "ExportBtn", REQPanel);
@@ -331,7 +331,7 @@ QWidget* TMainForm::BuildResultArea() {
     ResPanel->setMinimumHeight(kResultAreaMinimumHeight);
     ResPanelLayout = new QVBoxLayout(ResPanel);
     ResPanelLayout->setContentsMargins(0, 0, 0, 0);
-    ResultRegisterSGrid = new TResultGrid(Results, ResPanel);
+    ResultRegisterSGrid = new TResultGrid(session_.Results, ResPanel);
     ResultRegisterSGrid->setObjectName("ResultRegisterSGrid");
     ResultRegisterSGrid->setToolTip(RequestDBGrid->toolTip());
     ResultRegisterSGrid->onIconChanged = [this](const QIcon& icon) {
@@ -352,7 +352,7 @@ void TMainForm::CopyCaptionsToHints() {
 void TMainForm::AttachRequestForm(TRequestForm& requestForm) {
     requestForm_ = &requestForm;
     TRequestListUi& ui = *this;
-    listEditor_ = std::make_unique<TRequestListEditor>(Database, requestForm.Editor(), ui,
+    listEditor_ = std::make_unique<TRequestListEditor>(session_.Database, requestForm.Editor(), ui,
                                                        [this] { return ActiveTransport(); });
     requestForm.AttachModels(Models);
     ConnectRequestList();
@@ -383,8 +383,8 @@ void TMainForm::ConnectRequestList() {
     RequestDBGrid->onDoubleClick = [this](int row) { listEditor_->Change(row); };
     RequestDBGrid->onDeleteKey = [this] { listEditor_->DeleteAsked(); };
     RequestDBGrid->onRowChosen = [this](int row) {
-        if (row != Database.CurrentIndex())
-            Database.MoveTo(row);
+        if (row != session_.Database.CurrentIndex())
+            session_.Database.MoveTo(row);
     };
 }
 
@@ -414,13 +414,13 @@ bool TMainForm::AddBtnMouseDown(Qt::MouseButton button) {
 // The program has no home page; its logo leads to the About page. Not while a cycle runs: a
 // tab change would stop it, and the page would not change until it had ended.
 void TMainForm::LogoClick() {
-    if (!cycle_->CycleBusy)
+    if (!session_.Cycle().CycleBusy)
         MainTabControl->setCurrentIndex(2);
 }
 
 void TMainForm::DatabaseAfterScroll() {
-    RequestDBGrid->ShowCurrentRecord(Database.CurrentIndex());
-    cycle_->DatabaseAfterScroll();
+    RequestDBGrid->ShowCurrentRecord(session_.Database.CurrentIndex());
+    session_.Cycle().DatabaseAfterScroll();
 }
 
 bool TMainForm::ConfirmDeleteRecord() {
@@ -430,10 +430,10 @@ bool TMainForm::ConfirmDeleteRecord() {
 
 void TMainForm::RequestListChanged() {
     gridModel_.Refresh();
-    Watch.Trend.FollowTable(Database);
+    session_.RequestsChanged();
     if (statisticsForm_)
         statisticsForm_->Refresh();
-    RequestDBGrid->ShowCurrentRecord(Database.CurrentIndex());
+    RequestDBGrid->ShowCurrentRecord(session_.Database.CurrentIndex());
 }
 
 void TMainForm::FitGridColumns() {
@@ -441,7 +441,7 @@ void TMainForm::FitGridColumns() {
 }
 
 void TMainForm::RefreshResultTable() {
-    Results.RefreshResultTable();
+    session_.Results.RefreshResultTable();
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -459,20 +459,15 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TMainForm::CreateCycle() {
-    RequestCycleHooks hooks = MakeCycleHooks(Results, Tracker, Frames);
+    RequestCycleHooks hooks;
     hooks.recordChanged = [this] { ShowRecordChange(); };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
     hooks.cycleEnded = [this] { CycleEnded(); };
-    hooks.runEnded = [this](TRequestTable::RecordKey key, const TRequestRecord& asked,
-                            const RequestRunResult& run) { Watch.RunEnded(key, asked, run); };
-    cycle_ = std::make_unique<TRequestCycle>(
-        Database, static_cast<RequestCycleView&>(*this), std::move(hooks),
-        std::make_unique<QtCycleTimer>([this] { cycle_->RequestTimerTimer(); }),
-        std::make_unique<QtCycleTimer>([this] { cycle_->RequestAllTimerTimer(); }));
-    cycle_->SetExecutor(TransportKind::Tcp, &tcpExecutor_);
-    cycle_->SetExecutor(TransportKind::Serial, &serialExecutor_);
-    connect(RequestBtn, &QPushButton::clicked, this, [this] { cycle_->RequestBtnClick(); });
-    connect(RequestAllBtn, &QPushButton::clicked, this, [this] { cycle_->RequestAllBtnClick(); });
+    session_.StartCycle(static_cast<RequestCycleView&>(*this), std::move(hooks), MakeQtCycleTimer);
+    connect(RequestBtn, &QPushButton::clicked, this,
+            [this] { session_.Cycle().RequestBtnClick(); });
+    connect(RequestAllBtn, &QPushButton::clicked, this,
+            [this] { session_.Cycle().RequestAllBtnClick(); });
 }
 
 // The grid shows the record's outcome icon while it runs and once it has run.
@@ -514,19 +509,11 @@ bool TMainForm::LoopChecked() const {
 }
 
 bool TMainForm::HexChecked() const {
-    return Frames.Hexadecimal();
+    return session_.Frames.Hexadecimal();
 }
 
 int TMainForm::PollIntervalMs() const {
-    switch (ActiveTransport()) {
-    case TransportKind::Tcp:
-        return TcpPollInterval.Ms();
-    case TransportKind::Serial:
-        return SerialPollInterval.Ms();
-    case TransportKind::About:
-        break;
-    }
-    return kFirstTickMs;
+    return session_.PollIntervalMs();
 }
 
 void TMainForm::ShowStatus(const QString& text) {
@@ -534,53 +521,30 @@ void TMainForm::ShowStatus(const QString& text) {
 }
 
 void TMainForm::SetupBtnClick() {
-    switch (ActiveTransport()) {
-    case TransportKind::Tcp:
-        setupIPForm_->exec();
-        break;
-    case TransportKind::Serial:
-        if (!setupCOMForm_)
-            setupCOMForm_ =
-                std::make_unique<TSetupCOMForm>(serialExecutor_.Master(), SerialPollInterval, this);
-        setupCOMForm_->exec();
-        break;
-    case TransportKind::About:
-        break;
-    }
+    session_.OnTransport([this] { setupIPForm_->exec(); }, [this] { ShowSetupCOMForm(); });
+}
+
+void TMainForm::ShowSetupCOMForm() {
+    if (!setupCOMForm_)
+        setupCOMForm_ = std::make_unique<TSetupCOMForm>(session_.SerialMaster(),
+                                                        session_.SerialPollInterval, this);
+    setupCOMForm_->exec();
 }
 
 void TMainForm::BusScanBtnClick() {
-    switch (ActiveTransport()) {
-    case TransportKind::Tcp:
-        ShowScanIPForm();
-        break;
-    case TransportKind::Serial:
-        ShowScanCOMForm();
-        break;
-    case TransportKind::About:
-        break;
-    }
+    session_.OnTransport([this] { ShowScanIPForm(); }, [this] { ShowScanCOMForm(); });
 }
 
 void TMainForm::TransferBtnClick() {
-    switch (ActiveTransport()) {
-    case TransportKind::Tcp:
-        transferIPForm_->exec();
-        break;
-    case TransportKind::Serial:
-        transferCOMForm_->exec();
-        break;
-    case TransportKind::About:
-        break;
-    }
+    session_.OnTransport([this] { transferIPForm_->exec(); }, [this] { transferCOMForm_->exec(); });
 }
 
 // The range of the window lives in the settings of section "Main" between two openings.
 void TMainForm::ShowScanIPForm() {
     if (!scanIPForm_)
-        scanIPForm_ =
-            std::make_unique<TScanIPForm>(tcpExecutor_.Client(), TcpTimeoutSettings, ScanCustomRequest,
-                                          *scanReqForm_, cycle_->StopRequested, this);
+        scanIPForm_ = std::make_unique<TScanIPForm>(
+            session_.TcpClient(), session_.TcpTimeoutSettings, ScanCustomRequest, *scanReqForm_,
+            session_.Cycle().StopRequested, this);
     TScanIP& scan = scanIPForm_->Scanner();
     scan.SetPort(mainSettings_.scanPort);
     scan.SetEndSlave(mainSettings_.scanEndSlave);
@@ -600,18 +564,19 @@ void TMainForm::ShowScanIPForm() {
 
 void TMainForm::ShowScanCOMForm() {
     if (!scanCOMForm_)
-        scanCOMForm_ = std::make_unique<TScanCOMForm>(serialExecutor_.Master(), ScanCustomRequest,
-                                                      *scanReqForm_, cycle_->StopRequested, this);
+        scanCOMForm_ =
+            std::make_unique<TScanCOMForm>(session_.SerialMaster(), ScanCustomRequest,
+                                           *scanReqForm_, session_.Cycle().StopRequested, this);
     scanCOMForm_->exec();
 }
 
-void TMainForm::MainTabControlChange(int index) {
-    if (cycle_->CycleBusy) {
+void TMainForm::MainTabControlChange() {
+    if (session_.Cycle().CycleBusy) {
         // The cycle ends after its current request; the page follows the tab when it has.
-        cycle_->StopRequested = true;
+        session_.Cycle().StopRequested = true;
         return;
     }
-    ShowTransport(TransportForTab(index));
+    ShowTransport(ActiveTransport());
 }
 
 void TMainForm::CycleEnded() {
@@ -628,8 +593,7 @@ void TMainForm::ShowTransport(TransportKind transport) {
     const bool tcp = transport == TransportKind::Tcp;
     RequestDBGrid->setColumnHidden(TRequestGridModel::FieldColumn(RequestField::IP), !tcp);
     RequestDBGrid->setColumnHidden(TRequestGridModel::FieldColumn(RequestField::PORT), !tcp);
-    if (tcp && serialExecutor_.Master().Connected())
-        serialExecutor_.Master().Close();
+    session_.TransportShown(transport);
     RequestDBGrid->FitGridColumns();
 }
 
@@ -647,16 +611,16 @@ void TMainForm::FormShow() {
         editor.IPPortEdit.SetValue(mainSettings_.port);
         editor.SlaveAdrEdit.SetValue(mainSettings_.slave);
     }
-    TcpTimeoutSettings.SetRequestTimeout(mainSettings_.reqTimeout);
-    TcpTimeoutSettings.SetConnectTimeout(mainSettings_.connectTimeout);
+    session_.TcpTimeoutSettings.SetRequestTimeout(mainSettings_.reqTimeout);
+    session_.TcpTimeoutSettings.SetConnectTimeout(mainSettings_.connectTimeout);
     ScanCustomRequest.SetAddress(mainSettings_.scanCustomReqVarAdr);
     ScanCustomRequest.SetLength(mainSettings_.scanCustomReqVarLength);
     ScanCustomRequest.SetFunction(mainSettings_.scanCustomReqFunction);
     ScanCustomRequest.active = mainSettings_.scanCustomReqActive;
-    Results.SetValueFormats(LoadResultFormats(settings_));
+    session_.Results.SetValueFormats(LoadResultFormats(settings_));
     const PollIntervals intervals = LoadPollIntervals(settings_);
-    TcpPollInterval.SetMs(intervals.tcp);
-    SerialPollInterval.SetMs(intervals.serial);
+    session_.TcpPollInterval.SetMs(intervals.tcp);
+    session_.SerialPollInterval.SetMs(intervals.serial);
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -741,15 +705,16 @@ void TMainForm::StoreSettings() {
         mainSettings_.port = editor.IPPortEdit.Value();
         mainSettings_.slave = editor.SlaveAdrEdit.Value();
     }
-    mainSettings_.reqTimeout = TcpTimeoutSettings.RequestTimeout();
-    mainSettings_.connectTimeout = TcpTimeoutSettings.ConnectTimeout();
+    mainSettings_.reqTimeout = session_.TcpTimeoutSettings.RequestTimeout();
+    mainSettings_.connectTimeout = session_.TcpTimeoutSettings.ConnectTimeout();
     mainSettings_.scanCustomReqVarAdr = ScanCustomRequest.address;
     mainSettings_.scanCustomReqVarLength = ScanCustomRequest.length;
     mainSettings_.scanCustomReqFunction = ScanCustomRequest.function;
     mainSettings_.scanCustomReqActive = ScanCustomRequest.active;
     StoreMainSettings(settings_, mainSettings_);
-    StoreResultFormats(settings_, Results.ValueFormats());
-    StorePollIntervals(settings_, {TcpPollInterval.Ms(), SerialPollInterval.Ms()});
+    StoreResultFormats(settings_, session_.Results.ValueFormats());
+    StorePollIntervals(settings_,
+                       {session_.TcpPollInterval.Ms(), session_.SerialPollInterval.Ms()});
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -759,11 +724,11 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     } catch (const IniFileError& error) {
         ShowStatus(QString::fromLocal8Bit(error.what()));
     }
-    cycle_->StopRequested = true;
-    if (cycle_->CycleBusy) {
+    session_.Cycle().StopRequested = true;
+    if (session_.Cycle().CycleBusy) {
         // Refused once: the cycle stops after its current request, the next close goes through.
         WaitForCycleEnd();
-        cycle_->CycleBusy = false;
+        session_.Cycle().CycleBusy = false;
         event->ignore();
         return;
     }
@@ -871,7 +836,7 @@ void TMainForm::ShowFileError(const QString& message) {
 }
 
 void TMainForm::SetLoadingRequests(bool loading) {
-    cycle_->LoadingRequests = loading;
+    session_.Cycle().LoadingRequests = loading;
 }
 
 void TMainForm::ProcessPendingEvents() {
@@ -903,7 +868,7 @@ void TMainForm::SetCaption(const QString& caption) {
 }
 
 void TMainForm::RequestsReplaced() {
-    Watch.Trend.FollowTable(Database);
+    session_.RequestsChanged();
     if (listEditor_)
         listEditor_->ForgetHistory();
 }

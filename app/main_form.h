@@ -2,21 +2,13 @@
 
 #include "app/main_settings.h"
 #include "app/request_files.h"
-#include "execution/poll_interval.h"
+#include "app/session.h"
 #include "execution/request_cycle.h"
-#include "execution/serial_request_executor.h"
-#include "execution/tcp_request_executor.h"
-#include "execution/tcp_timeouts.h"
 #include "platform/ini_file.h"
 #include "platform/transport_kind.h"
 #include "requests/request_grid_model.h"
 #include "requests/request_list_editor.h"
 #include "requests/request_models.h"
-#include "requests/request_table.h"
-#include "results/frame_log.h"
-#include "results/result_table.h"
-#include "results/run_watch.h"
-#include "results/tracker.h"
 #include "scan/scan_req.h"
 
 #include <QMainWindow>
@@ -61,20 +53,18 @@ struct TMainFormFiles {
     QString models;
     // The user's recent request files.
     QString recentList;
-    // The serial port settings, read at start and stored at the end; none when empty.
-    QString serialSettings;
 };
 
 // `TMainForm`: the tab bar that chooses the transport, the request list with its buttons, the
-// result area and the status bar. It forwards events to the controllers and shows their state.
+// result area and the status bar. It forwards events to its session and shows its state.
 class TMainForm : public QMainWindow,
                   private TRequestListUi,
                   private RequestCycleView,
                   private TRequestFilesView {
 public:
     // The model file in the working folder and the user's recent list.
-    explicit TMainForm(const QString& settingsPath);
-    explicit TMainForm(const TMainFormFiles& files);
+    explicit TMainForm(const QString& settingsPath, TransportSetup transports = WindowTransports());
+    explicit TMainForm(const TMainFormFiles& files, TransportSetup transports = WindowTransports());
     ~TMainForm() override;
 
     // The request editor is created after the main window; list editing needs it.
@@ -84,27 +74,17 @@ public:
 
     TransportKind ActiveTransport() const override;
 
-    TRequestTable Database;
     // The models and their table `DatabaseModel`.
     TRequestModels Models;
-    // Edited by the TCP setup dialog; every TCP exchange reads them at its start.
-    TcpTimeouts TcpTimeoutSettings;
-    // The wait between two runs of a cycle on each transport, edited by its setup dialog.
-    PollInterval TcpPollInterval;
-    PollInterval SerialPollInterval;
-    TResultTable Results{Database};
-    TTracker Tracker;
     // The custom probe of both bus scans, edited by the custom scan request dialog.
     TScanRequest ScanCustomRequest;
-    TFrameLog Frames;
-    // Statistics and recording of every run.
-    TRunWatch Watch;
     // The caption after translation, before the version was appended.
     QString FormCaption;
 
-    TRequestCycle& Cycle() { return *cycle_; }
+    TSession& Session() { return session_; }
+    const TSession& Session() const { return session_; }
     void ShowStatus(const QString& text) override;
-    void MainTabControlChange(int index);
+    void MainTabControlChange();
     // A load without a dialog, as from a recent entry.
     void LoadFile(const QString& path);
     TRequestFiles& Files() { return *files_; }
@@ -168,7 +148,6 @@ private:
     QWidget* BuildToolRow();
     void BuildRequestButtons();
     QAction* ListAction(const QKeySequence& key, const char* name);
-    void ConnectCycle();
     void CreateCycle();
     void FirstShow();
     void FormShow();
@@ -186,6 +165,7 @@ private:
     // At the end of closing; a file that cannot be written is reported and the close goes on.
     void SaveModels();
     void SetupBtnClick();
+    void ShowSetupCOMForm();
     void BusScanBtnClick();
     void ShowScanIPForm();
     void ShowScanCOMForm();
@@ -243,12 +223,10 @@ private:
     MainSettings mainSettings_;
     TRequestForm* requestForm_ = nullptr;
     THelpForm* helpForm_ = nullptr;
-    TRequestGridModel gridModel_{Database};
+    TSession session_;
+    TRequestGridModel gridModel_{session_.Database};
     std::unique_ptr<TRequestListEditor> listEditor_;
-    TcpRequestExecutor tcpExecutor_{TcpTimeoutSettings};
-    SerialRequestExecutor serialExecutor_;
-    std::unique_ptr<TRequestCycle> cycle_;
-    // Declared after the logs and tables they show, so they go first.
+    // Declared after the session whose logs, tables and transports they show, so they go first.
     std::unique_ptr<TTrackerForm> trackerForm_;
     std::unique_ptr<TStatisticsForm> statisticsForm_;
     std::unique_ptr<TTrendForm> trendForm_;
@@ -256,7 +234,7 @@ private:
     std::unique_ptr<TSetupIPForm> setupIPForm_;
     std::unique_ptr<TSetupCOMForm> setupCOMForm_;
     std::unique_ptr<TScanReqForm> scanReqForm_;
-    // Made when first opened: they work on the transports, which exist by then.
+    // Made when first opened.
     std::unique_ptr<TScanIPForm> scanIPForm_;
     std::unique_ptr<TScanCOMForm> scanCOMForm_;
     std::unique_ptr<TTransfertIPForm> transferIPForm_;

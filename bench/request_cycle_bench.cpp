@@ -1,4 +1,4 @@
-#include "execution/cycle_hooks.h"
+#include "app/session.h"
 #include "execution/request_cycle.h"
 #include "requests/function_codes.h"
 #include "tests/fixtures/cycle_fakes.h"
@@ -32,21 +32,21 @@ private:
 };
 
 void BM_CycleTick125Registers(benchmark::State& state) {
-    TRequestTable table;
-    TRequestRecord record;
-    record.SetString(RequestField::FUNCTION, RequestFunctionText(mbfcReadNHoldingRegister));
-    record.SetInteger(RequestField::LENGTH, 125);
-    table.Assign({record});
-    TResultTable results(table);
-    TTracker tracker;
-    TFrameLog frames;
     fixtures::RecordingCycleView view;
     view.loop = true;
     bool armed = false;
     InstantExecutor executor;
-    TRequestCycle cycle(table, view, MakeCycleHooks(results, tracker, frames),
-                        std::make_unique<fixtures::ManualTimer>(armed),
-                        std::make_unique<fixtures::ManualTimer>(armed));
+    TransportSetup noTransports;
+    noTransports.tcp = false;
+    TSession session(std::move(noTransports));
+    TRequestRecord record;
+    record.SetString(RequestField::FUNCTION, RequestFunctionText(mbfcReadNHoldingRegister));
+    record.SetInteger(RequestField::LENGTH, 125);
+    session.Database.Assign({record});
+    session.StartCycle(view, {}, [&armed](std::function<void()>) {
+        return std::make_unique<fixtures::ManualTimer>(armed);
+    });
+    TRequestCycle& cycle = session.Cycle();
     cycle.SetExecutor(TransportKind::Tcp, &executor);
     cycle.RequestBtnClick();
     for (auto _ : state)

@@ -3,7 +3,6 @@
 #include "requests/function_codes.h"
 
 #include <charconv>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -101,12 +100,6 @@ SerialSettings ParseSerialSettings(const std::string& device, const Options& opt
     settings.FlowControl = static_cast<TFlowControl>(
         ChoiceOption(options, "--flow", kFlowTexts, settings.FlowControl));
     return settings;
-}
-
-std::unique_ptr<SerialRequestExecutor> CommandLineSerialTransport(const SerialSettings& settings) {
-    auto transport = std::make_unique<SerialRequestExecutor>();
-    transport->Master().SetSettings(settings);
-    return transport;
 }
 
 int ParseFunction(const std::string& text) {

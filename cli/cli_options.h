@@ -1,11 +1,9 @@
 #pragma once
 
-#include "execution/serial_request_executor.h"
 #include "execution/tcp_timeouts.h"
 #include "modbus_rtu/serial_settings.h"
 
 #include <map>
-#include <memory>
 #include <set>
 #include <span>
 #include <stdexcept>
@@ -49,5 +47,3 @@ TcpTimeouts ParseTcpTimeouts(const Options& options);
 const std::set<std::string_view>& SerialLineOptions();
 // The line as the options give it; defaults 9600 8N1 without flow control.
 SerialSettings ParseSerialSettings(const std::string& device, const Options& options);
-// The serial transport on that line, with no settings file to read or store.
-std::unique_ptr<SerialRequestExecutor> CommandLineSerialTransport(const SerialSettings& settings);

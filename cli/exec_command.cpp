@@ -2,11 +2,10 @@
 // runs it. The options common to every transport are parsed once; each transport names its
 // own option and the options only it reads, and runs the request.
 
+#include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "execution/request_run.h"
-#include "execution/serial_request_executor.h"
-#include "execution/tcp_request_executor.h"
 #include "execution/tcp_timeouts.h"
 #include "requests/function_codes.h"
 
@@ -106,14 +105,14 @@ ExecReport RunTcp(const std::string& target, ExecRequest request, const Options&
                   bool hex) {
     SplitHostPort(target, request);
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
-    TcpRequestExecutor executor(timeouts);
-    return RunRequest(&executor, request, hex);
+    TTransports transports(TcpTransport(), timeouts);
+    return RunRequest(transports.ExecutorFor(TransportKind::Tcp), request, hex);
 }
 
 ExecReport RunSerial(const std::string& device, ExecRequest request, const Options& options,
                      bool hex) {
-    const auto executor = CommandLineSerialTransport(ParseSerialSettings(device, options));
-    return RunRequest(executor.get(), request, hex);
+    TTransports transports(SerialLineTransport(ParseSerialSettings(device, options)));
+    return RunRequest(transports.ExecutorFor(TransportKind::Serial), request, hex);
 }
 
 void PrintLine(const char* key, const QString& value) {

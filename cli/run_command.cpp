@@ -5,17 +5,13 @@
 // points of the rows named by --plot written to a CSV file with --plot-csv. Over TCP
 // each record goes to its own address and port; with --serial all go over that one line.
 
+#include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
-#include "execution/cycle_hooks.h"
 #include "execution/poll_interval.h"
 #include "execution/qt_cycle_timer.h"
-#include "execution/request_cycle.h"
-#include "execution/serial_request_executor.h"
-#include "execution/tcp_request_executor.h"
 #include "platform/atomic_file.h"
 #include "requests/request_file.h"
-#include "results/run_watch.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -159,24 +155,6 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     return run;
 }
 
-// The transport of the whole run.
-class RunTransport {
-public:
-    explicit RunTransport(const RunOptions& options) : serial_(options.serial.has_value()) {
-        if (serial_)
-            executor_ = CommandLineSerialTransport(*options.serial);
-        else
-            executor_ = std::make_unique<TcpRequestExecutor>(options.timeouts);
-    }
-
-    TransportKind Kind() const { return serial_ ? TransportKind::Serial : TransportKind::Tcp; }
-    RequestExecutor& Executor() { return *executor_; }
-
-private:
-    bool serial_;
-    std::unique_ptr<RequestExecutor> executor_;
-};
-
 void PrintFields(const QStringList& fields) {
     std::printf("%s\n", fields.join(u'\t').toUtf8().constData());
 }
@@ -268,9 +246,14 @@ bool EveryOutcomeOk(const TRequestTable& table) {
 }
 
 int RunFile(const RunOptions& options) {
-    TRequestTable table;
+    QEventLoop eventLoop;
+    const TransportKind transport = options.serial ? TransportKind::Serial : TransportKind::Tcp;
+    CliCycleView view(options.passes > 1, transport, options.intervalMs);
+    // The view outlives the session's cycle, which shows itself there.
+    TSession session(options.serial ? SerialLineTransport(*options.serial) : TcpTransport());
+    TRequestTable& table = session.Database;
     table.LoadFromFile(options.file);
-    TRunWatch watch;
+    TRunWatch& watch = session.Watch;
     if (!PlotRows(options, table, watch.Trend))
         return 2;
     if (options.recordTo) {
@@ -292,42 +275,28 @@ int RunFile(const RunOptions& options) {
     if (table.IsEmpty())
         return 0;
 
-    TResultTable results(table);
-    results.SetValueFormats(options.formats);
-    TTracker tracker;
-    TFrameLog frames;
-    RunTransport transport(options);
-    QEventLoop eventLoop;
-    CliCycleView view(options.passes > 1, transport.Kind(), options.intervalMs);
-    RequestCycleHooks hooks = MakeCycleHooks(results, tracker, frames);
+    session.Results.SetValueFormats(options.formats);
+    session.TcpTimeoutSettings = options.timeouts;
+    RequestCycleHooks hooks;
     hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };
-    hooks.runEnded = [&watch](TRequestTable::RecordKey key, const TRequestRecord& asked,
-                              const RequestRunResult& run) { watch.RunEnded(key, asked, run); };
-    TRequestCycle* running = nullptr;
     int passes = 0;
     hooks.runFinished = [&](int index) {
         PrintRun(table, index);
         std::fflush(stdout);
         // "Stop" clicked during the last run of the last pass ends the cycle after it.
         if (index == table.RecordCount() - 1 && ++passes == options.passes && options.passes > 1)
-            running->RequestAllBtnClick();
+            session.Cycle().RequestAllBtnClick();
     };
-    TRequestCycle cycle(
-        table, view, std::move(hooks),
-        std::make_unique<QtCycleTimer>([&running] { running->RequestTimerTimer(); }),
-        std::make_unique<QtCycleTimer>([&running] { running->RequestAllTimerTimer(); }));
-    running = &cycle;
-    table.SetAfterScroll([&cycle] { cycle.DatabaseAfterScroll(); });
-    cycle.SetExecutor(transport.Kind(), &transport.Executor());
+    session.StartCycle(view, std::move(hooks), MakeQtCycleTimer);
 
-    cycle.RequestAllBtnClick();
+    session.Cycle().RequestAllBtnClick();
     eventLoop.exec();
 
     watch.Recording.Stop();
     if (options.stats)
         PrintStatistics(table, watch.Statistics);
     if (options.table)
-        PrintResultTables(table, results);
+        PrintResultTables(table, session.Results);
     if (options.saveTo)
         table.SaveToFile(*options.saveTo);
     const bool plotWritten = options.plots.empty() || WritePlotCsv(options.plotCsv, watch.Trend);

@@ -2,9 +2,9 @@
 // report printed line by line as the window shows it. Progress goes to stderr when that is a
 // terminal.
 
+#include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
-#include "execution/tcp_request_executor.h"
 #include "scan/scan_com.h"
 #include "scan/scan_ip.h"
 #include "scan/scan_req.h"
@@ -145,8 +145,8 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
     bool stopRequested = false;
     PrintingScanView view;
-    TcpRequestExecutor transport(timeouts);
-    TScanIP scan(transport.Client(), timeouts, custom, stopRequested, view);
+    TTransports transports(TcpTransport(), timeouts);
+    TScanIP scan(transports.TcpClient(), timeouts, custom, stopRequested, view);
     scan.SetStartIP(start);
     scan.SetEndIP(end);
     scan.SetPort(port);
@@ -164,17 +164,21 @@ int ScanSerial(const std::string& device, const Options& options) {
     const int answerTimeout = IntOption(options, "--answer-timeout", 0);
     if (answerTimeout < 0)
         throw ArgumentError("--answer-timeout needs 0 (the master's) or a time in ms");
-    const auto transport = CommandLineSerialTransport(ParseSerialSettings(device, options));
+    TTransports transports(SerialLineTransport(ParseSerialSettings(device, options)));
     bool stopRequested = false;
-    PrintingScanView view;
-    TScanCOM scan(transport->Master(), custom, stopRequested, view);
-    scan.SetStartAdr(slaves.first);
-    scan.SetEndAdr(slaves.last);
-    scan.SetAnswerTimeout(answerTimeout);
-    scan.TryAllSpeed = options.contains("--all-speeds");
-    scan.GoodResOnly = options.contains("--only-right");
-    scan.ScanBtnClick();
-    return view.failed ? 1 : 0;
+    int status = 0;
+    {
+        PrintingScanView view;
+        TScanCOM scan(transports.SerialMaster(), custom, stopRequested, view);
+        scan.SetStartAdr(slaves.first);
+        scan.SetEndAdr(slaves.last);
+        scan.SetAnswerTimeout(answerTimeout);
+        scan.TryAllSpeed = options.contains("--all-speeds");
+        scan.GoodResOnly = options.contains("--only-right");
+        scan.ScanBtnClick();
+        status = view.failed ? 1 : 0;
+    }
+    return status;
 }
 
 struct TcpRange {

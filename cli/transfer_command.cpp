@@ -1,9 +1,9 @@
 // corvanel-cli transfer: "Get from plc" into a data file, or "Send to plc" from one, through
 // the controller of the transfer windows. Every status text is one line on stdout.
 
+#include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
-#include "execution/tcp_request_executor.h"
 #include "transfer/register_transfer.h"
 #include "transfer/serial_transfer_device.h"
 #include "transfer/tcp_transfer_device.h"
@@ -107,17 +107,17 @@ TransferJob ParseJob(bool get, const Options& options) {
     return job;
 }
 
-// Runs the job on the transport the options name, alive for just this run.
+// Runs the job on the transport the options name, with the program's client or master alive
+// for just this run.
 TransferOutcome RunOnTransport(const TransferJob& job,
                                const std::function<TransferOutcome(TransferDevice&)>& run) {
     if (job.tcp) {
-        const TcpTimeouts timeouts;
-        TcpRequestExecutor transport(timeouts);
-        TcpTransferDevice device(transport.Client(), *job.tcp);
+        TTransports transports(TcpTransport());
+        TcpTransferDevice device(transports.TcpClient(), *job.tcp);
         return run(device);
     }
-    const auto transport = CommandLineSerialTransport(*job.serial);
-    SerialTransferDevice device(transport->Master(), job.slave);
+    TTransports transports(SerialLineTransport(*job.serial));
+    SerialTransferDevice device(transports.SerialMaster(), job.slave);
     return run(device);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 // The cycle's one-shot tick on a QTimer of the event loop; at 0 ms it fires once the events
 // pending then are processed.
@@ -16,3 +17,6 @@ public:
 private:
     QTimer timer_;
 };
+
+// A factory of the timers above, as a session takes it.
+std::unique_ptr<CycleTimer> MakeQtCycleTimer(std::function<void()> tick);

@@ -46,10 +46,7 @@ TRequestCycle::TRequestCycle(TRequestTable& table, RequestCycleView& view, Reque
 }
 
 void TRequestCycle::SetExecutor(TransportKind kind, RequestExecutor* executor) {
-    if (kind == TransportKind::Tcp)
-        tcpExecutor_ = executor;
-    else if (kind == TransportKind::Serial)
-        serialExecutor_ = executor;
+    executors_[kind] = executor;
 }
 
 void TRequestCycle::RequestBtnClick() {
@@ -253,14 +250,8 @@ TransportKind TRequestCycle::ActiveTransport() const {
     return view_.ActiveTransport();
 }
 
+// "About" has none.
 RequestExecutor* TRequestCycle::ExecutorFor(TransportKind transport) const {
-    switch (transport) {
-    case TransportKind::Tcp:
-        return tcpExecutor_;
-    case TransportKind::Serial:
-        return serialExecutor_;
-    case TransportKind::About:
-        break;
-    }
-    return nullptr;
+    const auto found = executors_.find(transport);
+    return found == executors_.end() ? nullptr : found->second;
 }

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -80,6 +81,7 @@ public:
                   std::unique_ptr<CycleTimer> requestTimer,
                   std::unique_ptr<CycleTimer> requestAllTimer);
 
+    // The executor that runs on the tab of `kind`; "About" has none.
     void SetExecutor(TransportKind kind, RequestExecutor* executor);
 
     void RequestBtnClick();
@@ -123,8 +125,7 @@ private:
     RequestCycleHooks hooks_;
     std::unique_ptr<CycleTimer> requestTimer_;
     std::unique_ptr<CycleTimer> requestAllTimer_;
-    RequestExecutor* tcpExecutor_ = nullptr;
-    RequestExecutor* serialExecutor_ = nullptr;
+    std::map<TransportKind, RequestExecutor*> executors_;
     QString requestCaption_;
     QString requestAllCaption_;
     std::optional<RequestRunResult> lastRun_;

@@ -1,6 +1,5 @@
 #include "transfer/transfer_com_form.h"
 
-#include "platform/translation.h"
 #include "transfer/serial_transfer_device.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,9 @@
 #include "modbus_rtu/tarnel_cport.h"
 #include "transfer/transfer_form.h"
 
-// `TTransfertCOMForm`: the register transfer over the serial line with the program's RTU
+class TModBus;
+
+// `TTransfertCOMForm`: the register transfer over the serial line with the session's RTU
 // master. Its rows follow the start address and the length as they change.
 class TTransfertCOMForm : public TTransferForm {
 public:

@@ -15,8 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 
-TTransfertIPForm::TTransfertIPForm(TModbusTcpClient& client, TcpTimeouts& timeouts,
-                                   QWidget* parent)
+TTransfertIPForm::TTransfertIPForm(TModbusTcpClient& client, TcpTimeouts& timeouts, QWidget* parent)
     : TTransferForm(parent), client_(client), timeouts_(timeouts) {
     setObjectName("TransfertIPForm");
     FormCreate();

@@ -5,10 +5,11 @@
 #include "transfer/transfer_form.h"
 
 class QMenu;
+class TModbusTcpClient;
 
 // `TTransfertIPForm`: the register transfer over Modbus TCP, with the device's address, port
 // and the connection presets, which also carry the program's TCP time-outs. It runs on the
-// program's one TCP client.
+// session's TCP client.
 class TTransfertIPForm : public TTransferForm {
 public:
     TTransfertIPForm(TModbusTcpClient& client, TcpTimeouts& timeouts, QWidget* parent = nullptr);

@@ -2,13 +2,11 @@
 
 #include "app/main_form.h"
 #include "platform/event_pump.h"
-#include "requests/recent_list.h"
 #include "requests/request_form.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,18 +15,17 @@
 
 namespace uitest {
 
-// The main window with the program's TCP client over a fresh settings file, against the demo
-// device. Links pump the window's events while they wait, as in the program.
+// The main window over a fresh settings file, against the demo device. Links pump the window's
+// events while they wait, as in the program.
 class DemoWindowTest : public testing::Test {
 protected:
-    DemoWindowTest() { SetEventPump([] { QCoreApplication::processEvents(); }); }
+    DemoWindowTest() {
+        SetEventPump([] { QCoreApplication::processEvents(); });
+    }
     ~DemoWindowTest() override { SetEventPump({}); }
 
-    // The serial port settings are read from, and stored into, `serialSettings` when given.
-    std::unique_ptr<TMainForm> OpenWindow(const QString& serialSettings = {}) {
-        auto main = std::make_unique<TMainForm>(
-            TMainFormFiles{SettingsPath(), QDir::current().absoluteFilePath("Corvanel.mod"),
-                           RecentListStorePath(), serialSettings});
+    std::unique_ptr<TMainForm> OpenWindow(TransportSetup transports = WindowTransports()) {
+        auto main = std::make_unique<TMainForm>(SettingsPath(), std::move(transports));
         form = new TRequestForm(main.get()); // owned by the window, as in the program
         main->AttachRequestForm(*form);
         main->show();
@@ -39,17 +36,17 @@ protected:
 
     static void AppendRequest(TMainForm& main, int function, int address, int length, quint16 port,
                               const QString& name = {}) {
-        main.Database.Append();
-        main.Database.Edited() = fixtures::RequestRecord({.function = function,
-                                                          .address = address,
-                                                          .length = length,
-                                                          .port = port,
-                                                          .name = name});
-        main.Database.Post();
+        main.Session().Database.Append();
+        main.Session().Database.Edited() = fixtures::RequestRecord({.function = function,
+                                                                    .address = address,
+                                                                    .length = length,
+                                                                    .port = port,
+                                                                    .name = name});
+        main.Session().Database.Post();
     }
 
     static bool Idle(TMainForm& main) {
-        return !main.Cycle().CycleBusy && main.RequestBtn->text() == "Request" &&
+        return !main.Session().Cycle().CycleBusy && main.RequestBtn->text() == "Request" &&
                main.RequestAllBtn->text() == "Request all";
     }
 

@@ -47,17 +47,17 @@ protected:
 
     void AppendRequest(const QString& name, int slave,
                        std::function<void(TRequestRecord&)> more = {}) {
-        main.Database.Append();
-        TRequestRecord& record = main.Database.Edited();
+        main.Session().Database.Append();
+        TRequestRecord& record = main.Session().Database.Edited();
         record = fixtures::RequestRecord({.slave = slave,
                                           .name = name,
                                           .created = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9))});
         if (more)
             more(record);
-        main.Database.Post();
+        main.Session().Database.Post();
         // The test filled the table behind the window.
         static_cast<TRequestGridModel*>(Grid().model())->Refresh();
-        Grid().ShowCurrentRecord(main.Database.CurrentIndex());
+        Grid().ShowCurrentRecord(main.Session().Database.CurrentIndex());
     }
 
     void AppendNamed(std::initializer_list<const char*> names) {
@@ -149,7 +149,7 @@ TEST_F(MainFormTest, TheAddCaptionFitsTheNarrowestWindow) {
 TEST_F(MainFormTest, AddTakesTheEditorsRequestInFrontOfTheSelectedOne) {
     AppendNamed({"a", "b", "c"});
     ClickRow(1);
-    EXPECT_EQ(main.Database.CurrentIndex(), 1);
+    EXPECT_EQ(main.Session().Database.CurrentIndex(), 1);
     WhenModal<TRequestForm>([](TRequestForm& editor) {
         EXPECT_TRUE(editor.IpPanel->isVisible());
         QTest::keyClicks(editor.NameEdit, "pump");
@@ -160,8 +160,8 @@ TEST_F(MainFormTest, AddTakesTheEditorsRequestInFrontOfTheSelectedOne) {
     QTest::mouseClick(main.AddBtn, Qt::LeftButton);
     EXPECT_EQ(GridNames(), QStringList({"a", "pump", "b", "c"}));
     EXPECT_EQ(SelectedRow(), 1);
-    EXPECT_EQ(main.Database.AsString(RequestField::FUNCTION), "ReadNHoldingRegister");
-    EXPECT_EQ(main.Database.AsInteger(RequestField::LENGTH), 10);
+    EXPECT_EQ(main.Session().Database.AsString(RequestField::FUNCTION), "ReadNHoldingRegister");
+    EXPECT_EQ(main.Session().Database.AsInteger(RequestField::LENGTH), 10);
 }
 
 TEST_F(MainFormTest, EscapeAddsNothing) {
@@ -184,7 +184,7 @@ TEST_F(MainFormTest, RightAndMiddleClickDuplicateTheSelectedRequest) {
     const Case cases[] = {
         {Qt::RightButton, 7, 7}, {Qt::MiddleButton, 7, 8}, {Qt::MiddleButton, 255, 255}};
     for (const Case& c : cases) {
-        main.Database.Open();
+        main.Session().Database.Open();
         AppendRequest("x", c.slave, [](TRequestRecord& record) {
             record.SetInteger(RequestField::RESULT, 1);
             record.SetString(RequestField::DATA, "1");
@@ -192,11 +192,11 @@ TEST_F(MainFormTest, RightAndMiddleClickDuplicateTheSelectedRequest) {
         AppendRequest("y", 1);
         ClickRow(0);
         QTest::mouseClick(main.AddBtn, c.button);
-        ASSERT_EQ(main.Database.RecordCount(), 3);
+        ASSERT_EQ(main.Session().Database.RecordCount(), 3);
         EXPECT_EQ(SelectedRow(), 0);
-        TRequestRecord expected = main.Database.RecordAt(1);
+        TRequestRecord expected = main.Session().Database.RecordAt(1);
         expected.SetInteger(RequestField::SLAVE, c.copySlave);
-        EXPECT_EQ(main.Database.RecordAt(0), expected) << c.slave;
+        EXPECT_EQ(main.Session().Database.RecordAt(0), expected) << c.slave;
         EXPECT_EQ(GridNames(), QStringList({"x", "x", "y"}));
     }
 }
@@ -233,8 +233,8 @@ TEST_F(MainFormTest, FailedLoadKeepsTheListAndTheResultsOfItsCurrentRecord) {
         record.SetInteger(RequestField::RESULT, 1);
         record.SetString(RequestField::DATA, "1|0");
     });
-    main.Results.RefreshResultTable();
-    const int rows = main.Results.RowCount();
+    main.Session().Results.RefreshResultTable();
+    const int rows = main.Session().Results.RowCount();
     ASSERT_GT(rows, 0);
     ASSERT_FALSE(main.ResTabControl->tabIcon(0).isNull());
 
@@ -247,9 +247,9 @@ TEST_F(MainFormTest, FailedLoadKeepsTheListAndTheResultsOfItsCurrentRecord) {
     WhenModal<QMessageBox>([&](QMessageBox& box) { message = box.text(); });
     main.LoadFile(path);
     EXPECT_TRUE(message.startsWith("CSV string is too long")) << message.toStdString();
-    ASSERT_EQ(main.Database.RecordCount(), 1);
-    EXPECT_EQ(main.Database.AsString(RequestField::DATA), "1|0");
-    EXPECT_EQ(main.Results.RowCount(), rows);
+    ASSERT_EQ(main.Session().Database.RecordCount(), 1);
+    EXPECT_EQ(main.Session().Database.AsString(RequestField::DATA), "1|0");
+    EXPECT_EQ(main.Session().Results.RowCount(), rows);
     EXPECT_FALSE(main.ResTabControl->tabIcon(0).isNull());
 }
 
@@ -280,13 +280,13 @@ TEST_F(MainFormTest, NoClickOrKeyLeavesTheCurrentRowUnhighlighted) {
          [&] { QTest::mouseClick(Grid().viewport(), Qt::RightButton, {}, belowTheRows()); }},
     };
     for (const Gesture& gesture : gestures) {
-        main.Database.Open();
+        main.Session().Database.Open();
         AppendNamed({"a", "b", "c"});
         ClickRow(1);
         ASSERT_GT(belowTheRows().y(), rowCentre(2).y() + 19) << "the grid has room below its rows";
         gesture.act();
         EXPECT_EQ(SelectedRow(), 1) << gesture.name;
-        EXPECT_EQ(main.Database.CurrentIndex(), 1) << gesture.name;
+        EXPECT_EQ(main.Session().Database.CurrentIndex(), 1) << gesture.name;
         // What is highlighted is what "Delete" deletes.
         QTest::mouseClick(main.DelBtn, Qt::LeftButton);
         EXPECT_EQ(GridNames(), QStringList({"a", "c"})) << gesture.name;
@@ -329,9 +329,10 @@ TEST_F(MainFormTest, DoubleClickEditsWithTheRecordsLengthAndRoundedValue) {
     DoubleClickRow(0);
     EXPECT_EQ(length, "200");
     EXPECT_EQ(value, "2");
-    EXPECT_EQ(main.Database.AsInteger(RequestField::LENGTH), 200);
-    EXPECT_EQ(main.Database.AsString(RequestField::VALUE), "2");
-    EXPECT_EQ(main.Database.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
+    EXPECT_EQ(main.Session().Database.AsInteger(RequestField::LENGTH), 200);
+    EXPECT_EQ(main.Session().Database.AsString(RequestField::VALUE), "2");
+    EXPECT_EQ(main.Session().Database.AsInteger(RequestField::RESULT),
+              OutcomeCode(Outcome::Success));
     EXPECT_EQ(GridNames(), QStringList({"renamed"}));
 }
 
@@ -364,12 +365,12 @@ TEST_F(MainFormTest, OnlyACompleteIpAddressReachesARequestAndTheSettings) {
         EXPECT_EQ(stayedOpen, !c.stored) << c.typed;
         EXPECT_EQ(shown, c.typed); // left as typed, for the user to correct
         EXPECT_EQ(inTheField, !c.stored) << c.typed;
-        EXPECT_EQ(main.Database.RecordCount(), c.stored ? 1 : 0) << c.typed;
+        EXPECT_EQ(main.Session().Database.RecordCount(), c.stored ? 1 : 0) << c.typed;
         if (!c.stored) {
             EXPECT_EQ(form.IPAdrEdit->text(), "127.0.0.1"); // Escape shows what the field holds
         }
     }
-    EXPECT_EQ(main.Database.AsString(RequestField::IP), "10.0.0.1");
+    EXPECT_EQ(main.Session().Database.AsString(RequestField::IP), "10.0.0.1");
     EXPECT_TRUE(main.close());
     QFile settings(dir.filePath("Corvanel.ini"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
@@ -404,7 +405,7 @@ TEST_F(MainFormTest, TheResultCellShowsTheIconOfItsOutcome) {
     const Case cases[] = {
         {1, true, false}, {-1, false, true}, {0, false, false}, {5, false, false}};
     for (const Case& c : cases) {
-        main.Database.Open();
+        main.Session().Database.Open();
         AppendRequest("r", 1, [&](TRequestRecord& record) {
             if (c.result != 0)
                 record.SetInteger(RequestField::RESULT, c.result);
@@ -463,8 +464,8 @@ TEST_F(MainFormTest, ResultFormatsChosenInTheHeaderMenuSurviveARestart) {
     main.close();
     TMainForm restarted(dir.filePath("Corvanel.ini"));
     restarted.show();
-    ASSERT_EQ(restarted.Results.ValueFormats().size(), 1u);
-    EXPECT_EQ(ValueFormatName(restarted.Results.ValueFormats().front()), "int32-badc");
+    ASSERT_EQ(restarted.Session().Results.ValueFormats().size(), 1u);
+    EXPECT_EQ(ValueFormatName(restarted.Session().Results.ValueFormats().front()), "int32-badc");
 }
 
 TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {
@@ -499,7 +500,7 @@ TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {
         undo();
         EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"})) << change.name;
         EXPECT_EQ(SelectedRow(), 1) << change.name;
-        EXPECT_EQ(main.Database.CurrentIndex(), 1) << change.name;
+        EXPECT_EQ(main.Session().Database.CurrentIndex(), 1) << change.name;
         redo();
         EXPECT_EQ(GridNames(), change.names) << change.name;
         undo();
@@ -508,7 +509,7 @@ TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {
 
     // A load starts a new history: the move is not taken back on the loaded list.
     const QString path = dir.filePath("list.Req");
-    main.Database.SaveToFile(path);
+    main.Session().Database.SaveToFile(path);
     ClickRow(0);
     QTest::mouseClick(main.OrderDownBtn, Qt::LeftButton);
     main.LoadFile(path);
@@ -520,12 +521,13 @@ TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {
 
 TEST_F(MainFormTest, DuringALoopAnActionActsOnTheRecordItWasAskedFor) {
     InstantExecutor executor;
-    main.Cycle().SetExecutor(TransportKind::Tcp, &executor);
+    main.Session().Cycle().SetExecutor(TransportKind::Tcp, &executor);
     AppendNamed({"a", "b", "c", "d"});
     main.LoopCB->setChecked(true);
     QTest::mouseClick(main.RequestAllBtn, Qt::LeftButton);
     const auto walkLeft = [this](int row) {
-        return QTest::qWaitFor([this, row] { return main.Database.CurrentIndex() != row; });
+        return QTest::qWaitFor(
+            [this, row] { return main.Session().Database.CurrentIndex() != row; });
     };
 
     // The walk moves on between the click and the double click; the clicked row opens.
@@ -550,13 +552,13 @@ TEST_F(MainFormTest, DuringALoopAnActionActsOnTheRecordItWasAskedFor) {
     });
     QTest::keyClick(&Grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(GridNames(), QStringList({"renamed", "c", "d"}));
-    EXPECT_EQ(SelectedRow(), main.Database.CurrentIndex());
+    EXPECT_EQ(SelectedRow(), main.Session().Database.CurrentIndex());
 
     // The list's keys are locked while the cycle runs, like its buttons.
     KeyInWindow(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(GridNames(), QStringList({"renamed", "c", "d"}));
     QTest::mouseClick(main.RequestAllBtn, Qt::LeftButton); // "Stop"
-    QTRY_VERIFY_WITH_TIMEOUT(!main.Cycle().CycleBusy, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!main.Session().Cycle().CycleBusy, 10000);
     KeyInWindow(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(GridNames(), QStringList({"renamed", "b", "c", "d"}));
 }

@@ -33,7 +33,8 @@ TEST_F(MainWindowCycleTest, RequestFromTheWindowUpdatesGridResultsAndStatus) {
     EXPECT_EQ(main->RequestBtn->text(), "Stop");
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
     EXPECT_EQ(main->StatusText->text(), "Request ok");
-    EXPECT_EQ(main->Database.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
+    EXPECT_EQ(main->Session().Database.AsInteger(RequestField::RESULT),
+              OutcomeCode(Outcome::Success));
     const QAbstractItemModel* grid = main->RequestDBGrid->model();
     const int resultColumn = TRequestGridModel::FieldColumn(RequestField::RESULT);
     EXPECT_EQ(grid->index(0, resultColumn).data(TRequestGridModel::ResultIconRole).toInt(), 1);
@@ -49,7 +50,7 @@ TEST_F(MainWindowCycleTest, CloseDuringALoopingWalkIsRefusedOnceAndStopsIt) {
     AppendRequest(*main, mbfcReadNInputRegister, 0, 2, device.Port());
     main->LoopCB->setChecked(true);
     QTest::mouseClick(main->RequestAllBtn, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(main->Cycle().CycleBusy, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(main->Session().Cycle().CycleBusy, 10000);
     EXPECT_FALSE(main->AddBtn->isEnabled());
     EXPECT_FALSE(main->LoopCB->isEnabled());
     EXPECT_FALSE(main->RequestBtn->isEnabled());
@@ -79,9 +80,9 @@ TEST_F(MainWindowCycleTest, TabsHideTheTcpColumnsAndStopARunningCycle) {
 
     main->LoopCB->setChecked(true);
     QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(main->Cycle().CycleBusy, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(main->Session().Cycle().CycleBusy, 10000);
     main->MainTabControl->setCurrentIndex(1);
-    EXPECT_TRUE(main->Cycle().StopRequested);
+    EXPECT_TRUE(main->Session().Cycle().StopRequested);
     EXPECT_FALSE(main->RequestDBGrid->isColumnHidden(ipColumn)); // left as it was
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
     EXPECT_TRUE(main->RequestDBGrid->isColumnHidden(ipColumn)); // follows the tab at the end
@@ -91,7 +92,7 @@ TEST_F(MainWindowCycleTest, SettingsAreWrittenOnCloseAndReadOnStart) {
     {
         auto main = OpenWindow();
         form->Editor().IPAdrEdit.SetAddress("10.0.0.7");
-        main->TcpTimeoutSettings.SetRequestTimeout(2500);
+        main->Session().TcpTimeoutSettings.SetRequestTimeout(2500);
         EXPECT_TRUE(main->close());
     }
     QFile file(SettingsPath());
@@ -102,34 +103,34 @@ TEST_F(MainWindowCycleTest, SettingsAreWrittenOnCloseAndReadOnStart) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(key))) << key;
     auto main = OpenWindow();
     EXPECT_EQ(form->Editor().IPAdrEdit.Address(), "10.0.0.7");
-    EXPECT_EQ(main->TcpTimeoutSettings.RequestTimeout(), 2500);
+    EXPECT_EQ(main->Session().TcpTimeoutSettings.RequestTimeout(), 2500);
     EXPECT_TRUE(main->windowTitle().endsWith(" [v" CORVANEL_VERSION "]"));
 }
 
 TEST_F(MainWindowCycleTest, ARowClickDuringTheWaitLeavesTheAnswerToTheRowThatAsked) {
     fixtures::ScriptedTcpServer slow("slow");
     auto main = OpenWindow();
-    main->TcpTimeoutSettings.SetRequestTimeout(5000);
+    main->Session().TcpTimeoutSettings.SetRequestTimeout(5000);
     AppendRequest(*main, mbfcReadNHoldingRegister, 0, 2, slow.Port());
     AppendRequest(*main, mbfcReadCoilStatus, 0, 1, device.Port());
-    main->Database.First();
+    main->Session().Database.First();
     bool clicked = false;
     // Half-way through the wait for the slow answer, the user selects the second row.
     QTimer::singleShot(fixtures::ScriptedTcpServer::kSlowAnswerMs / 2, main.get(), [&] {
         QTableView& grid = *main->RequestDBGrid;
         const QRect cell = grid.visualRect(grid.model()->index(1, 3));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
-        clicked = main->Cycle().CycleBusy;
+        clicked = main->Session().Cycle().CycleBusy;
     });
     QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(main->Database.CurrentIndex(), 1);
-    const TRequestRecord& asked = main->Database.RecordAt(0);
+    EXPECT_EQ(main->Session().Database.CurrentIndex(), 1);
+    const TRequestRecord& asked = main->Session().Database.RecordAt(0);
     EXPECT_EQ(asked.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
     EXPECT_EQ(asked.AsString(RequestField::RESULT_MSG), "Ok");
     EXPECT_EQ(asked.AsString(RequestField::DATA), "256|257");
-    const TRequestRecord& clickedRow = main->Database.RecordAt(1);
+    const TRequestRecord& clickedRow = main->Session().Database.RecordAt(1);
     EXPECT_EQ(clickedRow.AsString(RequestField::RESULT), "");
     EXPECT_EQ(clickedRow.AsString(RequestField::DATA), "");
     EXPECT_EQ(clickedRow.AsString(RequestField::RESPONSE_TIME), "");
@@ -141,7 +142,7 @@ TEST_F(MainWindowCycleTest, AboutChosenDuringALoopShowsWhenTheLoopEnds) {
     AppendRequest(*main, mbfcReadCoilStatus, 0, 1, device.Port());
     main->LoopCB->setChecked(true);
     QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(main->Cycle().CycleBusy, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(main->Session().Cycle().CycleBusy, 10000);
     main->MainTabControl->setCurrentIndex(2);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
     EXPECT_EQ(main->PageStack->currentWidget(), main->AboutPage);
@@ -151,7 +152,7 @@ TEST_F(MainWindowCycleTest, AboutChosenDuringALoopShowsWhenTheLoopEnds) {
 // gets through between them.
 TEST_F(MainWindowCycleTest, ALoopAtIntervalZeroStaysResponsive) {
     auto main = OpenWindow();
-    main->TcpPollInterval.SetMs(0);
+    main->Session().TcpPollInterval.SetMs(0);
     AppendRequest(*main, mbfcReadNHoldingRegister, 0, 1, device.Port());
     main->LoopCB->setChecked(true);
     int runs = 0;

@@ -70,7 +70,7 @@ protected:
     void Start() { Start(ModelFile()); }
     void Start(const QString& modelFile) {
         main = std::make_unique<TMainForm>(TMainFormFiles{dir.filePath("Corvanel.ini"), modelFile,
-                                                          dir.filePath("config/RecentFiles.json"), {}});
+                                                          dir.filePath("config/RecentFiles.json")});
         form = std::make_unique<TRequestForm>(main.get());
         main->AttachRequestForm(*form);
         main->show();
@@ -80,7 +80,7 @@ protected:
     QString ModelFile() const { return dir.filePath("Corvanel.mod"); }
 
     void ShowRecords(const QList<TRequestRecord>& records) {
-        main->Database.Assign(records);
+        main->Session().Database.Assign(records);
         static_cast<TRequestGridModel*>(main->RequestDBGrid->model())->Refresh();
     }
 
@@ -135,8 +135,8 @@ TEST_F(RequestFilesFormTest, SaveAndLoadRoundTripOddNamesAndPath) {
     ShowRecords({});
     ChooseFile(path);
     ClickLoad();
-    EXPECT_EQ(main->Database.Records(), records);
-    EXPECT_EQ(main->Database.CurrentIndex(), 0);
+    EXPECT_EQ(main->Session().Database.Records(), records);
+    EXPECT_EQ(main->Session().Database.CurrentIndex(), 0);
     EXPECT_EQ(main->RequestDBGrid->model()->rowCount(), 3);
     EXPECT_EQ(main->windowTitle(), "Corvanel - R&D, pumps 1.Req");
 
@@ -147,7 +147,7 @@ TEST_F(RequestFilesFormTest, SaveAndLoadRoundTripOddNamesAndPath) {
     EXPECT_EQ(entries[0]->text(), QString(path).replace("&", "&&"));
     ShowRecords({});
     entries[0]->trigger();
-    EXPECT_EQ(main->Database.Records(), records);
+    EXPECT_EQ(main->Session().Database.Records(), records);
 }
 
 TEST_F(RequestFilesFormTest, DialogsStartInTheLastFilesFolderWithItsName) {
@@ -182,7 +182,7 @@ TEST_F(RequestFilesFormTest, AMissingFileFromARecentEntryChangesNothing) {
     WriteRequestFile(File("kept.Req"), {Named("kept 1"), Named("kept 2")});
     main->LoadFile(File("gone.Req"));
     main->LoadFile(File("kept.Req"));
-    main->Database.MoveTo(1);
+    main->Session().Database.MoveTo(1);
     QFile::remove(File("gone.Req"));
     const QString caption = main->windowTitle();
     const TFileDialogState openDlg = main->Files().OpenDlg();
@@ -193,8 +193,8 @@ TEST_F(RequestFilesFormTest, AMissingFileFromARecentEntryChangesNothing) {
     ReadMessage(message);
     gone->trigger();
     EXPECT_EQ(message, "File not found: " + File("gone.Req"));
-    EXPECT_EQ(main->Database.RecordCount(), 2);
-    EXPECT_EQ(main->Database.CurrentIndex(), 1);
+    EXPECT_EQ(main->Session().Database.RecordCount(), 2);
+    EXPECT_EQ(main->Session().Database.CurrentIndex(), 1);
     EXPECT_EQ(main->windowTitle(), caption);
     EXPECT_EQ(main->Files().OpenDlg(), openDlg);
     EXPECT_EQ(StoredRecentList(), QStringList({File("kept.Req"), File("gone.Req")}));
@@ -205,7 +205,7 @@ TEST_F(RequestFilesFormTest, AFileThatCannotBeReadWholeKeepsTheList) {
     Start();
     WriteRequestFile(File("good.Req"), {Named("a"), Named("b")});
     main->LoadFile(File("good.Req"));
-    main->Database.MoveTo(1);
+    main->Session().Database.MoveTo(1);
     QDir(dir.filePath("files")).mkdir("folder.Req");
     struct Case {
         QString name;
@@ -226,11 +226,12 @@ TEST_F(RequestFilesFormTest, AFileThatCannotBeReadWholeKeepsTheList) {
         main->LoadFile(File(c.name));
         EXPECT_TRUE(message.startsWith(c.messageStart)) << message.toStdString();
         EXPECT_FALSE(message.isEmpty()) << c.name.toStdString();
-        EXPECT_EQ(main->Database.Records(), QList<TRequestRecord>({Named("a"), Named("b")}));
-        EXPECT_EQ(main->Database.CurrentIndex(), 1);
+        EXPECT_EQ(main->Session().Database.Records(),
+                  QList<TRequestRecord>({Named("a"), Named("b")}));
+        EXPECT_EQ(main->Session().Database.CurrentIndex(), 1);
         EXPECT_EQ(main->windowTitle(), "Corvanel - good.Req");
         EXPECT_EQ(StoredRecentList(), QStringList({File("good.Req")}));
-        EXPECT_FALSE(main->Cycle().LoadingRequests);
+        EXPECT_FALSE(main->Session().Cycle().LoadingRequests);
     }
 }
 
@@ -287,7 +288,7 @@ TEST_F(RequestFilesFormTest, ExportQuotesCellsThatASpreadsheetWouldSplit) {
     record.SetString(RequestField::DATA, "1|2|3");
     record.SetString(RequestField::NAME_RESULT, "a;b|say \"hi\"|two\r\nlines");
     ShowRecords({record});
-    main->Results.RefreshResultTable();
+    main->Session().Results.RefreshResultTable();
 
     ChooseFile(File("out.txt"));
     QTest::mouseClick(main->ExportBtn, Qt::LeftButton);
@@ -303,10 +304,10 @@ TEST_F(RequestFilesFormTest, ExportQuotesCellsThatASpreadsheetWouldSplit) {
         dialog.selectFile(File("out.txt"));
         static_cast<QDialog&>(dialog).accept();
     });
-    main->Database.Edit();
-    main->Database.Edited().SetString(RequestField::NAME_RESULT, "changed");
-    main->Database.Post();
-    main->Results.RefreshResultTable();
+    main->Session().Database.Edit();
+    main->Session().Database.Edited().SetString(RequestField::NAME_RESULT, "changed");
+    main->Session().Database.Post();
+    main->Session().Results.RefreshResultTable();
     QTest::mouseClick(main->ExportBtn, Qt::LeftButton);
     EXPECT_EQ(ReadAll(File("out.txt")), written);
 }

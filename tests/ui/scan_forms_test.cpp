@@ -2,6 +2,8 @@
 // answer time-out, and the main window's "Scan" button with the settings of the TCP scan.
 
 #include "app/main_form.h"
+#include "modbus_rtu/tarnel_cport.h"
+#include "modbus_tcp/modbus_tcp_client.h"
 #include "platform/tcp_socket_link.h"
 #include "requests/request_form.h"
 #include "scan/scan_com_form.h"
@@ -132,7 +134,10 @@ TEST(ScanCOMFormTest, TheAnswerTimeOutIsTheMastersOrAtLeast50ms) {
 class MainWindowScanTest : public testing::Test {
 protected:
     std::unique_ptr<TMainForm> OpenWindow() {
-        auto main = std::make_unique<TMainForm>(dir.filePath("Corvanel.ini"));
+        TransportSetup transports;
+        transports.serialLink = std::make_unique<fixtures::FakeSerialLink>();
+        auto main =
+            std::make_unique<TMainForm>(dir.filePath("Corvanel.ini"), std::move(transports));
         // The main window owns the editor, as a child.
         auto* form = new TRequestForm(main.get());
         main->AttachRequestForm(*form);

@@ -54,15 +54,15 @@ protected:
 TEST_F(SerialTcpPortTest, ATypedTcpPortNameCarriesRequestsScansAndTransfersAndIsKept) {
     const QString name = QString::fromStdString(server.TcpPortName());
     {
-        auto main = OpenWindow(SerialSettingsFile());
+        auto main = OpenWindow(WindowTransports(SerialSettingsFile().toStdString()));
         AppendRequest(*main, mbfcReadNHoldingRegister, 100, 3, 0);
         main->MainTabControl->setCurrentIndex(1);
         TypePortName(*main, name);
 
         RunOnce(*main);
         EXPECT_EQ(main->StatusText->text(), "Request ok");
-        EXPECT_EQ(main->Database.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
-        EXPECT_EQ(main->Database.AsString(RequestField::DATA), "100|101|102");
+        EXPECT_EQ(main->Session().Database.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
+        EXPECT_EQ(main->Session().Database.AsString(RequestField::DATA), "100|101|102");
 
         WhenModalAppears<TScanCOMForm>([](TScanCOMForm& scan) {
             scan.EndAdrEdit->setValue(1);

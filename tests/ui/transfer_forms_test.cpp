@@ -2,8 +2,7 @@
 // the serial window's rows, presets, and the main window's "Transfer" button.
 
 #include "app/main_form.h"
-#include "execution/serial_request_executor.h"
-#include "execution/tcp_request_executor.h"
+#include "app/session.h"
 #include "platform/qt_serial_link.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/pty_pair.h"
@@ -69,8 +68,8 @@ protected:
 
     fixtures::DemoDevice device;
     TcpTimeouts timeouts;
-    TcpRequestExecutor transport{timeouts};
-    TTransfertIPForm form{transport.Client(), timeouts};
+    TTransports transports{TcpTransport(), timeouts};
+    TTransfertIPForm form{transports.TcpClient(), timeouts};
 };
 
 TEST_F(TcpTransferFormTest, GetFillsTheGridAndTheWindowStays) {
@@ -173,18 +172,23 @@ TEST_F(TcpTransferFormTest, PresetsCarryTheTimeoutsWhenTheyHoldThem) {
 
 class ComTransferFormTest : public testing::Test {
 protected:
-    ComTransferFormTest() : device(pty.Second(), 115200) {
-        SerialSettings settings;
-        settings.Port = pty.First();
-        settings.BaudRate = br115200;
-        transport.Master().SetSettings(settings);
-        form.StatusPauseMs = 0;
+    ComTransferFormTest() : device(pty.Second(), 115200) { form.StatusPauseMs = 0; }
+
+    // The window's serial port on the first end of the pair.
+    static TransportSetup PtyLine(const std::string& port) {
+        TransportSetup setup;
+        setup.tcp = false;
+        setup.serialLink = std::make_unique<QtSerialLink>();
+        setup.serialSettings.emplace();
+        setup.serialSettings->Port = port;
+        setup.serialSettings->BaudRate = br115200;
+        return setup;
     }
 
     fixtures::PtyPair pty;
     fixtures::DemoDevice device;
-    SerialRequestExecutor transport{std::make_unique<QtSerialLink>()};
-    TTransfertCOMForm form{transport.Master()};
+    TTransports transports{PtyLine(pty.First())};
+    TTransfertCOMForm form{transports.SerialMaster()};
 };
 
 TEST_F(ComTransferFormTest, RowsFollowStartAndLength) {

@@ -85,7 +85,7 @@ TEST_F(MainWindowTrendTest, PlotOpensTheTrendWhichShowsALineAfterTwoRuns) {
 
     // Deleting the request takes its line away.
     QTest::mouseClick(main.DelBtn, Qt::LeftButton);
-    ASSERT_TRUE(main.Database.IsEmpty());
+    ASSERT_TRUE(main.Session().Database.IsEmpty());
     trend->Redraw();
     EXPECT_TRUE(trend->Lines().isEmpty());
 }

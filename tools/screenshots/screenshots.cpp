@@ -44,7 +44,7 @@ bool Save(QWidget& window, const QString& path) {
 }
 
 bool AllRun(const TMainForm& main) {
-    for (const TRequestRecord& record : main.Database.Records()) {
+    for (const TRequestRecord& record : main.Session().Database.Records()) {
         if (record.AsInteger(RequestField::RESULT) == 0)
             return false;
     }
@@ -55,11 +55,11 @@ bool AllRun(const TMainForm& main) {
 bool MainWindowAfterRequestAll(TMainForm& main, const QString& requests, const QString& path) {
     main.LoadFile(requests);
     main.RequestAllBtn->click();
-    if (!RunUntil([&main] { return AllRun(main) && !main.Cycle().CycleBusy; }, 30000)) {
+    if (!RunUntil([&main] { return AllRun(main) && !main.Session().Cycle().CycleBusy; }, 30000)) {
         std::fprintf(stderr, "screenshots: the requests did not all run\n");
         return false;
     }
-    main.Database.MoveTo(0);
+    main.Session().Database.MoveTo(0);
     Settle();
     return Save(main, path);
 }
@@ -70,7 +70,7 @@ bool TrendWindow(TMainForm& main, const QString& path) {
     constexpr int kWordColumn = 1;
     constexpr int kFloatColumn = 3;
     constexpr int kLoopMs = 12000;
-    main.Database.MoveTo(0);
+    main.Session().Database.MoveTo(0);
     QAbstractItemModel* cells = main.ResultRegisterSGrid->model();
     main.ResultRegisterSGrid->PlotCell(cells->index(0, kWordColumn));
     main.ResultRegisterSGrid->PlotCell(cells->index(1, kFloatColumn));
@@ -78,7 +78,7 @@ bool TrendWindow(TMainForm& main, const QString& path) {
     main.RequestBtn->click();
     RunUntil([] { return false; }, kLoopMs);
     main.LoopCB->setChecked(false);
-    RunUntil([&main] { return !main.Cycle().CycleBusy; }, 5000);
+    RunUntil([&main] { return !main.Session().Cycle().CycleBusy; }, 5000);
     Settle();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* trend = dynamic_cast<TTrendForm*>(window); trend && trend->isVisible()) {

@@ -1,0 +1,156 @@
+#include "app/session.h"
+
+#include "execution/serial_request_executor.h"
+#include "execution/tcp_request_executor.h"
+#include "platform/tcp_serial_link.h"
+
+#include <QDateTime>
+#include <stdexcept>
+
+namespace {
+
+const TcpTimeouts kDefaultTimeouts;
+
+} // namespace
+
+TransportSetup WindowTransports(std::string serialSettingsPath) {
+    TransportSetup setup;
+    setup.serialLink = std::make_unique<SerialOrTcpLink>();
+    setup.serialSettingsPath = std::move(serialSettingsPath);
+    return setup;
+}
+
+TransportSetup TcpTransport() {
+    return TransportSetup{};
+}
+
+TransportSetup SerialLineTransport(const SerialSettings& settings) {
+    TransportSetup setup;
+    setup.tcp = false;
+    setup.serialLink = std::make_unique<SerialOrTcpLink>();
+    setup.serialSettings = settings;
+    return setup;
+}
+
+TTransports::TTransports(TransportSetup setup, const TcpTimeouts& timeouts) {
+    if (setup.tcp)
+        tcpExecutor_ = std::make_unique<TcpRequestExecutor>(timeouts);
+    if (setup.serialLink) {
+        serialExecutor_ = std::make_unique<SerialRequestExecutor>(std::move(setup.serialLink),
+                                                                  setup.serialSettingsPath);
+        if (setup.serialSettings)
+            serialExecutor_->Master().SetSettings(*setup.serialSettings);
+    }
+}
+
+TTransports::TTransports(TransportSetup setup) : TTransports(std::move(setup), kDefaultTimeouts) {}
+
+// The serial executor stores the port settings into the setup's file as it ends.
+TTransports::~TTransports() = default;
+
+TModbusTcpClient& TTransports::TcpClient() {
+    if (!tcpExecutor_)
+        throw std::logic_error("The session has no TCP transport");
+    return tcpExecutor_->Client();
+}
+
+TModBus& TTransports::SerialMaster() {
+    if (!serialExecutor_)
+        throw std::logic_error("The session has no serial transport");
+    return serialExecutor_->Master();
+}
+
+RequestExecutor* TTransports::ExecutorFor(TransportKind transport) {
+    switch (transport) {
+    case TransportKind::Tcp:
+        return tcpExecutor_.get();
+    case TransportKind::Serial:
+        return serialExecutor_.get();
+    case TransportKind::About:
+        break;
+    }
+    return nullptr;
+}
+
+TSession::TSession(TransportSetup transports)
+    : transports_(std::move(transports), TcpTimeoutSettings) {}
+
+TSession::~TSession() {
+    Database.SetAfterScroll({});
+}
+
+void TSession::StartCycle(RequestCycleView& view, RequestCycleHooks viewHooks,
+                          const CycleTimerFactory& timers) {
+    // Made in this order, as the factory's contract says; arguments would come in any order.
+    std::unique_ptr<CycleTimer> requestTimer = timers([this] { cycle_->RequestTimerTimer(); });
+    std::unique_ptr<CycleTimer> requestAllTimer =
+        timers([this] { cycle_->RequestAllTimerTimer(); });
+    cycle_ = std::make_unique<TRequestCycle>(Database, view, FeedingHooks(std::move(viewHooks)),
+                                             std::move(requestTimer), std::move(requestAllTimer));
+    for (const TransportKind transport : {TransportKind::Tcp, TransportKind::Serial})
+        cycle_->SetExecutor(transport, ExecutorFor(transport));
+    Database.SetAfterScroll([this] { cycle_->DatabaseAfterScroll(); });
+}
+
+RequestCycleHooks TSession::FeedingHooks(RequestCycleHooks hooks) {
+    hooks.trackChanges = [this](const TRequestRecord& record, const QString& newData,
+                                const QString& oldData, const QString& oldStamps) {
+        // Change lines name the values as the result table shows them for the record that ran.
+        const TrackedRequest request{record.AsString(RequestField::NAME), [&record](int index) {
+                                         return ValueAddressLabel(record, index);
+                                     }};
+        return Tracker.TrackChanges(newData, oldData, oldStamps, QDateTime::currentDateTime(),
+                                    request);
+    };
+    hooks.refreshResultTable = [this] { Results.RefreshResultTable(); };
+    hooks.logSentFrame = [this](const QString& text) { Frames.LogSentFrame(text); };
+    hooks.logReceivedFrame = [this](const QString& text) { Frames.LogReceivedFrame(text); };
+    hooks.runEnded = [this](TRequestTable::RecordKey key, const TRequestRecord& asked,
+                            const RequestRunResult& run) { Watch.RunEnded(key, asked, run); };
+    return hooks;
+}
+
+int TSession::PollIntervalMs() const {
+    switch (Transport()) {
+    case TransportKind::Tcp:
+        return TcpPollInterval.Ms();
+    case TransportKind::Serial:
+        return SerialPollInterval.Ms();
+    case TransportKind::About:
+        break;
+    }
+    return kFirstTickMs;
+}
+
+void TSession::OnTransport(const std::function<void()>& tcp,
+                           const std::function<void()>& serial) const {
+    switch (Transport()) {
+    case TransportKind::Tcp:
+        tcp();
+        break;
+    case TransportKind::Serial:
+        serial();
+        break;
+    case TransportKind::About:
+        break;
+    }
+}
+
+void TSession::RequestsChanged() {
+    Watch.Trend.FollowTable(Database);
+}
+
+bool TSession::PlotCurrentRow(int row, int column) {
+    if (Database.IsEmpty())
+        return false;
+    Watch.Trend.Plot(Database.Current(), Database.CurrentKey(), row,
+                     ColumnPlotFormat(Results, column));
+    return true;
+}
+
+void TSession::TransportShown(TransportKind transport) {
+    if (transport != TransportKind::Tcp || !ExecutorFor(TransportKind::Serial))
+        return;
+    if (TModBus& master = SerialMaster(); master.Connected())
+        master.Close();
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "execution/poll_interval.h"
+#include "execution/request_cycle.h"
+#include "execution/request_executor.h"
+#include "execution/serial_request_executor.h"
+#include "execution/tcp_request_executor.h"
+#include "execution/tcp_timeouts.h"
+#include "modbus_rtu/serial_link.h"
+#include "modbus_rtu/serial_settings.h"
+#include "platform/transport_kind.h"
+#include "requests/request_table.h"
+#include "results/frame_log.h"
+#include "results/result_table.h"
+#include "results/run_watch.h"
+#include "results/tracker.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// What the transports of a session are made of.
+struct TransportSetup {
+    // The Modbus TCP client of the "Modbus IP" tab.
+    bool tcp = true;
+    // The link of the RTU master of the "Modbus Serial" tab; none, no serial transport.
+    std::unique_ptr<SerialLink> serialLink;
+    // The file the master's port settings are read from when it is made and stored into when it
+    // ends; empty, no file.
+    std::string serialSettingsPath;
+    // Port settings that take the place of the file's: the command line names its line.
+    std::optional<SerialSettings> serialSettings;
+};
+
+// The window's: both transports, the serial one on the system's serial ports and on serial
+// device servers ("tcp://HOST:PORT").
+TransportSetup WindowTransports(std::string serialSettingsPath = {});
+// A command line job's: the one transport it runs on.
+TransportSetup TcpTransport();
+// A "tcp://HOST:PORT" port name reaches a serial device server.
+TransportSetup SerialLineTransport(const SerialSettings& settings);
+
+// The program's transports, one per tab, from construction to destruction, and the executor of
+// the request cycle on each. They are made and freed in this one place.
+class TTransports {
+public:
+    // The TCP executor reads `timeouts` at the start of every run; without them, the defaults.
+    TTransports(TransportSetup setup, const TcpTimeouts& timeouts);
+    explicit TTransports(TransportSetup setup);
+    ~TTransports();
+    TTransports(const TTransports&) = delete;
+    TTransports& operator=(const TTransports&) = delete;
+
+    // Throw std::logic_error for a transport the setup did not ask for.
+    TModbusTcpClient& TcpClient();
+    TModBus& SerialMaster();
+    // Null for "About" and for a transport the setup did not ask for.
+    RequestExecutor* ExecutorFor(TransportKind transport);
+
+private:
+    std::unique_ptr<TcpRequestExecutor> tcpExecutor_;
+    std::unique_ptr<SerialRequestExecutor> serialExecutor_;
+};
+
+// Makes a timer of the cycle that calls `tick` when it fires.
+using CycleTimerFactory = std::function<std::unique_ptr<CycleTimer>(std::function<void()> tick)>;
+
+// `TSession`: what the program works on, below any view: the request list and its results, the
+// transports, the request cycle and what every run feeds (tracker, frame log, statistics,
+// recording, trend). The window and corvanel-cli each build one and show it their own way.
+class TSession {
+public:
+    explicit TSession(TransportSetup transports);
+    ~TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    // The cycle shows its captions in `view` from the start, so a window gives it once its
+    // controls exist. `viewHooks` are what the view does after runs (recordChanged, runFinished,
+    // cycleEnded, processEvents, clock); the session adds the ones that feed its own parts.
+    // `timers` makes the timer of "Request", then that of "Request all".
+    void StartCycle(RequestCycleView& view, RequestCycleHooks viewHooks,
+                    const CycleTimerFactory& timers);
+
+    // Edited by the TCP setup dialog; every TCP exchange reads them at its start.
+    TcpTimeouts TcpTimeoutSettings;
+    // The wait between two runs of a cycle on each transport, edited by its setup dialog.
+    PollInterval TcpPollInterval;
+    PollInterval SerialPollInterval;
+    TRequestTable Database;
+    TResultTable Results{Database};
+    TTracker Tracker;
+    TFrameLog Frames;
+    // Statistics, recording and trend of every run.
+    TRunWatch Watch;
+
+    // After StartCycle.
+    TRequestCycle& Cycle() { return *cycle_; }
+    // The transport of the view's tab; after StartCycle, as the three below.
+    TransportKind Transport() const { return cycle_->ActiveTransport(); }
+    // The poll interval of that transport; the first tick's wait on "About".
+    int PollIntervalMs() const;
+    // Runs the action of that transport; nothing on "About".
+    void OnTransport(const std::function<void()>& tcp, const std::function<void()>& serial) const;
+    // The serial port is held while the serial tab may use it; the TCP tab lets it go.
+    void TransportShown(TransportKind transport);
+
+    // After the request list or a row's name changed: the trend's lines of deleted requests
+    // go, the others take the current names.
+    void RequestsChanged();
+    // "Plot" of the result table: value `row` of the current request, in the format of
+    // `column`. False for an empty list.
+    bool PlotCurrentRow(int row, int column);
+
+    TModbusTcpClient& TcpClient() { return transports_.TcpClient(); }
+    TModBus& SerialMaster() { return transports_.SerialMaster(); }
+    RequestExecutor* ExecutorFor(TransportKind transport) {
+        return transports_.ExecutorFor(transport);
+    }
+
+private:
+    RequestCycleHooks FeedingHooks(RequestCycleHooks hooks);
+
+    // Made after the settings it reads, freed before the tables its runs fill.
+    TTransports transports_;
+    std::unique_ptr<TRequestCycle> cycle_;
+};

@@ -1,0 +1,160 @@
+// The session without a window: its own transports against the demo device, and what each run
+// feeds.
+
+#include "app/session.h"
+#include "modbus_rtu/tarnel_cport.h"
+#include "requests/function_codes.h"
+#include "tests/fixtures/cycle_fakes.h"
+#include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/qt_application.h"
+#include "tests/fixtures/records.h"
+#include "tests/fixtures/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+using fixtures::DemoRequest;
+
+// A session built as corvanel-cli builds one, its cycle's ticks fired by the test.
+class HeadlessSession {
+public:
+    explicit HeadlessSession(TransportSetup transports) : session(std::move(transports)) {
+        fixtures::EnsureQtApplication();
+        session.StartCycle(view, {}, [this](std::function<void()>) {
+            return std::make_unique<fixtures::ManualTimer>(armed[timersMade++]);
+        });
+        session.Frames.Log().SetShown(true);
+    }
+
+    // "Request all" once over the list.
+    void Walk() {
+        session.Cycle().RequestAllBtnClick();
+        for (int tick = 0; tick < 20 && armed[1]; ++tick)
+            session.Cycle().RequestAllTimerTimer();
+    }
+
+    fixtures::RecordingCycleView view;
+    // Of "Request" and of "Request all".
+    bool armed[2] = {false, false};
+    int timersMade = 0;
+    TSession session;
+};
+
+TEST(SessionTest, EveryRunFeedsTheStatisticsTheTrendAndTheResultTableOnce) {
+    fixtures::DemoDevice device;
+    HeadlessSession headless(TcpTransport());
+    TSession& session = headless.session;
+    TRequestTable& table = session.Database;
+    table.Assign({DemoRequest(device.Port(), mbfcWrite1Register, 400, 1, 7),
+                  DemoRequest(device.Port(), mbfcReadNHoldingRegister, 400, 2),
+                  DemoRequest(1, mbfcReadNHoldingRegister, 400, 2)}); // nobody listens on 1
+    session.Watch.Trend.Plot(table.RecordAt(1), table.KeyAt(1), 0, PlotFormat{});
+
+    headless.Walk();
+    headless.Walk();
+
+    const RequestStatistics write = session.Watch.Statistics.Of(table.KeyAt(0));
+    const RequestStatistics read = session.Watch.Statistics.Of(table.KeyAt(1));
+    const RequestStatistics refused = session.Watch.Statistics.Of(table.KeyAt(2));
+    EXPECT_EQ(write.sent, 2);
+    EXPECT_EQ(write.successes, 2);
+    EXPECT_EQ(read.sent, 2);
+    EXPECT_EQ(read.successes, 2);
+    EXPECT_EQ(refused.sent, 2);
+    EXPECT_EQ(refused.connectionFailures, 2);
+    ASSERT_EQ(session.Watch.Trend.SeriesCount(), 1);
+    const std::deque<QPointF>& points = session.Watch.Trend.Series(0).points;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points.back().y(), 7);
+    // Sent and received frames of the two answered requests, twice.
+    EXPECT_EQ(session.Frames.Log().Lines().size(), 8u);
+    table.MoveTo(1);
+    ASSERT_EQ(session.Results.RowCount(), 3);
+    EXPECT_EQ(session.Results.Cell(1, 0), "%MW400");
+    EXPECT_EQ(session.Results.Cell(1, 1), "7");
+}
+
+// The command line makes only the transport it runs on; the window makes both.
+TEST(SessionTest, ASessionHasTheTransportsItsSetupAsksFor) {
+    struct Case {
+        const char* name;
+        TransportSetup (*setup)();
+        bool tcp;
+        bool serial;
+    };
+    const Case cases[] = {
+        {"window", [] { return WindowTransports(); }, true, true},
+        {"TCP", TcpTransport, true, false},
+        {"serial line", [] { return SerialLineTransport(SerialSettings{}); }, false, true},
+    };
+    fixtures::EnsureQtApplication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSession session(c.setup());
+        EXPECT_EQ(session.ExecutorFor(TransportKind::Tcp) != nullptr, c.tcp);
+        EXPECT_EQ(session.ExecutorFor(TransportKind::Serial) != nullptr, c.serial);
+        EXPECT_EQ(session.ExecutorFor(TransportKind::About), nullptr);
+        if (!c.tcp) {
+            EXPECT_THROW(session.TcpClient(), std::logic_error);
+        }
+        if (!c.serial) {
+            EXPECT_THROW(session.SerialMaster(), std::logic_error);
+        }
+    }
+}
+
+TEST(SessionTest, EachTabWaitsItsOwnPollIntervalAndRunsItsOwnAction) {
+    HeadlessSession headless(WindowTransports());
+    TSession& session = headless.session;
+    session.TcpPollInterval.SetMs(250);
+    session.SerialPollInterval.SetMs(900);
+    const struct {
+        TransportKind tab;
+        int pollMs;
+        QString action;
+    } cases[] = {{TransportKind::Tcp, 250, "tcp"},
+                 {TransportKind::Serial, 900, "serial"},
+                 {TransportKind::About, kFirstTickMs, ""}};
+    for (const auto& c : cases) {
+        headless.view.transport = c.tab;
+        QString ran;
+        session.OnTransport([&ran] { ran = "tcp"; }, [&ran] { ran = "serial"; });
+        EXPECT_EQ(session.PollIntervalMs(), c.pollMs) << c.action.toStdString();
+        EXPECT_EQ(ran, c.action);
+    }
+}
+
+TEST(SessionTest, TheWindowsSerialSettingsAreReadFromItsFileAndStoredAtTheEnd) {
+    fixtures::TempDir dir;
+    const std::string path = dir.File("Corvanel.ini");
+    {
+        TSession session(WindowTransports(path));
+        SerialSettings settings = session.SerialMaster().Settings();
+        settings.Port = "ttyUSB7";
+        settings.BaudRate = br19200;
+        session.SerialMaster().SetSettings(settings);
+    }
+    TSession session(WindowTransports(path));
+    EXPECT_EQ(session.SerialMaster().Settings().Port, "ttyUSB7");
+    EXPECT_EQ(session.SerialMaster().Settings().BaudRate, br19200);
+}
+
+TEST(SessionTest, TheSerialPortStaysOpenUntilTheTcpTabIsShown) {
+    fixtures::DemoDevice device(fixtures::DemoDevice::RtuOverTcp{});
+    SerialSettings line;
+    line.Port = device.TcpPortName();
+    HeadlessSession headless(SerialLineTransport(line));
+    TSession& session = headless.session;
+    headless.view.transport = TransportKind::Serial;
+    session.Database.Assign({DemoRequest(0, mbfcReadNHoldingRegister, 0, 1)});
+
+    ASSERT_TRUE(session.Cycle().RunCurrentRequest());
+    session.TransportShown(TransportKind::Serial);
+    EXPECT_TRUE(session.SerialMaster().Connected());
+    session.TransportShown(TransportKind::Tcp);
+    EXPECT_FALSE(session.SerialMaster().Connected());
+}
+
+} // namespace
