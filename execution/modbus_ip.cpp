@@ -111,7 +111,7 @@ ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply) {
 }
 
 ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest& request,
-                                 int requestTimeout, int connectTimeout) {
+                                 const TcpTimeouts& setup) {
     // Refused before anything is connected or sent; the run path says why.
     const std::optional<std::int64_t> value = TruncatedWriteValue(request.value);
     if (IsWriteFunction(request.function) && !value)
@@ -119,8 +119,9 @@ ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest
     client.Disconnect();
     client.SetHost(request.ip.toStdString());
     client.SetPort(static_cast<std::uint16_t>(request.port & 0xFFFF));
-    client.SetTimeOut(static_cast<std::uint32_t>(std::max(requestTimeout, 0)));
-    client.SetConnectTimeout(connectTimeout);
+    client.SetTimeOut(static_cast<std::uint32_t>(setup.RequestTimeout()));
+    client.SetConnectTimeout(setup.ConnectTimeout());
+    client.SetAcceptAnyUnit(setup.AcceptAnyUnit());
     // The connection is made first, also for a function that sends nothing.
     try {
         client.Connect();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/request_executor.h"
+#include "execution/tcp_timeouts.h"
 #include "modbus_tcp/modbus_tcp_client.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ QString TcpOutcomeText(const Reply& reply);
 // entry per item of the request.
 ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply);
 
-// Runs `request` on `client` on a connection of its own, closed at the end.
+// Runs `request` on `client` on a connection of its own, closed at the end, with the time-outs
+// and the unit rule of `setup`.
 ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest& request,
-                                 int requestTimeout, int connectTimeout);
+                                 const TcpTimeouts& setup);

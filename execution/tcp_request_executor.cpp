@@ -8,6 +8,5 @@ TcpRequestExecutor::TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_
       client_(link ? std::move(link) : std::make_unique<TcpSocketLink>()) {}
 
 ExecutorResult TcpRequestExecutor::Execute(const Request& request) {
-    return TcpExecuteRequest(client_, request, timeouts_.RequestTimeout(),
-                             timeouts_.ConnectTimeout());
+    return TcpExecuteRequest(client_, request, timeouts_);
 }

@@ -126,6 +126,7 @@ void TScanIP::Scan() {
     PumpEvents();
     client_.SetTimeOut(static_cast<std::uint32_t>(timeouts_.RequestTimeout()));
     client_.SetConnectTimeout(timeouts_.ConnectTimeout());
+    client_.SetAcceptAnyUnit(timeouts_.AcceptAnyUnit());
     if (probe_.active)
         view_.AddReportLine(Translate("Custom request is active"));
     std::vector<std::uint32_t> addresses;

@@ -20,6 +20,7 @@ bool TcpTransferDevice::Connect() {
     client_.SetPort(static_cast<std::uint16_t>(target_.port & 0xFFFF));
     client_.SetTimeOut(static_cast<std::uint32_t>(std::max(target_.requestTimeout, 0)));
     client_.SetConnectTimeout(target_.connectTimeout);
+    client_.SetAcceptAnyUnit(target_.acceptAnyUnit);
     try {
         client_.Connect();
     } catch (const TcpLinkError&) {

@@ -12,6 +12,7 @@ struct TcpTransferTarget {
     int slave = 1;
     int requestTimeout = 1000;
     int connectTimeout = 2000;
+    bool acceptAnyUnit = false;
 };
 
 // Whether a block read got its `count` registers: an answer that carries more than asked for

@@ -53,6 +53,7 @@ std::unique_ptr<TransferDevice> TTransfertIPForm::MakeDevice() {
     target.slave = SlaveAdrEdit->value();
     target.requestTimeout = timeouts_.RequestTimeout();
     target.connectTimeout = timeouts_.ConnectTimeout();
+    target.acceptAnyUnit = timeouts_.AcceptAnyUnit();
     return std::make_unique<TcpTransferDevice>(client_, target);
 }
 
