@@ -14,8 +14,7 @@ QString AnswerText(const ExecutorRequest& request, const Reply& reply) {
     const bool bits = IsCoilFunction(request.function);
     QStringList entries;
     for (const std::uint16_t value : reply.values)
-        entries << (bits ? BitText(value != 0)
-                         : QString::number(static_cast<std::int16_t>(value)));
+        entries << (bits ? BitText(value != 0) : QString::number(static_cast<std::int16_t>(value)));
     return entries.join(QLatin1Char('|'));
 }
 
@@ -34,29 +33,10 @@ Outcome SerialOutcome(ReplyStatus status) {
 
 } // namespace
 
+// A coil of a multiple write carries the value's low 8 bits, on only when they are 1.
 Exchange SerialExchangeOf(const ExecutorRequest& request, std::int64_t value) {
-    Exchange exchange;
-    exchange.slave = static_cast<std::uint8_t>(request.slave);
-    exchange.function = static_cast<std::uint8_t>(ModbusFunctionCode(request.function));
-    exchange.address = static_cast<std::uint16_t>(request.address);
-    exchange.count = static_cast<std::uint16_t>(request.length & 0xFFFF);
-    switch (request.function) {
-    case mbfcWriteCoil:
-        exchange.values = {CoilState(value) ? std::uint16_t{1} : std::uint16_t{0}};
-        break;
-    case mbfcWrite1Register:
-        exchange.values = {RegisterWord(value)};
-        break;
-    case mbfcWriteNCoil:
-        exchange.values.assign(exchange.count, static_cast<std::uint16_t>(value & 0xFF));
-        break;
-    case mbfcWriteNRegister:
-        exchange.values.assign(exchange.count, RegisterWord(value));
-        break;
-    default:
-        break;
-    }
-    return exchange;
+    return RequestExchange(request, static_cast<std::uint16_t>(request.length & 0xFFFF), value,
+                           static_cast<std::uint16_t>(value & 0xFF));
 }
 
 QString SerialOutcomeText(const Reply& reply) {

@@ -50,31 +50,14 @@ Outcome TcpOutcome(ReplyStatus status) {
 } // namespace
 
 Exchange TcpExchangeOf(const ExecutorRequest& request, std::int64_t value) {
-    Exchange exchange;
-    exchange.slave = static_cast<std::uint8_t>(request.slave & 0xFF);
-    exchange.function = static_cast<std::uint8_t>(ModbusFunctionCode(request.function));
-    exchange.address = static_cast<std::uint16_t>(request.address);
-    switch (request.function) {
-    case mbfcWriteCoil:
-        exchange.values = {CoilState(value) ? std::uint16_t{1} : std::uint16_t{0}};
-        break;
-    case mbfcWrite1Register:
-        exchange.values = {RegisterWord(value)};
-        break;
-    case mbfcWriteNCoil:
-        exchange.count = EntryCount(request);
-        exchange.values.assign(exchange.count, CoilState(value) ? std::uint16_t{1} : std::uint16_t{0});
-        break;
-    case mbfcWriteNRegister:
-        exchange.count = EntryCount(request);
-        exchange.values.assign(exchange.count, RegisterWord(value));
-        break;
-    default:
-        // A read asks for the low 16 bits of LENGTH; the client keeps to the protocol's limit.
-        exchange.count = static_cast<std::uint16_t>(request.length);
-        break;
-    }
-    return exchange;
+    // A read asks for the low 16 bits of LENGTH; the client keeps to the protocol's limit.
+    const bool multipleWrite =
+        request.function == mbfcWriteNCoil || request.function == mbfcWriteNRegister;
+    const auto count = multipleWrite ? EntryCount(request)
+                       : IsWriteFunction(request.function)
+                           ? std::uint16_t{1}
+                           : static_cast<std::uint16_t>(request.length);
+    return RequestExchange(request, count, value, CoilState(value) ? 1 : 0);
 }
 
 QString TcpOutcomeText(const Reply& reply) {

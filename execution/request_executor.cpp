@@ -1,5 +1,8 @@
 #include "execution/request_executor.h"
 
+#include "execution/write_value.h"
+#include "requests/function_codes.h"
+
 RunEnd RunEndOf(ReplyStatus status) {
     switch (status) {
     case ReplyStatus::Ok:
@@ -16,4 +19,30 @@ RunEnd RunEndOf(ReplyStatus status) {
         return RunEnd::OtherError;
     }
     return RunEnd::OtherError;
+}
+
+Exchange RequestExchange(const ExecutorRequest& request, std::uint16_t count, std::int64_t value,
+                         std::uint16_t coilElement) {
+    Exchange exchange;
+    exchange.slave = static_cast<std::uint8_t>(request.slave & 0xFF);
+    exchange.function = static_cast<std::uint8_t>(ModbusFunctionCode(request.function));
+    exchange.address = static_cast<std::uint16_t>(request.address);
+    exchange.count = count;
+    switch (request.function) {
+    case mbfcWriteCoil:
+        exchange.values = {CoilState(value) ? std::uint16_t{1} : std::uint16_t{0}};
+        break;
+    case mbfcWrite1Register:
+        exchange.values = {RegisterWord(value)};
+        break;
+    case mbfcWriteNCoil:
+        exchange.values.assign(count, coilElement);
+        break;
+    case mbfcWriteNRegister:
+        exchange.values.assign(count, RegisterWord(value));
+        break;
+    default:
+        break;
+    }
+    return exchange;
 }

@@ -30,6 +30,13 @@ struct ExecutorResult {
 // How a run ended, the same five kinds on every transport.
 RunEnd RunEndOf(ReplyStatus status);
 
+// The exchange of a request: its slave's low 8 bits, its function's code, its address's low 16
+// bits and `count` items. A single write sends the truncated `value` as a register's low 16 bits
+// or a coil that is on when its low 8 bits are not 0; a multiple write sends `count` of them,
+// each coil as `coilElement` (the transports differ there).
+Exchange RequestExchange(const ExecutorRequest& request, std::uint16_t count, std::int64_t value,
+                         std::uint16_t coilElement);
+
 // One transport's executor: runs one request and returns all it gave; nothing throws.
 class RequestExecutor {
 public:

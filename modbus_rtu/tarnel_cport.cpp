@@ -216,13 +216,15 @@ void TModBus::ReadCoilInputStatus(std::uint8_t SlaveNum, std::uint16_t Address,
 
 void TModBus::Write1Register(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t Value) {
     Begin(SlaveNum, Address, 1, 1, Tarnel_ERR_SEND, 6);
-    SendAndJudge(BuildSingleWriteRequest(FRequestBuf, SlaveNum, 6, Address, Value), kWriteAnswerSize);
+    SendAndJudge(BuildSingleWriteRequest(FRequestBuf, SlaveNum, 6, Address, Value),
+                 kWriteAnswerSize);
 }
 
 void TModBus::WriteCoil(std::uint8_t SlaveNum, std::uint16_t Address, bool Value) {
     Begin(SlaveNum, Address, 1, 1, Tarnel_ERR_SEND, 5);
-    SendAndJudge(BuildSingleWriteRequest(FRequestBuf, SlaveNum, 5, Address, Value ? 0xFF00 : 0x0000),
-             kWriteAnswerSize);
+    SendAndJudge(
+        BuildSingleWriteRequest(FRequestBuf, SlaveNum, 5, Address, Value ? 0xFF00 : 0x0000),
+        kWriteAnswerSize);
 }
 
 void TModBus::WriteNRegister(std::uint8_t SlaveNum, std::uint16_t Address,
@@ -231,8 +233,9 @@ void TModBus::WriteNRegister(std::uint8_t SlaveNum, std::uint16_t Address,
     const std::uint16_t max = Values.size() < NumElements ? 0 : kRtuMaxWriteRegisters;
     if (!Begin(SlaveNum, Address, NumElements, max, Tarnel_ERR_SEND, 16))
         return;
-    SendAndJudge(BuildWriteNRegisterRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
-             kWriteAnswerSize);
+    SendAndJudge(
+        BuildWriteNRegisterRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
+        kWriteAnswerSize);
 }
 
 void TModBus::WriteNCoil(std::uint8_t SlaveNum, std::uint16_t Address, std::uint16_t NumElements,
@@ -242,5 +245,5 @@ void TModBus::WriteNCoil(std::uint8_t SlaveNum, std::uint16_t Address, std::uint
     if (!Begin(SlaveNum, Address, NumElements, max, Tarnel_ERR_SEND, 15))
         return;
     SendAndJudge(BuildWriteNCoilRequest(FRequestBuf, SlaveNum, Address, Values.first(NumElements)),
-             kWriteAnswerSize);
+                 kWriteAnswerSize);
 }

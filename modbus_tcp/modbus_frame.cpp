@@ -89,8 +89,7 @@ std::size_t CarriedDataBytes(const TModBusResponseBuffer& answer) {
 bool RepeatsWrite(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer) {
     constexpr std::size_t kEchoLength = 6; // unit identifier, function code, four data bytes
     return RecLength(answer.Header) >= kEchoLength &&
-           std::equal(request.MBPData.begin(), request.MBPData.begin() + 4,
-                      answer.MBPData.begin());
+           std::equal(request.MBPData.begin(), request.MBPData.begin() + 4, answer.MBPData.begin());
 }
 
 } // namespace

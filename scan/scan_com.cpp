@@ -165,8 +165,8 @@ void TScanCOM::ScanAddressRange() {
         const Reply reply = ProbeAddress(address);
         const bool found = SerialProbeFound(reply);
         if (!run_.goodResOnly || found)
-            view_.AddReportLine(FillPlaceholders(Translate("Address %d -> %s"),
-                                                 {QString::number(address), SerialProbeText(reply)}));
+            view_.AddReportLine(FillPlaceholders(
+                Translate("Address %d -> %s"), {QString::number(address), SerialProbeText(reply)}));
         if (!found)
             PausePumping(PauseMs());
         if (!run_.tryAllSpeed)

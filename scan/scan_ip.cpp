@@ -190,7 +190,8 @@ QString TScanIP::ProbeSlave(int slave) {
     const auto unit = static_cast<std::uint8_t>(slave);
     // The default probe reads the first coil. A gateway that resets the connection for a unit
     // it does not know fails only that probe; the next one opens a connection of its own.
-    const Exchange probe = probe_.active ? probe_.ProbeOf(unit) : Exchange{unit, kFuncReadCoils, 0, 1, {}};
+    const Exchange probe =
+        probe_.active ? probe_.ProbeOf(unit) : Exchange{unit, kFuncReadCoils, 0, 1, {}};
     return TcpProbeText(client_.Transact(probe));
 }
 

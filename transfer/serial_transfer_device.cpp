@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-
 QString SerialTransferDevice::ConnectFailureText() const {
     return Translate("Error: No com port available ?");
 }

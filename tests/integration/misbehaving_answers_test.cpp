@@ -194,7 +194,9 @@ const std::vector<Row>& Rows() {
         {"a good read", kReadRegisters, Untouched, ReplyStatus::Ok, ReplyStatus::Ok},
         {"a good write", kWriteRegisters, Untouched, ReplyStatus::Ok, ReplyStatus::Ok},
         {"an exception", kReadRegisters,
-         [](Answer& answer) { answer.pdu = {static_cast<std::uint8_t>(0x83), 0x02}; },
+         [](Answer& answer) {
+             answer.pdu = {static_cast<std::uint8_t>(0x83), 0x02};
+         },
          ReplyStatus::Exception, ReplyStatus::Exception},
         {"write register, echo of another value", kWriteRegister, WordPlusOne(3),
          ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
@@ -213,9 +215,8 @@ const std::vector<Row>& Rows() {
          ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
         {"write registers, echo of another address", kWriteRegisters, WordPlusOne(1),
          ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
-        {"another unit or slave answers", kReadRegisters,
-         [](Answer& answer) { answer.unit = 0; }, ReplyStatus::WrongAnswer,
-         ReplyStatus::WrongAnswer},
+        {"another unit or slave answers", kReadRegisters, [](Answer& answer) { answer.unit = 0; },
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
         {"byte count short, as the data", kReadRegisters,
          [](Answer& answer) {
              answer.pdu[1] = 4;
@@ -250,8 +251,11 @@ TEST_P(MisbehavingAnswers, AreNeverTakenForTheRequestsAnswer) {
 
 TEST_P(MisbehavingAnswers, AnExceptionAnswerEndsTheWaitAtOnce) {
     // Without the early end the read would wait out the 3 s of silence after the answer.
-    ScriptedDevice device(
-        GetParam(), [](Answer& answer) { answer.pdu = {0x83, 0x02}; }, {3000, 10, 5000});
+    ScriptedDevice device(GetParam(),
+                          [](Answer& answer) {
+                              answer.pdu = {0x83, 0x02};
+                          },
+                          {3000, 10, 5000});
     const Reply reply = device.Transact(kReadRegisters);
     EXPECT_EQ(reply.status, ReplyStatus::Exception);
     EXPECT_EQ(reply.exceptionCode, 2);

@@ -3,8 +3,8 @@
 // settings keep it for the next start.
 
 #include "app/main_form.h"
-#include "execution/serial_request_executor.h"
 #include "execution/port_setup_form.h"
+#include "execution/serial_request_executor.h"
 #include "execution/setup_com_form.h"
 #include "requests/function_codes.h"
 #include "scan/scan_com_form.h"
@@ -61,7 +61,8 @@ TEST_F(SerialTcpPortTest, ATypedTcpPortNameCarriesRequestsScansAndTransfersAndIs
 
         RunOnce(*main);
         EXPECT_EQ(main->StatusText->text(), "Request ok");
-        EXPECT_EQ(main->Session().Database.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
+        EXPECT_EQ(main->Session().Database.AsInteger(RequestField::RESULT),
+                  OutcomeCode(Outcome::Success));
         EXPECT_EQ(main->Session().Database.AsString(RequestField::DATA), "100|101|102");
 
         WhenModalAppears<TScanCOMForm>([](TScanCOMForm& scan) {
