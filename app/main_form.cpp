@@ -613,6 +613,7 @@ void TMainForm::FormShow() {
     }
     session_.TcpTimeoutSettings.SetRequestTimeout(mainSettings_.reqTimeout);
     session_.TcpTimeoutSettings.SetConnectTimeout(mainSettings_.connectTimeout);
+    session_.TcpTimeoutSettings.SetAcceptAnyUnit(mainSettings_.acceptAnyUnit);
     ScanCustomRequest.SetAddress(mainSettings_.scanCustomReqVarAdr);
     ScanCustomRequest.SetLength(mainSettings_.scanCustomReqVarLength);
     ScanCustomRequest.SetFunction(mainSettings_.scanCustomReqFunction);
@@ -707,6 +708,7 @@ void TMainForm::StoreSettings() {
     }
     mainSettings_.reqTimeout = session_.TcpTimeoutSettings.RequestTimeout();
     mainSettings_.connectTimeout = session_.TcpTimeoutSettings.ConnectTimeout();
+    mainSettings_.acceptAnyUnit = session_.TcpTimeoutSettings.AcceptAnyUnit();
     mainSettings_.scanCustomReqVarAdr = ScanCustomRequest.address;
     mainSettings_.scanCustomReqVarLength = ScanCustomRequest.length;
     mainSettings_.scanCustomReqFunction = ScanCustomRequest.function;

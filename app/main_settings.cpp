@@ -79,6 +79,7 @@ MainSettings LoadMainSettings(IniFile& file) {
         file.ReadInteger(kMainSection, "ScanCustomReqFunction", defaults.scanCustomReqFunction);
     s.scanCustomReqActive =
         file.ReadBool(kMainSection, "ScanCustomReqActive", defaults.scanCustomReqActive);
+    s.acceptAnyUnit = file.ReadBool(kMainSection, "AcceptAnyUnit", defaults.acceptAnyUnit);
     return s;
 }
 
@@ -97,6 +98,7 @@ void StoreMainSettings(IniFile& file, const MainSettings& s) {
     file.WriteInteger(kMainSection, "ScanCustomReqVarLength", s.scanCustomReqVarLength);
     file.WriteInteger(kMainSection, "ScanCustomReqFunction", s.scanCustomReqFunction);
     file.WriteBool(kMainSection, "ScanCustomReqActive", s.scanCustomReqActive);
+    file.WriteBool(kMainSection, "AcceptAnyUnit", s.acceptAnyUnit);
 }
 
 void StoreWindowPlacement(IniFile& file, const WindowPlacement& p, QSize desktop) {

@@ -12,7 +12,8 @@
 #include <vector>
 
 // The keys of section "Main" of "Corvanel.ini": connection defaults of the request editor,
-// the TCP time-outs and the bus-scan defaults, with their defaults for a first start.
+// the TCP time-outs, the bus-scan defaults and whether TCP answers from any unit identifier
+// are taken, with their defaults for a first start.
 struct MainSettings {
     QString ip = QStringLiteral("127.0.0.1");
     int port = 502;
@@ -28,6 +29,7 @@ struct MainSettings {
     int scanCustomReqVarLength = 1;
     int scanCustomReqFunction = 0;
     bool scanCustomReqActive = false;
+    bool acceptAnyUnit = false;
 
     bool operator==(const MainSettings&) const = default;
 };

@@ -72,11 +72,26 @@ const std::set<std::string_view>& TcpTimeoutOptions() {
     return names;
 }
 
+const std::set<std::string_view>& TcpSetupOptions() {
+    static const std::set<std::string_view> names = [] {
+        std::set<std::string_view> all = TcpTimeoutOptions();
+        all.insert(kAnyUnitFlag);
+        return all;
+    }();
+    return names;
+}
+
+void AddTcpSetupOptions(OptionNames& names) {
+    names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
+    names.flags.insert(kAnyUnitFlag);
+}
+
 TcpTimeouts ParseTcpTimeouts(const Options& options) {
     constexpr int kDefaultTimeoutMs = 1000;
     TcpTimeouts timeouts;
     timeouts.SetRequestTimeout(IntOption(options, "--request-timeout", kDefaultTimeoutMs));
     timeouts.SetConnectTimeout(IntOption(options, "--connect-timeout", kDefaultTimeoutMs));
+    timeouts.SetAcceptAnyUnit(options.contains(kAnyUnitFlag));
     return timeouts;
 }
 

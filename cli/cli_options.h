@@ -40,7 +40,15 @@ int ParseFunction(const std::string& text);
 
 // --request-timeout and --connect-timeout.
 const std::set<std::string_view>& TcpTimeoutOptions();
-// Both 1000 ms unless given, brought into the range of the setup dialog.
+// --any-unit, which takes answers whose unit identifier is not the request's (gateways that
+// answer with 0 or 255).
+inline constexpr std::string_view kAnyUnitFlag = "--any-unit";
+// Every option that only TCP reads, with a value or not: what the serial line refuses.
+const std::set<std::string_view>& TcpSetupOptions();
+// Adds the TCP setup's options to those a command takes.
+void AddTcpSetupOptions(OptionNames& names);
+// Both time-outs 1000 ms unless given, brought into the range of the setup dialog; answers
+// from any unit only with --any-unit.
 TcpTimeouts ParseTcpTimeouts(const Options& options);
 
 // --baud, --data-bits, --stop-bits, --parity and --flow.

@@ -28,13 +28,13 @@ ExecReport RunSerial(const std::string& device, ExecRequest request, const Optio
 
 struct Transport {
     std::string_view option;
-    std::set<std::string_view> ownOptions;
+    OptionNames ownOptions;
     ExecReport (*run)(const std::string& target, ExecRequest request, const Options&, bool hex);
 };
 
 const Transport kTransports[] = {
-    {"--tcp", TcpTimeoutOptions(), RunTcp},
-    {"--serial", SerialLineOptions(), RunSerial},
+    {"--tcp", {TcpTimeoutOptions(), {kAnyUnitFlag}}, RunTcp},
+    {"--serial", {SerialLineOptions(), {}}, RunSerial},
 };
 
 const std::set<std::string_view> kCommonOptions = {"--slave", "--function", "--address", "--length",
@@ -45,8 +45,16 @@ OptionNames ExecOptionNames() {
     OptionNames names{kCommonOptions, {kDecimalFlag}};
     for (const Transport& transport : kTransports) {
         names.valued.insert(transport.option);
-        names.valued.insert(transport.ownOptions.begin(), transport.ownOptions.end());
+        names.valued.insert(transport.ownOptions.valued.begin(), transport.ownOptions.valued.end());
+        names.flags.insert(transport.ownOptions.flags.begin(), transport.ownOptions.flags.end());
     }
+    return names;
+}
+
+// The options only `transport` reads, with a value or not.
+std::set<std::string_view> OwnNames(const Transport& transport) {
+    std::set<std::string_view> names = transport.ownOptions.valued;
+    names.insert(transport.ownOptions.flags.begin(), transport.ownOptions.flags.end());
     return names;
 }
 
@@ -82,9 +90,10 @@ const Transport& ChooseTransport(const Options& options) {
     }
     if (!chosen)
         throw ArgumentError("a transport is missing (--tcp HOST[:PORT] or --serial DEVICE)");
+    const std::set<std::string_view> chosenNames = OwnNames(*chosen);
     for (const Transport& other : kTransports) {
-        for (std::string_view name : other.ownOptions) {
-            if (&other != chosen && options.contains(name) && !chosen->ownOptions.contains(name))
+        for (std::string_view name : OwnNames(other)) {
+            if (&other != chosen && options.contains(name) && !chosenNames.contains(name))
                 throw ArgumentError(std::string(name) + " needs " + std::string(other.option));
         }
     }

@@ -28,16 +28,18 @@ constexpr Command kCommands[] = {
     {"version", VersionCommand, "version            print the program's version"},
     {"exec", ExecCommand,
      "exec --tcp HOST[:PORT] --slave N --function F --address A [--length L] [--value V]\n"
-     "       [--request-timeout MS] [--connect-timeout MS] [--decimal]\n"
+     "       [--request-timeout MS] [--connect-timeout MS] [--any-unit] [--decimal]\n"
      "     | exec --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       --slave N --function F --address A [--length L] [--value V] [--decimal]\n"
      "                     run one request and print its outcome, data and frames;\n"
-     "                     DEVICE tcp://HOST:PORT carries the RTU frames over TCP (a gateway)"},
+     "                     DEVICE tcp://HOST:PORT carries the RTU frames over TCP (a gateway);\n"
+     "                     --any-unit takes a TCP answer whose unit identifier is not the\n"
+     "                     request's (gateways that answer with 0 or 255)"},
     {"run", RunCommand,
      "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
      "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--save OUT.Req]\n"
-     "       [--request-timeout MS] [--connect-timeout MS]\n"
+     "       [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
      "     | run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
@@ -53,14 +55,14 @@ constexpr Command kCommands[] = {
      "                     binary or a LIST name), whose points go to OUT.csv after the walk"},
     {"scan", ScanCommand,
      "scan --tcp START_IP END_IP [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
-     "       [--only-right] [--request-timeout MS] [--connect-timeout MS]\n"
+     "       [--only-right] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
      "     | scan --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       [--all-speeds] [--answer-timeout MS] [--slaves A-B]\n"
      "       [--custom FUNCTION:ADDRESS:LENGTH] [--only-right]\n"
      "                     find the devices and slaves that answer; prints the scan report"},
     {"transfer", TransferCommand,
-     "transfer get (--tcp HOST[:PORT] [--request-timeout MS] [--connect-timeout MS]\n"
+     "transfer get (--tcp HOST[:PORT] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
      "         | --serial DEVICE [line options as exec]) --slave N --address A --length L\n"
      "         --file OUT.data\n"
      "     | transfer send (--tcp ... | --serial ...) --slave N --file IN.data\n"

@@ -49,7 +49,7 @@ OptionNames RunOptionNames() {
     OptionNames names{{"--loop", "--save", "--serial", "--formats", "--interval", "--record",
                        "--plot", "--plot-csv"},
                       {"--table", "--stats"}};
-    names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
+    AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
 }
@@ -146,7 +146,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     ParsePlots(options, run);
     run.intervalMs = IntervalMs(options);
     if (const auto device = options.find("--serial"); device != options.end()) {
-        RejectOptions(options, TcpTimeoutOptions(), " is for TCP, not --serial");
+        RejectOptions(options, TcpSetupOptions(), " is for TCP, not --serial");
         run.serial = ParseSerialSettings(device->second, options);
     } else {
         RejectOptions(options, SerialLineOptions(), " needs --serial");

@@ -63,13 +63,14 @@ struct SlaveRange {
     int last = 1;
 };
 
-const std::set<std::string_view> kTcpOptions = {"--port", "--request-timeout", "--connect-timeout"};
+const std::set<std::string_view> kTcpOptions = {"--port", "--request-timeout", "--connect-timeout",
+                                                kAnyUnitFlag};
 const std::set<std::string_view> kSerialOptions = {"--serial", "--answer-timeout", "--all-speeds"};
 
 OptionNames ScanOptionNames() {
     OptionNames names{{"--slaves", "--custom", "--port", "--serial", "--answer-timeout"},
                       {"--only-right", "--all-speeds"}};
-    names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
+    AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
 }

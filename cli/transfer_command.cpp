@@ -52,7 +52,7 @@ OptionNames TransferOptionNames(bool get) {
     OptionNames names{{"--tcp", "--serial", "--slave", "--file"}, {}};
     if (get)
         names.valued.insert({"--address", "--length"});
-    names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
+    AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
 }
@@ -69,7 +69,7 @@ void CheckTransportOptions(const Options& options) {
     const bool tcp = options.contains("--tcp");
     if (tcp == options.contains("--serial"))
         throw ArgumentError("give one transport: --tcp HOST[:PORT] or --serial DEVICE");
-    for (std::string_view name : tcp ? SerialLineOptions() : TcpTimeoutOptions()) {
+    for (std::string_view name : tcp ? SerialLineOptions() : TcpSetupOptions()) {
         if (options.contains(name))
             throw ArgumentError(std::string(name) + " needs " + (tcp ? "--serial" : "--tcp"));
     }
@@ -87,6 +87,7 @@ TcpTransferTarget ParseTcpTarget(const Options& options, int slave) {
     tcp.slave = slave;
     tcp.requestTimeout = timeouts.RequestTimeout();
     tcp.connectTimeout = timeouts.ConnectTimeout();
+    tcp.acceptAnyUnit = timeouts.AcceptAnyUnit();
     return tcp;
 }
 

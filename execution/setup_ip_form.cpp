@@ -2,6 +2,7 @@
 
 #include "platform/translation.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -33,9 +34,16 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
     layout->addWidget(PollIntervalEdit, 2, 1);
     layout->addWidget(new QLabel(Translate("ms"), this), 2, 2);
 
+    AnyUnitCB = new QCheckBox(Translate("Accept answers from any unit identifier"), this);
+    AnyUnitCB->setObjectName("AnyUnitCB");
+    AnyUnitCB->setToolTip(
+        Translate("Some gateways answer every request with unit 0 or 255; unchecked, an answer "
+                  "from another unit than the one asked is refused"));
+    layout->addWidget(AnyUnitCB, 3, 0, 1, 3);
+
     OkBtn = new QPushButton(Translate("Ok"), this);
     OkBtn->setObjectName("OkBtn");
-    layout->addWidget(OkBtn, 3, 0, 1, 3, Qt::AlignRight);
+    layout->addWidget(OkBtn, 4, 0, 1, 3, Qt::AlignRight);
 
     connect(ReqTimeoutEdit, &QSpinBox::valueChanged, this,
             [this](int ms) { timeouts_.SetRequestTimeout(ms); });
@@ -43,6 +51,8 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
             [this](int ms) { timeouts_.SetConnectTimeout(ms); });
     connect(PollIntervalEdit, &QSpinBox::valueChanged, this,
             [this](int ms) { pollInterval_.SetMs(ms); });
+    connect(AnyUnitCB, &QCheckBox::toggled, this,
+            [this](bool on) { timeouts_.SetAcceptAnyUnit(on); });
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     ShowTimeouts();
 }
@@ -61,6 +71,7 @@ void TSetupIPForm::ShowTimeouts() {
     ReqTimeoutEdit->setValue(timeouts_.RequestTimeout());
     ConnectTimeoutEdit->setValue(timeouts_.ConnectTimeout());
     PollIntervalEdit->setValue(pollInterval_.Ms());
+    AnyUnitCB->setChecked(timeouts_.AcceptAnyUnit());
 }
 
 QSpinBox* NewPollIntervalEdit(QWidget* parent) {

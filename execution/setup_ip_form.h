@@ -5,11 +5,13 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QPushButton;
 class QSpinBox;
 
-// `TSetupIPForm`: the two TCP time-outs and the wait between two runs of a cycle over TCP.
-// Every change takes effect as it is typed; there is no cancel.
+// `TSetupIPForm`: the two TCP time-outs, whether answers from any unit identifier are taken,
+// and the wait between two runs of a cycle over TCP. Every change takes effect as it is made;
+// there is no cancel.
 class TSetupIPForm : public QDialog {
 public:
     TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QWidget* parent = nullptr);
@@ -17,6 +19,7 @@ public:
     QSpinBox* ReqTimeoutEdit = nullptr;
     QSpinBox* ConnectTimeoutEdit = nullptr;
     QSpinBox* PollIntervalEdit = nullptr;
+    QCheckBox* AnyUnitCB = nullptr;
     QPushButton* OkBtn = nullptr;
 
 protected:

@@ -1,9 +1,11 @@
 #include "app/main_form.h"
+#include "execution/setup_ip_form.h"
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
 #include "results/result_grid_form.h"
 #include "tests/fixtures/records.h"
+#include "tests/fixtures/temp_dir.h"
 #include "tests/ui/modal.h"
 #include "tests/ui/typing.h"
 
@@ -466,6 +468,38 @@ TEST_F(MainFormTest, ResultFormatsChosenInTheHeaderMenuSurviveARestart) {
     restarted.show();
     ASSERT_EQ(restarted.Session().Results.ValueFormats().size(), 1u);
     EXPECT_EQ(ValueFormatName(restarted.Session().Results.ValueFormats().front()), "int32-badc");
+}
+
+TEST_F(MainFormTest, AnyUnitCheckedInTheTcpSetupSurvivesARestart) {
+    const QString path = dir.filePath("Corvanel.ini");
+    main.close();
+    // A settings file from before the setting existed leaves it off.
+    fixtures::WriteAll(path, "[Main]\r\nReqTimeout=1500\r\n");
+    const auto clickAnyUnit = [](TMainForm& window, bool shownChecked) {
+        WhenModal<TSetupIPForm>([shownChecked](TSetupIPForm& dialog) {
+            EXPECT_EQ(dialog.AnyUnitCB->isChecked(), shownChecked);
+            dialog.AnyUnitCB->click();
+            dialog.OkBtn->click();
+        });
+        QTest::mouseClick(window.SetupBtn, Qt::LeftButton);
+    };
+    {
+        TMainForm old(path);
+        old.show();
+        EXPECT_FALSE(old.Session().TcpTimeoutSettings.AcceptAnyUnit());
+        clickAnyUnit(old, false);
+        EXPECT_TRUE(old.Session().TcpTimeoutSettings.AcceptAnyUnit());
+        old.close();
+    }
+    EXPECT_TRUE(fixtures::ReadAll(path).contains("AcceptAnyUnit=TRUE"));
+    TMainForm restarted(path);
+    restarted.show();
+    EXPECT_TRUE(restarted.Session().TcpTimeoutSettings.AcceptAnyUnit());
+    EXPECT_EQ(restarted.Session().TcpTimeoutSettings.RequestTimeout(), 1500);
+    clickAnyUnit(restarted, true);
+    EXPECT_FALSE(restarted.Session().TcpTimeoutSettings.AcceptAnyUnit());
+    restarted.close();
+    EXPECT_TRUE(fixtures::ReadAll(path).contains("AcceptAnyUnit=FALSE"));
 }
 
 TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {

@@ -4,6 +4,7 @@
 #include "tests/fixtures/fake_serial_link.h"
 #include "tests/ui/modal.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -84,6 +85,26 @@ TEST(SetupIPFormTest, ClosingWithoutOkKeepsTheChange) {
     });
     form.exec();
     EXPECT_EQ(timeouts.RequestTimeout(), 2500);
+}
+
+// Shown as the setting stands when the dialog opens, the setting as the box is left on "Ok".
+TEST(SetupIPFormTest, TheAnyUnitCheckShowsAndChangesTheSetting) {
+    TcpTimeouts timeouts;
+    PollInterval pollInterval;
+    TSetupIPForm form(timeouts, pollInterval);
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before);
+        timeouts.SetAcceptAnyUnit(before);
+        WhenModal<TSetupIPForm>([before](TSetupIPForm& dialog) {
+            ASSERT_EQ(dialog.AnyUnitCB, dialog.findChild<QCheckBox*>("AnyUnitCB"));
+            EXPECT_EQ(dialog.AnyUnitCB->text(), "Accept answers from any unit identifier");
+            EXPECT_EQ(dialog.AnyUnitCB->isChecked(), before);
+            dialog.AnyUnitCB->click();
+            dialog.OkBtn->click();
+        });
+        EXPECT_EQ(form.exec(), QDialog::Accepted);
+        EXPECT_EQ(timeouts.AcceptAnyUnit(), !before);
+    }
 }
 
 class SetupCOMFormTest : public testing::Test {

@@ -68,6 +68,18 @@ TEST_F(MainSettingsTest, StoredValuesReadBackAndBooleansReadAsTheyMay) {
     }
 }
 
+TEST_F(MainSettingsTest, AcceptAnyUnitIsOffUntilTheFileTurnsItOn) {
+    Write("[Main]\r\nReqTimeout=2000\r\nScanCustomReqActive=TRUE\r\n"); // from before the key
+    IniFile file(Path().toStdString());
+    MainSettings settings = LoadMainSettings(file);
+    EXPECT_FALSE(settings.acceptAnyUnit);
+    settings.acceptAnyUnit = true;
+    StoreMainSettings(file, settings);
+    const QByteArray content = Content();
+    EXPECT_GT(content.indexOf("AcceptAnyUnit=TRUE"), content.indexOf("ScanCustomReqActive=TRUE"));
+    EXPECT_TRUE(LoadMainSettings(file).acceptAnyUnit);
+}
+
 TEST_F(MainSettingsTest, AnAddressTheFieldsCannotHoldKeepsItsDefault) {
     Write("[Main]\nIP=10.0.0\nScanStartIP=\nScanEndIP=192.168.\n");
     IniFile file(Path().toStdString());
