@@ -7,11 +7,13 @@
 #include "cli/commands.h"
 #include "execution/request_run.h"
 #include "execution/tcp_timeouts.h"
+#include "requests/field_ranges.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -76,6 +78,10 @@ ExecRequest ParseRequest(const Options& options) {
     request.length = IntOption(options, "--length", 1);
     const auto value = options.find("--value");
     request.value = value == options.end() ? 0.0f : ParseValue(value->second);
+    // Refused before anything is connected: a slave of 256 would reach slave 0, every device.
+    if (const std::optional<QString> error =
+            RequestFieldError(request.function, request.slave, request.address, request.length))
+        throw ArgumentError(error->toStdString());
     return request;
 }
 

@@ -100,6 +100,39 @@ TEST_F(CliExecTest, WritesWithTheDefaultsOfLengthAndValue) {
     EXPECT_NE(read.output.find("data=0|701\n"), std::string::npos);
 }
 
+// A field outside its range is refused before anything is connected, never wrapped onto the
+// wire (a slave of 256 would reach slave 0, every device of a serial line).
+TEST_F(CliExecTest, FieldsOutsideTheirRangesAreRefusedAndTheLimitsRun) {
+    const struct {
+        std::string fields;
+        const char* refusal; // nullptr: runs
+    } rows[] = {
+        {"--slave 0 --function 3 --address 0", "Slave 0 out of range (1 to 255)"},
+        {"--slave 256 --function 6 --address 0", "Slave 256 out of range (1 to 255)"},
+        {"--slave 300 --function 3 --address 0", "Slave 300 out of range (1 to 255)"},
+        {"--slave 1 --function 3 --address -1", "Address -1 out of range (0 to 90000)"},
+        {"--slave 1 --function 3 --address 90001", "Address 90001 out of range (0 to 90000)"},
+        {"--slave 1 --function 3 --address 0 --length 0", "Length 0 out of range (1 to 125)"},
+        {"--slave 1 --function 3 --address 0 --length -1", "Length -1 out of range (1 to 125)"},
+        {"--slave 1 --function 16 --address 0 --length 126", "Length 126 out of range (1 to 125)"},
+        {"--slave 1 --function 1 --address 0 --length 251", "Length 251 out of range (1 to 250)"},
+        {"--slave 255 --function 3 --address 0", nullptr},
+        {"--slave 1 --function 3 --address 0 --length 125", nullptr},
+        {"--slave 1 --function 1 --address 0 --length 250", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fields);
+        const CliRun run = RunCli(Target() + row.fields, true);
+        if (row.refusal) {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.output, std::string("corvanel-cli exec: ") + row.refusal + "\n");
+        } else {
+            EXPECT_NE(run.status, 2) << run.output;
+            EXPECT_NE(run.output.find("result="), std::string::npos) << run.output;
+        }
+    }
+}
+
 TEST_F(CliExecTest, BadArgumentsExitWithTwoAndOneLine) {
     const std::string complete = "--slave 1 --function 3 --address 0";
     const std::string rows[] = {
