@@ -280,7 +280,12 @@ int RunFile(const RunOptions& options) {
     RequestCycleHooks hooks;
     hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };
     int passes = 0;
+    // A loop whose last pass went well still failed when an earlier run did.
+    bool everyRunSucceeded = true;
     hooks.runFinished = [&](int index) {
+        everyRunSucceeded =
+            everyRunSucceeded &&
+            table.RecordAt(index).AsInteger(RequestField::RESULT) == OutcomeCode(Outcome::Success);
         PrintRun(table, index);
         std::fflush(stdout);
         // "Stop" clicked during the last run of the last pass ends the cycle after it.
@@ -300,7 +305,7 @@ int RunFile(const RunOptions& options) {
     if (options.saveTo)
         table.SaveToFile(*options.saveTo);
     const bool plotWritten = options.plots.empty() || WritePlotCsv(options.plotCsv, watch.Trend);
-    return EveryOutcomeOk(table) && !recordingFailed && plotWritten ? 0 : 1;
+    return everyRunSucceeded && EveryOutcomeOk(table) && !recordingFailed && plotWritten ? 0 : 1;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/outcome.h"
 #include "requests/function_codes.h"
 #include "requests/request_table.h"
 #include "results/run_recording.h"
@@ -5,6 +6,7 @@
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/refused_port.h"
+#include "tests/fixtures/scripted_stream_server.h"
 #include "tests/fixtures/scripted_tcp_server.h"
 #include "tests/fixtures/temp_dir.h"
 
@@ -218,4 +220,31 @@ TEST_F(CliRunWatch, APlotCsvThatCannotBeWrittenFailsTheRunAfterTheWalk) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(unwritable)) << run.err.toStdString();
     EXPECT_EQ(run.Lines().filter(QRegularExpression("^\\d\t")).size(), 3) << run.out.toStdString();
+}
+
+// The exit code tells of every pass: a device that refused the first pass and answered the
+// second leaves a loop that failed once.
+TEST(CliRunLoop, ExitsWithOneWhenAnEarlierPassFailed) {
+    auto requests = std::make_shared<int>(0);
+    // A read of one register: an exception first, then 0x002A.
+    fixtures::ScriptedStreamServer device([requests](const std::vector<std::uint8_t>& request) {
+        std::vector<std::uint8_t> answer(request.begin(), request.begin() + 7);
+        const std::vector<std::uint8_t> pdu =
+            ++*requests == 1 ? std::vector<std::uint8_t>{0x83, 0x02}
+                             : std::vector<std::uint8_t>{0x03, 0x02, 0x00, 0x2A};
+        answer[5] = static_cast<std::uint8_t>(pdu.size() + 1);
+        answer.insert(answer.end(), pdu.begin(), pdu.end());
+        return std::vector<fixtures::PeerChunk>{{answer, 0}};
+    });
+    QTemporaryDir dir;
+    TRequestTable table;
+    table.Assign({fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 0, 1)});
+    table.SaveToFile(dir.filePath("one.Req"));
+    const fixtures::CliResult run = fixtures::RunCli(
+        {"run", dir.filePath("one.Req"), "--loop", "2", "--save", dir.filePath("out.Req")});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString();
+    TRequestTable saved;
+    saved.LoadFromFile(dir.filePath("out.Req"));
+    ASSERT_EQ(saved.RecordCount(), 1);
+    EXPECT_EQ(saved.RecordAt(0).AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
 }
