@@ -237,14 +237,6 @@ bool WritePlotCsv(const QString& path, const TTrendChart& chart) {
     }
 }
 
-bool EveryOutcomeOk(const TRequestTable& table) {
-    for (const TRequestRecord& record : table.Records()) {
-        if (record.AsInteger(RequestField::RESULT) != OutcomeCode(Outcome::Success))
-            return false;
-    }
-    return true;
-}
-
 int RunFile(const RunOptions& options) {
     QEventLoop eventLoop;
     const TransportKind transport = options.serial ? TransportKind::Serial : TransportKind::Tcp;
@@ -280,7 +272,8 @@ int RunFile(const RunOptions& options) {
     RequestCycleHooks hooks;
     hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };
     int passes = 0;
-    // A loop whose last pass went well still failed when an earlier run did.
+    // Every run of every pass counts: a loop whose last pass went well failed when an earlier
+    // run did.
     bool everyRunSucceeded = true;
     hooks.runFinished = [&](int index) {
         everyRunSucceeded =
@@ -305,7 +298,7 @@ int RunFile(const RunOptions& options) {
     if (options.saveTo)
         table.SaveToFile(*options.saveTo);
     const bool plotWritten = options.plots.empty() || WritePlotCsv(options.plotCsv, watch.Trend);
-    return everyRunSucceeded && EveryOutcomeOk(table) && !recordingFailed && plotWritten ? 0 : 1;
+    return everyRunSucceeded && !recordingFailed && plotWritten ? 0 : 1;
 }
 
 } // namespace

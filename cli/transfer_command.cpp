@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
+#include "requests/field_ranges.h"
 #include "transfer/register_transfer.h"
 #include "transfer/serial_transfer_device.h"
 #include "transfer/tcp_transfer_device.h"
@@ -94,7 +95,8 @@ TcpTransferTarget ParseTcpTarget(const Options& options, int slave) {
 TransferJob ParseJob(bool get, const Options& options) {
     TransferJob job;
     job.get = get;
-    job.slave = RangedInt(options, "--slave", 1, 255);
+    job.slave = RangedInt(options, "--slave", static_cast<int>(kSlaveRange.min),
+                          static_cast<int>(kSlaveRange.max));
     job.file = QString::fromStdString(Required(options, "--file"));
     if (get) {
         job.start = RangedInt(options, "--address", 0, 65535);

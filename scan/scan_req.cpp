@@ -19,7 +19,7 @@ void TScanRequest::SetFunction(int item) {
 Exchange TScanRequest::ProbeOf(std::uint8_t slave) const {
     Exchange probe;
     probe.slave = slave;
-    probe.function = static_cast<std::uint8_t>(std::max(ModbusFunctionCode(function), 0));
+    probe.function = static_cast<std::uint8_t>(ModbusFunctionCode(function));
     probe.address = WireAddress();
     const int count = ReadsRegisters() ? std::min(length, kMaxProbeRegisters) : length;
     probe.count = static_cast<std::uint16_t>(count);
