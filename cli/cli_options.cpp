@@ -67,6 +67,43 @@ int IntOption(const Options& options, const std::string& name, int fallback) {
     return found == options.end() ? fallback : ParseInt(name, found->second);
 }
 
+int RangedInt(const std::string& name, const std::string& text, int low, int high) {
+    const int value = ParseInt(name, text);
+    if (value < low || value > high)
+        throw ArgumentError(name + " " + text + " out of range (" + std::to_string(low) + " to " +
+                            std::to_string(high) + ")");
+    return value;
+}
+
+int RangedOption(const Options& options, const std::string& name, int fallback, int low, int high) {
+    const auto found = options.find(name);
+    return found == options.end() ? fallback : RangedInt(name, found->second, low, high);
+}
+
+HostPort ParseHostPort(const std::string& target) {
+    constexpr int kModbusPort = 502;
+    const std::string usage = "--tcp needs HOST[:PORT] or [IPV6][:PORT], not '" + target + "'";
+    std::string host = target;
+    std::optional<std::string> port;
+    if (target.starts_with('[')) {
+        const auto close = target.find(']');
+        const std::string rest = close == std::string::npos ? "" : target.substr(close + 1);
+        if (close == std::string::npos || (!rest.empty() && !rest.starts_with(':')))
+            throw ArgumentError(usage);
+        host = target.substr(1, close - 1);
+        if (!rest.empty())
+            port = rest.substr(1);
+    } else if (const auto colon = target.find(':'); colon != std::string::npos) {
+        if (target.find(':', colon + 1) != std::string::npos)
+            throw ArgumentError("--tcp takes an IPv6 address in brackets: [" + target + "]:502");
+        host = target.substr(0, colon);
+        port = target.substr(colon + 1);
+    }
+    if (host.empty())
+        throw ArgumentError(usage);
+    return {host, port ? RangedInt("--tcp port", *port, 1, 65535) : kModbusPort};
+}
+
 const std::set<std::string_view>& TcpTimeoutOptions() {
     static const std::set<std::string_view> names = {"--request-timeout", "--connect-timeout"};
     return names;
@@ -89,8 +126,12 @@ void AddTcpSetupOptions(OptionNames& names) {
 TcpTimeouts ParseTcpTimeouts(const Options& options) {
     constexpr int kDefaultTimeoutMs = 1000;
     TcpTimeouts timeouts;
-    timeouts.SetRequestTimeout(IntOption(options, "--request-timeout", kDefaultTimeoutMs));
-    timeouts.SetConnectTimeout(IntOption(options, "--connect-timeout", kDefaultTimeoutMs));
+    const auto timeout = [&options](const std::string& name) {
+        return RangedOption(options, name, kDefaultTimeoutMs, TcpTimeouts::kMinMs,
+                            TcpTimeouts::kMaxMs);
+    };
+    timeouts.SetRequestTimeout(timeout("--request-timeout"));
+    timeouts.SetConnectTimeout(timeout("--connect-timeout"));
     timeouts.SetAcceptAnyUnit(options.contains(kAnyUnitFlag));
     return timeouts;
 }

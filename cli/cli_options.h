@@ -33,10 +33,23 @@ Options ParseOptions(std::span<const std::string> args, const OptionNames& names
 const std::string& Required(const Options& options, const std::string& name);
 int ParseInt(const std::string& name, const std::string& text);
 int IntOption(const Options& options, const std::string& name, int fallback);
+// `text` as an integer from `low` to `high`, else refused naming the option and its range
+// ("--port 70000 out of range (1 to 65535)"): never brought into the range.
+int RangedInt(const std::string& name, const std::string& text, int low, int high);
+// The option as RangedInt; `fallback` when it is not given.
+int RangedOption(const Options& options, const std::string& name, int fallback, int low, int high);
 
 // The position of a function given as the request's FUNCTION text (ReadNHoldingRegister),
 // the editor's item (ReadNHoldingRegister=3) or the Modbus code (3).
 int ParseFunction(const std::string& text);
+
+// The device of --tcp: HOST, HOST:PORT, [IPV6] or [IPV6]:PORT, port 502 unless given; a bare
+// IPv6 address is refused (its last colon would read as the port's).
+struct HostPort {
+    std::string host;
+    int port = 502;
+};
+HostPort ParseHostPort(const std::string& target);
 
 // --request-timeout and --connect-timeout.
 const std::set<std::string_view>& TcpTimeoutOptions();
@@ -47,7 +60,7 @@ inline constexpr std::string_view kAnyUnitFlag = "--any-unit";
 const std::set<std::string_view>& TcpSetupOptions();
 // Adds the TCP setup's options to those a command takes.
 void AddTcpSetupOptions(OptionNames& names);
-// Both time-outs 1000 ms unless given, brought into the range of the setup dialog; answers
+// Both time-outs 1000 ms unless given, refused outside the range of the setup dialog; answers
 // from any unit only with --any-unit.
 TcpTimeouts ParseTcpTimeouts(const Options& options);
 

@@ -7,7 +7,6 @@
 #include "cli/commands.h"
 #include "execution/request_run.h"
 #include "execution/tcp_timeouts.h"
-#include "requests/field_ranges.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
@@ -79,8 +78,7 @@ ExecRequest ParseRequest(const Options& options) {
     const auto value = options.find("--value");
     request.value = value == options.end() ? 0.0f : ParseValue(value->second);
     // Refused before anything is connected: a slave of 256 would reach slave 0, every device.
-    if (const std::optional<QString> error =
-            RequestFieldError(request.function, request.slave, request.address, request.length))
+    if (const std::optional<QString> error = RequestRefusal(request))
         throw ArgumentError(error->toStdString());
     return request;
 }
@@ -106,19 +104,11 @@ const Transport& ChooseTransport(const Options& options) {
     return *chosen;
 }
 
-void SplitHostPort(const std::string& target, ExecRequest& request) {
-    constexpr int kModbusPort = 502;
-    const auto colon = target.rfind(':');
-    request.ip = QString::fromStdString(target.substr(0, colon));
-    request.port =
-        colon == std::string::npos ? kModbusPort : ParseInt("--tcp port", target.substr(colon + 1));
-    if (request.ip.isEmpty() || request.port < 1 || request.port > 65535)
-        throw ArgumentError("--tcp needs HOST[:PORT], not '" + target + "'");
-}
-
 ExecReport RunTcp(const std::string& target, ExecRequest request, const Options& options,
                   bool hex) {
-    SplitHostPort(target, request);
+    const HostPort peer = ParseHostPort(target);
+    request.ip = QString::fromStdString(peer.host);
+    request.port = peer.port;
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
     TTransports transports(TcpTransport(), timeouts);
     return RunRequest(transports.ExecutorFor(TransportKind::Tcp), request, hex);

@@ -54,7 +54,7 @@ constexpr Command kCommands[] = {
      "                     (request and value from 0; FORMAT word, bit, dword, float, hex,\n"
      "                     binary or a LIST name), whose points go to OUT.csv after the walk"},
     {"scan", ScanCommand,
-     "scan --tcp START_IP END_IP [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
+     "scan --tcp START_IP [END_IP] [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
      "       [--only-right] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
      "     | scan --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"

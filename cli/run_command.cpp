@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -116,17 +117,12 @@ void ParsePlots(const Options& options, RunOptions& run) {
 }
 
 int IntervalMs(const Options& options) {
-    const int ms = IntOption(options, "--interval", kFirstTickMs);
-    if (ms < PollInterval::kMinMs || ms > PollInterval::kMaxMs)
-        throw ArgumentError("--interval takes 0 to 3600000 ms");
-    return ms;
+    return RangedOption(options, "--interval", kFirstTickMs, PollInterval::kMinMs,
+                        PollInterval::kMaxMs);
 }
 
 int Passes(const Options& options) {
-    const int passes = IntOption(options, "--loop", 1);
-    if (passes < 1)
-        throw ArgumentError("--loop needs at least one pass");
-    return passes;
+    return RangedOption(options, "--loop", 1, 1, std::numeric_limits<int>::max());
 }
 
 RunOptions ParseRunOptions(const CommandArgs& args) {

@@ -93,6 +93,17 @@ SlaveRange ParseSlaves(const Options& options, int maxFirst) {
     return range;
 }
 
+// 0 keeps the master's own time-outs; a scan's own time-out is not shorter than its minimum.
+int AnswerTimeout(const Options& options) {
+    const std::string name = "--answer-timeout";
+    const int ms = RangedOption(options, name, 0, 0, TScanCOM::kMaxAnswerTimeoutMs);
+    if (ms != 0 && ms < TScanCOM::kMinAnswerTimeoutMs)
+        throw ArgumentError(name + " " + std::to_string(ms) + " out of range (0 or " +
+                            std::to_string(TScanCOM::kMinAnswerTimeoutMs) + " to " +
+                            std::to_string(TScanCOM::kMaxAnswerTimeoutMs) + ")");
+    return ms;
+}
+
 // FUNCTION:ADDRESS:LENGTH, FUNCTION one of the four reads.
 TScanRequest ParseCustom(const Options& options) {
     TScanRequest custom;
@@ -138,9 +149,7 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
     const std::uint32_t end = ParseAddress(endText);
     if ((end & 0xFFFFFF00) != (start & 0xFFFFFF00) || end < start)
         throw ArgumentError("END_IP must lie in the /24 network of START_IP, not below it");
-    const int port = IntOption(options, "--port", 502);
-    if (port < 1 || port > 65535)
-        throw ArgumentError("--port needs 1 to 65535");
+    const int port = RangedOption(options, "--port", 502, 1, 65535);
     const SlaveRange slaves = ParseSlaves(options, TScanIP::kMaxStartSlave);
     const TScanRequest custom = ParseCustom(options);
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
@@ -162,9 +171,7 @@ int ScanSerial(const std::string& device, const Options& options) {
     RejectOptionsOf(options, kTcpOptions, "--serial");
     const SlaveRange slaves = ParseSlaves(options, TScanCOM::kMaxAddress);
     const TScanRequest custom = ParseCustom(options);
-    const int answerTimeout = IntOption(options, "--answer-timeout", 0);
-    if (answerTimeout < 0)
-        throw ArgumentError("--answer-timeout needs 0 (the master's) or a time in ms");
+    const int answerTimeout = AnswerTimeout(options);
     TTransports transports(SerialLineTransport(ParseSerialSettings(device, options)));
     bool stopRequested = false;
     int status = 0;
@@ -187,7 +194,8 @@ struct TcpRange {
     std::string end;
 };
 
-// --tcp takes two values, the start and the end of the range; the other arguments go to `rest`.
+// --tcp takes the start of the range and, unless an option follows, its end (the start alone
+// scans one address); the other arguments go to `rest`.
 std::optional<TcpRange> TakeTcpRange(const CommandArgs& args, CommandArgs& rest) {
     std::optional<TcpRange> range;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -197,10 +205,11 @@ std::optional<TcpRange> TakeTcpRange(const CommandArgs& args, CommandArgs& rest)
         }
         if (range)
             throw ArgumentError("--tcp given twice");
-        if (i + 2 >= args.size())
-            throw ArgumentError("--tcp needs START_IP END_IP");
-        range = TcpRange{args[i + 1], args[i + 2]};
-        i += 2;
+        if (i + 1 >= args.size() || args[i + 1].starts_with("--"))
+            throw ArgumentError("--tcp needs START_IP [END_IP]");
+        const bool endGiven = i + 2 < args.size() && !args[i + 2].starts_with("--");
+        range = TcpRange{args[i + 1], endGiven ? args[i + 2] : args[i + 1]};
+        i += endGiven ? 2 : 1;
     }
     return range;
 }
@@ -214,7 +223,7 @@ int ScanCommand(const CommandArgs& args) {
         const Options options = ParseOptions(rest, ScanOptionNames());
         const bool serial = options.contains("--serial");
         if (tcp.has_value() == serial)
-            throw ArgumentError("give one transport: --tcp START_IP END_IP or --serial DEVICE");
+            throw ArgumentError("give one transport: --tcp START_IP [END_IP] or --serial DEVICE");
         return tcp ? ScanTcp(tcp->start, tcp->end, options)
                    : ScanSerial(options.at("--serial"), options);
     } catch (const ArgumentError& error) {

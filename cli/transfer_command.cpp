@@ -58,12 +58,8 @@ OptionNames TransferOptionNames(bool get) {
     return names;
 }
 
-int RangedInt(const Options& options, const std::string& name, int low, int high) {
-    const int value = ParseInt(name, Required(options, name));
-    if (value < low || value > high)
-        throw ArgumentError(name + " must be from " + std::to_string(low) + " to " +
-                            std::to_string(high));
-    return value;
+int RequiredRangedInt(const Options& options, const std::string& name, int low, int high) {
+    return RangedInt(name, Required(options, name), low, high);
 }
 
 void CheckTransportOptions(const Options& options) {
@@ -77,13 +73,10 @@ void CheckTransportOptions(const Options& options) {
 }
 
 TcpTransferTarget ParseTcpTarget(const Options& options, int slave) {
-    const std::string& target = options.at("--tcp");
-    const auto colon = target.rfind(':');
+    const HostPort peer = ParseHostPort(options.at("--tcp"));
     TcpTransferTarget tcp;
-    tcp.host = QString::fromStdString(target.substr(0, colon));
-    tcp.port = colon == std::string::npos ? 502 : ParseInt("--tcp port", target.substr(colon + 1));
-    if (tcp.host.isEmpty() || tcp.port < 1 || tcp.port > 65535)
-        throw ArgumentError("--tcp needs HOST[:PORT], not '" + target + "'");
+    tcp.host = QString::fromStdString(peer.host);
+    tcp.port = peer.port;
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
     tcp.slave = slave;
     tcp.requestTimeout = timeouts.RequestTimeout();
@@ -95,12 +88,12 @@ TcpTransferTarget ParseTcpTarget(const Options& options, int slave) {
 TransferJob ParseJob(bool get, const Options& options) {
     TransferJob job;
     job.get = get;
-    job.slave = RangedInt(options, "--slave", static_cast<int>(kSlaveRange.min),
-                          static_cast<int>(kSlaveRange.max));
+    job.slave = RequiredRangedInt(options, "--slave", static_cast<int>(kSlaveRange.min),
+                                  static_cast<int>(kSlaveRange.max));
     job.file = QString::fromStdString(Required(options, "--file"));
     if (get) {
-        job.start = RangedInt(options, "--address", 0, 65535);
-        job.length = RangedInt(options, "--length", 1, kMaxGetLength);
+        job.start = RequiredRangedInt(options, "--address", 0, 65535);
+        job.length = RequiredRangedInt(options, "--length", 1, kMaxGetLength);
     }
     CheckTransportOptions(options);
     if (options.contains("--tcp"))

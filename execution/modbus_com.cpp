@@ -1,12 +1,12 @@
 #include "execution/modbus_com.h"
 
 #include "execution/frame_text.h"
+#include "execution/request_run.h"
 #include "execution/write_value.h"
 #include "platform/translation.h"
 #include "requests/function_codes.h"
 
 #include <QStringList>
-#include <optional>
 
 namespace {
 
@@ -53,7 +53,7 @@ QString SerialOutcomeText(const Reply& reply) {
     case ReplyStatus::LinkFailed:
         return QString::fromLocal8Bit(reply.detail.c_str());
     case ReplyStatus::Refused:
-        return {};
+        return QString::fromStdString(reply.detail);
     }
     return {};
 }
@@ -70,9 +70,9 @@ ExecutorResult SerialResultOf(const ExecutorRequest& request, Reply reply) {
 }
 
 ExecutorResult SerialExecuteRequest(TModBus& master, const ExecutorRequest& request) {
-    const std::optional<std::int64_t> value = TruncatedWriteValue(request.value);
-    // Nothing is sent for a value without an integer; the run path says why.
-    if (IsWriteFunction(request.function) && !value)
-        return SerialResultOf(request, RefusedReply(ReplyStatus::Refused));
-    return SerialResultOf(request, master.Transact(SerialExchangeOf(request, value.value_or(0))));
+    // Nothing is sent for a field out of its range, also when called past the run path.
+    if (const std::optional<QString> refusal = RequestRefusal(request))
+        return SerialResultOf(request, RefusedReply(ReplyStatus::Refused, refusal->toStdString()));
+    const std::int64_t value = TruncatedWriteValue(request.value).value_or(0);
+    return SerialResultOf(request, master.Transact(SerialExchangeOf(request, value)));
 }

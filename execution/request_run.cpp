@@ -1,8 +1,7 @@
 #include "execution/request_run.h"
 
 #include "execution/frame_text.h"
-#include "execution/write_value.h"
-#include "requests/function_codes.h"
+#include "requests/field_ranges.h"
 
 #include <QDateTime>
 
@@ -14,14 +13,19 @@ qint64 WallClockMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+std::optional<QString> RequestRefusal(const ExecutorRequest& request) {
+    return RequestFieldError(
+        {request.function, request.slave, request.address, request.length, request.value});
+}
+
 RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& request,
                             bool hexFrames, const RunClock& clock) {
     RequestRunResult result;
     if (!executor)
         return result;
     // The same refusal on every transport, before anything is connected or sent.
-    if (IsWriteFunction(request.function) && !TruncatedWriteValue(request.value)) {
-        result.outcomeText = QString::fromLatin1(kValueOutOfRangeText);
+    if (std::optional<QString> refusal = RequestRefusal(request)) {
+        result.outcomeText = std::move(*refusal);
         return result;
     }
     const qint64 started = clock();

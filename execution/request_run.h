@@ -29,9 +29,12 @@ bool DeviceAnswered(Outcome outcome);
 using RunClock = std::function<qint64()>;
 qint64 WallClockMs();
 
+// Why `request` must not run: its first field outside its range (field_ranges.h).
+std::optional<QString> RequestRefusal(const ExecutorRequest& request);
+
 // Runs `request` through `executor` and times it; the frames are kept only when the device
-// answered. No executor (the "About" tab) runs nothing: Failed with the empty text. A write
-// whose value has no integer (write_value.h) runs nothing either: Failed, "Value out of range".
+// answered. No executor (the "About" tab) runs nothing: Failed with the empty text. A request
+// with a field outside its range runs nothing either: Failed, with the text naming the field.
 RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& request,
                             bool hexFrames, const RunClock& clock = WallClockMs);
 

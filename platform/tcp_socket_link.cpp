@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,22 +29,40 @@ int MsLeft(Clock::time_point deadline) {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
-// A numeric address needs no resolver; a host name goes through it.
-sockaddr_in ResolveIPv4(const std::string& host, std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) == 1)
-        return address;
+struct PeerAddress {
+    sockaddr_storage address{};
+    socklen_t size = 0;
+};
+
+PeerAddress WithPort(const sockaddr* address, socklen_t size, std::uint16_t port) {
+    PeerAddress peer;
+    std::memcpy(&peer.address, address, size);
+    peer.size = size;
+    if (peer.address.ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6*>(&peer.address)->sin6_port = htons(port);
+    else
+        reinterpret_cast<sockaddr_in*>(&peer.address)->sin_port = htons(port);
+    return peer;
+}
+
+// Every address of `host`: a numeric one (IPv4 or IPv6) as it stands, a host name through the
+// resolver in its order ("localhost" may give ::1 before 127.0.0.1). A name it cannot resolve
+// says why ("Name or service not known").
+std::vector<PeerAddress> Resolve(const std::string& host, std::uint16_t port) {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
-        throw TcpLinkError("Cannot resolve host " + host);
-    address.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+    const int error = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+    if (error != 0)
+        throw TcpLinkError("Cannot resolve host " + host + ": " + gai_strerror(error));
+    std::vector<PeerAddress> peers;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next)
+        peers.push_back(WithPort(entry->ai_addr, entry->ai_addrlen, port));
     freeaddrinfo(found);
-    return address;
+    if (peers.empty())
+        throw TcpLinkError("Cannot resolve host " + host + ": no address");
+    return peers;
 }
 
 int ConnectError(int socket) {
@@ -61,28 +80,35 @@ TcpSocketLink::~TcpSocketLink() {
 
 void TcpSocketLink::Connect(const std::string& host, std::uint16_t port, int timeoutMs) {
     Disconnect();
-    const sockaddr_in address = ResolveIPv4(host, port);
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const std::vector<PeerAddress> peers = Resolve(host, port);
+    int error = 0;
+    for (const PeerAddress& peer : peers) {
+        error = ConnectTo(peer.address, peer.size, timeoutMs);
+        if (error == 0)
+            return;
+    }
+    Fail("Cannot connect to " + host + ":" + std::to_string(port), error);
+}
+
+int TcpSocketLink::ConnectTo(const sockaddr_storage& address, socklen_t size, int timeoutMs) {
+    socket_ = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket_ < 0)
-        Fail("Cannot create a socket", errno);
+        return errno; // no IPv6 on this host, say: the next address may still connect
     // Modbus frames are small and answered one by one: send each at once.
     const int on = 1;
     setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return;
-    const int error = errno;
-    if (error != EINPROGRESS) {
-        Disconnect();
-        Fail("Cannot connect to " + host + ":" + std::to_string(port), error);
+    if (::connect(socket_, reinterpret_cast<const sockaddr*>(&address), size) == 0)
+        return 0;
+    int error = errno;
+    if (error == EINPROGRESS) {
+        // No time-out leaves the limit to the system, as a blocking connect would.
+        const bool ready =
+            WaitFor(POLLOUT, timeoutMs > 0 ? timeoutMs : std::numeric_limits<int>::max());
+        error = ready ? ConnectError(socket_) : ETIMEDOUT;
     }
-    // No time-out leaves the limit to the system, as a blocking connect would.
-    const bool ready =
-        WaitFor(POLLOUT, timeoutMs > 0 ? timeoutMs : std::numeric_limits<int>::max());
-    const int result = ready ? ConnectError(socket_) : ETIMEDOUT;
-    if (result != 0) {
+    if (error != 0)
         Disconnect();
-        Fail("Cannot connect to " + host + ":" + std::to_string(port), result);
-    }
+    return error;
 }
 
 void TcpSocketLink::Disconnect() {

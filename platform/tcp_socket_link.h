@@ -2,6 +2,7 @@
 
 #include "modbus_tcp/tcp_link.h"
 
+#include <sys/socket.h>
 #include <vector>
 
 // TcpLink on a non-blocking POSIX socket. Every wait sleeps in poll for at most
@@ -28,6 +29,8 @@ private:
     bool ReadPending();
     // Sleeps until the socket is ready for `events` or `timeoutMs` passed, in slices.
     bool WaitFor(short events, int timeoutMs);
+    // One connection attempt; the system's error, 0 when connected.
+    int ConnectTo(const sockaddr_storage& address, socklen_t size, int timeoutMs);
 
     int socket_ = -1;
     bool peerClosed_ = false;

@@ -3,6 +3,7 @@
 #include "platform/ini_file.h"
 #include "platform/translation.h"
 #include "requests/code_page.h"
+#include "requests/field_ranges.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,19 +16,20 @@ std::string FileName(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// A present key is read as an integer as it stands: empty reads as 0, other text is an error.
-int ReadNumber(IniFile& file, const std::string& key, int fallback) {
+// A present key is read as an integer as it stands: empty reads as 0, other text is an error,
+// and so is a number outside `range`, which is never brought into it.
+int ReadNumber(IniFile& file, const std::string& key, int fallback, FieldRange range) {
     if (!file.ValueExists(kSection, key))
         return fallback;
     const QString text =
         FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, key, "")));
-    if (text.trimmed().isEmpty())
-        return 0;
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
+    bool ok = text.trimmed().isEmpty();
+    const int value = ok ? 0 : text.trimmed().toInt(&ok);
     if (!ok)
         throw PresetConversionError(
             Translate("'%1' is not a valid integer value").arg(text).toStdString());
+    if (const std::optional<QString> error = OutOfRange(Translate(key.c_str()), value, range))
+        throw PresetConversionError(error->toStdString());
     return value;
 }
 
@@ -40,8 +42,8 @@ void LoadConnectionPreset(const QString& path, TRequestEditor& editor) {
     if (!editor.IPAdrEdit.SetAddress(address))
         throw PresetConversionError(
             Translate("'%1' is not a valid IP address").arg(address).toStdString());
-    editor.IPPortEdit.SetValue(ReadNumber(file, "Port", 502));
-    editor.SlaveAdrEdit.SetValue(ReadNumber(file, "Slave", 1));
+    editor.IPPortEdit.SetValue(ReadNumber(file, "Port", 502, kPortRange));
+    editor.SlaveAdrEdit.SetValue(ReadNumber(file, "Slave", 1, kSlaveRange));
 }
 
 void SaveConnectionPreset(const QString& path, const TRequestEditor& editor) {

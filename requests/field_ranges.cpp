@@ -3,10 +3,40 @@
 #include "platform/translation.h"
 #include "requests/function_codes.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr FieldRange kCoilLengthRange{1, 250};
 constexpr FieldRange kRegisterLengthRange{1, 125};
+// Beyond this a value has no 64-bit integer to take the register's low 16 bits from.
+constexpr double kLargestWriteValue = 9.2e18;
+
+bool IsCoilWrite(int function) {
+    return function == mbfcWriteCoil || function == mbfcWriteNCoil;
+}
+
+// A single write sends one item whatever LENGTH holds; the editor leaves that field off.
+bool UsesLength(int function) {
+    return function != mbfcWriteCoil && function != mbfcWrite1Register;
+}
+
+std::optional<QString> LengthError(int function, qint64 length) {
+    if (!UsesLength(function))
+        return std::nullopt;
+    return OutOfRange(Translate("Length"), length, LengthRange(function));
+}
+
+std::optional<QString> ValueError(int function, double value) {
+    if (!IsWriteFunction(function))
+        return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) >= kLargestWriteValue)
+        return Translate("Value out of range");
+    if (IsCoilWrite(function))
+        return OutOfRange(Translate("Value"), static_cast<qint64>(std::trunc(value)),
+                          kCoilValueRange);
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -24,11 +54,36 @@ std::optional<QString> OutOfRange(const QString& field, qint64 value, FieldRange
         .arg(range.max);
 }
 
-std::optional<QString> RequestFieldError(int function, qint64 slave, qint64 address,
-                                         qint64 length) {
-    if (auto error = OutOfRange(Translate("Slave"), slave, kSlaveRange))
+std::optional<QString> RequestFieldError(const RequestFields& fields) {
+    if (fields.function < 0 || fields.function >= kFunctionCount)
+        return Translate("Unknown function");
+    if (auto error = OutOfRange(Translate("Slave"), fields.slave, kSlaveRange))
         return error;
-    if (auto error = OutOfRange(Translate("Address"), address, kAddressRange))
+    if (auto error = OutOfRange(Translate("Address"), fields.address, kAddressRange))
         return error;
-    return OutOfRange(Translate("Length"), length, LengthRange(function));
+    if (auto error = LengthError(fields.function, fields.length))
+        return error;
+    return ValueError(fields.function, fields.value);
+}
+
+std::vector<RecordFieldError> RecordFieldErrors(const TRequestRecord& record) {
+    const int function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    std::vector<RecordFieldError> errors;
+    const auto add = [&errors](RequestField field, std::optional<QString> error) {
+        if (error)
+            errors.push_back({field, std::move(*error)});
+    };
+    add(RequestField::PORT,
+        OutOfRange(Translate("Port"), record.AsInteger(RequestField::PORT), kPortRange));
+    if (function < 0 || function >= kFunctionCount) {
+        add(RequestField::FUNCTION, Translate("Unknown function"));
+        return errors;
+    }
+    add(RequestField::SLAVE,
+        OutOfRange(Translate("Slave"), record.AsInteger(RequestField::SLAVE), kSlaveRange));
+    add(RequestField::ADDRESS,
+        OutOfRange(Translate("Address"), record.AsInteger(RequestField::ADDRESS), kAddressRange));
+    add(RequestField::LENGTH, LengthError(function, record.AsInteger(RequestField::LENGTH)));
+    add(RequestField::VALUE, ValueError(function, record.AsFloat(RequestField::VALUE)));
+    return errors;
 }

@@ -1,5 +1,8 @@
 #include "requests/number_field.h"
 
+#include "platform/translation.h"
+#include "requests/field_ranges.h"
+
 #include <algorithm>
 
 TNumberField::TNumberField(int minimum, int maximum, int initial)
@@ -20,4 +23,15 @@ void TNumberField::SetValue(int value) {
 
 int TNumberField::Limit(long long value) const {
     return static_cast<int>(std::clamp<long long>(value, minimum_, maximum_));
+}
+
+std::optional<QString> TNumberField::Refusal(const QString& fieldName) const {
+    bool ok = false;
+    const long long value = text_.trimmed().toLongLong(&ok);
+    if (!ok)
+        return Translate("%1 needs a whole number from %2 to %3")
+            .arg(fieldName)
+            .arg(minimum_)
+            .arg(maximum_);
+    return OutOfRange(fieldName, value, {minimum_, maximum_});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // A number entry of a dialog: it holds the text as typed, and its value is that text read as
 // a decimal integer and limited to the range. Text that is no integer gives the lower end.
@@ -18,6 +19,10 @@ public:
     int Minimum() const { return minimum_; }
     int Maximum() const { return maximum_; }
     void SetMaximum(int maximum) { maximum_ = maximum; }
+
+    // Why the typed text cannot be stored, naming the field and its range: it is no integer or
+    // lies outside the range. None when it can.
+    std::optional<QString> Refusal(const QString& fieldName) const;
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }

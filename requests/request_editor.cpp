@@ -1,5 +1,6 @@
 #include "requests/request_editor.h"
 
+#include "platform/translation.h"
 #include "requests/function_codes.h"
 
 #include <algorithm>
@@ -70,6 +71,11 @@ void TRequestEditor::SelectFunction(int position) {
 }
 
 void TRequestEditor::ApplyFunctionRules() {
+    EnableFunctionFields();
+    VarLengthEdit.SetValue(VarLengthEdit.Value());
+}
+
+void TRequestEditor::EnableFunctionFields() {
     if (function_ == kNoFunction) {
         VarLengthEdit.SetEnabled(true);
         SwapCBox.enabled = false;
@@ -77,11 +83,25 @@ void TRequestEditor::ApplyFunctionRules() {
     }
     const FunctionRule& rule = kRules[function_];
     VarLengthEdit.SetMaximum(rule.maximumLength);
-    VarLengthEdit.SetValue(VarLengthEdit.Value());
     VarLengthEdit.SetEnabled(rule.length);
     ValueEdit.SetEnabled(rule.value);
     BitCBox.enabled = rule.bit;
     SwapCBox.enabled = rule.swap;
+}
+
+std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
+    const std::pair<const TNumberField*, const char*> fields[] = {
+        {&IPPortEdit, TranslateLater("Port")},    {&SlaveAdrEdit, TranslateLater("Slave")},
+        {&VarAdrEdit, TranslateLater("Address")}, {&VarLengthEdit, TranslateLater("Length")},
+        {&ValueEdit, TranslateLater("Value")},
+    };
+    for (const auto& [field, name] : fields) {
+        if (!field->Enabled() || (field == &IPPortEdit && !ipPanelVisible_))
+            continue;
+        if (std::optional<QString> refusal = field->Refusal(Translate(name)))
+            return TNumberRefusal{field, std::move(*refusal)};
+    }
+    return std::nullopt;
 }
 
 int TRequestEditor::ValueToWrite() const {
@@ -91,7 +111,7 @@ int TRequestEditor::ValueToWrite() const {
 }
 
 bool TRequestEditor::Confirm() {
-    if (NeedsFunction() || NeedsIpAddress())
+    if (NeedsFunction() || NeedsIpAddress() || NumberRefusal())
         return false;
     ApplyFunctionRules();
     if (BitCBox.enabled)
@@ -117,13 +137,15 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
     // A record's address the field cannot store ("", "10.0.0") leaves the field with the address
     // it stores, which "Ok" then gives the record.
     IPAdrEdit.SetAddress(record.AsString(RequestField::IP));
-    IPPortEdit.SetValue(record.AsInteger(RequestField::PORT));
-    // The function first, so that the length below is limited by its maximum.
     SelectFunction(RequestFunctionPosition(record.AsString(RequestField::FUNCTION)));
-    SlaveAdrEdit.SetValue(record.AsInteger(RequestField::SLAVE));
-    VarAdrEdit.SetValue(record.AsInteger(RequestField::ADDRESS));
+    const auto show = [&record](TNumberField& field, RequestField from) {
+        field.SetText(QString::number(record.AsInteger(from)));
+    };
+    show(IPPortEdit, RequestField::PORT);
+    show(SlaveAdrEdit, RequestField::SLAVE);
+    show(VarAdrEdit, RequestField::ADDRESS);
+    show(VarLengthEdit, RequestField::LENGTH);
     SwapCBox.checked = record.AsBoolean(RequestField::SWAP);
-    VarLengthEdit.SetValue(record.AsInteger(RequestField::LENGTH));
     const double value = record.AsFloat(RequestField::VALUE);
     if (IsCoilWrite(function_))
         BitCBox.checked = RoundIntoRange(value, ValueEdit.Minimum(), ValueEdit.Maximum()) == 1;
@@ -131,7 +153,7 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
         ValueEdit.SetValue(RoundIntoRange(value, ValueEdit.Minimum(), ValueEdit.Maximum()));
     NameEdit = record.AsString(RequestField::NAME);
     NameResult = record.AsString(RequestField::NAME_RESULT);
-    ApplyFunctionRules();
+    EnableFunctionFields();
 }
 
 void TRequestEditor::StoreIntoRecord(TRequestRecord& record) const {

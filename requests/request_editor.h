@@ -5,6 +5,7 @@
 #include "requests/request_record.h"
 
 #include <QString>
+#include <optional>
 
 // The window that shows the editor: it shows the editor's state modally, lets the user change
 // it, and returns once the editor has a modal result.
@@ -12,6 +13,12 @@ class TRequestEditorView {
 public:
     virtual ~TRequestEditorView() = default;
     virtual void Execute() = 0;
+};
+
+// A number the editor cannot store as typed, and why.
+struct TNumberRefusal {
+    const TNumberField* field;
+    QString text;
 };
 
 // A check box of the editor: its state and whether the user may change it.
@@ -46,13 +53,17 @@ public:
     void SelectFunction(int position);
     // `FunctionCBoxChange`: limits the length and enables the fields of the selected function.
     void ApplyFunctionRules();
+    // The first enabled number field whose typed text is no integer or lies outside its
+    // range ("Slave 300 out of range (1 to 255)"); the port only when the IP fields show.
+    std::optional<TNumberRefusal> NumberRefusal() const;
 
     // The value that goes into a record: the bit for the coil writes, else the value field.
     int ValueToWrite() const;
 
     // "Ok" and Enter: false, and the dialog stays open, when no function is selected (every
-    // request must name one of the eight functions) or when the shown IP address is not
-    // complete. Afterwards every field shows the value it stores.
+    // request must name one of the eight functions), when the shown IP address is not
+    // complete or when a number is refused (`NumberRefusal`): nothing is brought into range.
+    // Afterwards every field shows the value it stores.
     bool Confirm();
     // Escape and closing the window; the fields show the values they store.
     void Cancel();
@@ -61,7 +72,8 @@ public:
     bool NeedsIpAddress() const { return ipPanelVisible_ && !IPAdrEdit.TextComplete(); }
     int ModalResult() const { return modalResult_; }
 
-    // Fills the fields from a request, each number limited to its field's range.
+    // Fills the fields from a request, its numbers as stored: one outside its field's range is
+    // refused by "Ok" until the user mends it, never changed unseen.
     void LoadFromRecord(const TRequestRecord& record);
     // Sets the request fields the editor owns; `ID` and the outcome fields are left alone.
     void StoreIntoRecord(TRequestRecord& record) const;
@@ -80,6 +92,8 @@ public:
 
 private:
     int Show(bool ipPanelVisible);
+    // Sets the length's maximum and enables the function's fields; no number is changed.
+    void EnableFunctionFields();
     // A typed number beyond its range shows the limit it is stored as; an incomplete address
     // shows the stored one.
     void ShowStoredValues();

@@ -196,13 +196,9 @@ QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {
     auto* edit = new QLineEdit(this);
     edit->setFixedWidth(kFieldWidth);
     edit->setAlignment(Qt::AlignRight);
+    // The text stays as typed: a number outside the range is refused by "Ok", never cut.
     connect(edit, &QLineEdit::textEdited, this,
             [&field](const QString& text) { field.SetText(text); });
-    // Leaving the field shows the value it stores: a typed 300 for the slave reads 255.
-    connect(edit, &QLineEdit::editingFinished, this, [edit, &field] {
-        field.SetValue(field.Value());
-        edit->setText(field.Text());
-    });
     return edit;
 }
 
@@ -231,15 +227,28 @@ void TRequestForm::ConnectFields() {
     connect(SaveModelBtn, &QPushButton::clicked, this, [this] { SaveModelBtnClick(); });
 }
 
+std::array<std::pair<QLineEdit*, const TNumberField*>, 5> TRequestForm::NumberEdits() const {
+    return {{
+        {IPPortEdit, &editor_.IPPortEdit},
+        {SlaveAdrEdit, &editor_.SlaveAdrEdit},
+        {VarAdrEdit, &editor_.VarAdrEdit},
+        {VarLengthEdit, &editor_.VarLengthEdit},
+        {ValueEdit, &editor_.ValueEdit},
+    }};
+}
+
+QLineEdit* TRequestForm::NumberEditOf(const TNumberField* field) const {
+    for (const auto& [edit, shown] : NumberEdits()) {
+        if (shown == field)
+            return edit;
+    }
+    return nullptr;
+}
+
 void TRequestForm::ShowEditor() {
     NameEdit->setText(editor_.NameEdit);
     IPAdrEdit->setText(editor_.IPAdrEdit.Text());
-    const std::pair<QLineEdit*, const TNumberField*> numbers[] = {
-        {IPPortEdit, &editor_.IPPortEdit}, {SlaveAdrEdit, &editor_.SlaveAdrEdit},
-        {VarAdrEdit, &editor_.VarAdrEdit}, {VarLengthEdit, &editor_.VarLengthEdit},
-        {ValueEdit, &editor_.ValueEdit},
-    };
-    for (const auto& [edit, field] : numbers) {
+    for (const auto& [edit, field] : NumberEdits()) {
         edit->setText(field->Text());
         edit->setEnabled(field->Enabled());
         ShowRange(edit, *field);
@@ -274,9 +283,14 @@ void TRequestForm::OkBtnClick() {
     if (!editor_.Confirm()) {
         if (editor_.NeedsFunction()) {
             FunctionCBox->setFocus();
-        } else {
+        } else if (editor_.NeedsIpAddress()) {
             IPAdrEdit->setFocus();
             IPAdrEdit->selectAll();
+        } else if (const std::optional<TNumberRefusal> refusal = editor_.NumberRefusal()) {
+            QLineEdit* edit = NumberEditOf(refusal->field);
+            QMessageBox::warning(this, windowTitle(), refusal->text);
+            edit->setFocus();
+            edit->selectAll();
         }
         return;
     }

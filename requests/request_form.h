@@ -3,7 +3,9 @@
 #include "requests/request_editor.h"
 
 #include <QDialog>
+#include <array>
 #include <memory>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -61,6 +63,9 @@ private:
     QWidget* BuildBottomPanel();
     QHBoxLayout* BuildModelButtons();
     QLineEdit* NumberEdit(TNumberField& field);
+    // Each number entry with the editor field it shows.
+    std::array<std::pair<QLineEdit*, const TNumberField*>, 5> NumberEdits() const;
+    QLineEdit* NumberEditOf(const TNumberField* field) const;
     void AlignLabels();
     void ConnectFields();
 

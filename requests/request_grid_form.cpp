@@ -38,6 +38,22 @@ public:
     }
 };
 
+// A field outside its range is drawn on a warning background, its tool tip says why.
+class FieldErrorDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(TRequestGridModel::FieldErrorRole).isValid())
+            return;
+        option->backgroundBrush = QColor(0xFF, 0xC8, 0xC8);
+        option->palette.setColor(QPalette::Text, Qt::black);
+        option->palette.setColor(QPalette::HighlightedText, QColor(0xB0, 0x00, 0x00));
+    }
+};
+
 } // namespace
 
 TRequestGrid::TRequestGrid(TRequestGridModel& model, QWidget* parent)
@@ -62,6 +78,7 @@ TRequestGrid::TRequestGrid(TRequestGridModel& model, QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     // Stretching may make a column narrower than the style's minimum; it decides the widths.
     horizontalHeader()->setMinimumSectionSize(1);
+    setItemDelegate(new FieldErrorDelegate(this));
     setItemDelegateForColumn(TRequestGridModel::FieldColumn(RequestField::RESULT),
                              new ResultIconDelegate(this));
 

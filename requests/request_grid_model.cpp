@@ -2,6 +2,7 @@
 
 #include "platform/outcome.h"
 #include "platform/translation.h"
+#include "requests/field_ranges.h"
 
 #include <array>
 
@@ -40,6 +41,14 @@ QVariant ResultIconData(const TRequestRecord& record, int role) {
     return OutcomeCode(*icon);
 }
 
+QVariant FieldErrorText(const TRequestRecord& record, RequestField field) {
+    for (const RecordFieldError& error : RecordFieldErrors(record)) {
+        if (error.field == field)
+            return error.text;
+    }
+    return {};
+}
+
 } // namespace
 
 TRequestGridModel::TRequestGridModel(const TRequestTable& table, QObject* parent)
@@ -76,9 +85,12 @@ QVariant TRequestGridModel::data(const QModelIndex& index, int role) const {
     case ResultIconRole:
     case Qt::AccessibleTextRole:
         return field == RequestField::RESULT ? ResultIconData(record, role) : QVariant();
+    case FieldErrorRole:
+        return FieldErrorText(record, field);
     case Qt::ToolTipRole:
-        return field == RequestField::RESULT && resultToolTip ? QVariant(resultToolTip(index.row()))
-                                                              : QVariant();
+        if (field == RequestField::RESULT)
+            return resultToolTip ? QVariant(resultToolTip(index.row())) : QVariant();
+        return FieldErrorText(record, field);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(IsNumber(field) ? Qt::AlignRight | Qt::AlignVCenter
                                                    : Qt::AlignLeft | Qt::AlignVCenter);

@@ -9,9 +9,12 @@
 // The request list as the grid shows it: one row per record in table order. The "Result"
 // column shows no text; the code of the outcome whose picture it draws is given under
 // `ResultIconRole` (nothing for none), what that outcome means under Qt::AccessibleTextRole.
+// A cell whose field lies outside its range gives why under `FieldErrorRole` and as its tool
+// tip: such a request is refused when it runs, and the user sees which field to mend.
 class TRequestGridModel : public QAbstractTableModel {
 public:
     static constexpr int ResultIconRole = Qt::UserRole + 1;
+    static constexpr int FieldErrorRole = Qt::UserRole + 2;
 
     explicit TRequestGridModel(const TRequestTable& table, QObject* parent = nullptr);
 

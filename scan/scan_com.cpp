@@ -110,8 +110,10 @@ void TScanCOM::ScanBtnClick() {
     PumpEvents();
     try {
         Scan();
-    } catch (const SerialLinkError&) {
-        view_.ShowError(Translate("Error: No com port available ?"));
+    } catch (const SerialLinkError& error) {
+        // The system's reason tells a missing port from one without the rights to open it.
+        view_.ShowError(Translate("Error: No com port available ?") + QStringLiteral(" (") +
+                        QString::fromLocal8Bit(error.what()) + QLatin1Char(')'));
     }
     view_.ShowStatus(Translate("Scanning terminated"));
     view_.SetScanCaption(Translate("Scan"));

@@ -21,6 +21,7 @@ public:
     static constexpr int kMaxAddress = 255;
     // The shortest answer time-out a scan takes; 0 keeps the master's read time-outs.
     static constexpr int kMinAnswerTimeoutMs = 50;
+    static constexpr int kMaxAnswerTimeoutMs = 60000;
     // The most registers a custom probe reads, as over TCP; the master takes no more than 127.
     static constexpr int kMaxProbeRegisters = TScanRequest::kMaxProbeRegisters;
 

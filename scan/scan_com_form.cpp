@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kFormWidth = 360;
-constexpr int kMaxAnswerTimeoutMs = 60000;
 
 QSpinBox* SpinEdit(const char* name, int low, int high, int value, QWidget* parent) {
     auto* edit = new QSpinBox(parent);
@@ -65,7 +64,7 @@ QWidget* TScanCOMForm::BuildRange() {
     grid->setContentsMargins(0, 0, 0, 0);
     StartAdrEdit = SpinEdit("StartAdrEdit", 1, TScanCOM::kMaxAddress, scan_.StartAdr(), range);
     EndAdrEdit = SpinEdit("EndAdrEdit", 1, TScanCOM::kMaxAddress, scan_.EndAdr(), range);
-    AnswerTimeoutEdit = SpinEdit("AnswerTimeoutEdit", 0, kMaxAnswerTimeoutMs, 0, range);
+    AnswerTimeoutEdit = SpinEdit("AnswerTimeoutEdit", 0, TScanCOM::kMaxAnswerTimeoutMs, 0, range);
     AnswerTimeoutEdit->setSingleStep(TScanCOM::kMinAnswerTimeoutMs);
     AnswerTimeoutEdit->setSpecialValueText(Translate("Default"));
     AnswerTimeoutEdit->setSuffix(Translate(" ms"));

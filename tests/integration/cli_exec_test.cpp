@@ -82,7 +82,8 @@ TEST_F(CliExecTest, FailedOutcomesExitWithOne) {
     } rows[] = {
         {Target() + "--slave 1 --function 3 --address 9999 --length 5",
          "result=4\nmessage=Exception\ndata=\n", true},
-        {"--tcp 127.0.0.1:1 --slave 1 --function 3 --address 0", "result=3\nmessage=Connection\n",
+        {"--tcp 127.0.0.1:1 --slave 1 --function 3 --address 0",
+         "result=3\nmessage=Connection: Cannot connect to 127.0.0.1:1: Connection refused\n",
          false},
     };
     for (const auto& row : rows) {
@@ -116,6 +117,14 @@ TEST_F(CliExecTest, FieldsOutsideTheirRangesAreRefusedAndTheLimitsRun) {
         {"--slave 1 --function 3 --address 0 --length -1", "Length -1 out of range (1 to 125)"},
         {"--slave 1 --function 16 --address 0 --length 126", "Length 126 out of range (1 to 125)"},
         {"--slave 1 --function 1 --address 0 --length 251", "Length 251 out of range (1 to 250)"},
+        {"--slave 1 --function 15 --address 0 --length 2000",
+         "Length 2000 out of range (1 to 250)"},
+        {"--slave 1 --function 5 --address 0 --value 2", "Value 2 out of range (0 to 1)"},
+        {"--slave 1 --function 15 --address 0 --value 256", "Value 256 out of range (0 to 1)"},
+        {"--slave 1 --function 3 --address 0 --request-timeout 100",
+         "--request-timeout 100 out of range (500 to 60000)"},
+        {"--slave 1 --function 3 --address 0 --connect-timeout 0",
+         "--connect-timeout 0 out of range (500 to 60000)"},
         {"--slave 255 --function 3 --address 0", nullptr},
         {"--slave 1 --function 3 --address 0 --length 125", nullptr},
         {"--slave 1 --function 1 --address 0 --length 250", nullptr},
@@ -133,6 +142,18 @@ TEST_F(CliExecTest, FieldsOutsideTheirRangesAreRefusedAndTheLimitsRun) {
     }
 }
 
+TEST_F(CliExecTest, HostNamesAndBracketedIPv6AddressesAreTaken) {
+    const std::string port = std::to_string(device_->Port());
+    const std::string read = " --slave 1 --function 3 --address 0";
+    EXPECT_EQ(RunCli("--tcp localhost:" + port + read).status, 0);
+    // Nothing listens on the IPv6 loopback: the message says what failed and why.
+    const CliRun v6 = RunCli("--tcp [::1]:" + port + read);
+    EXPECT_EQ(v6.status, 1);
+    EXPECT_NE(v6.output.find("message=Connection: Cannot connect to ::1:" + port + ": "),
+              std::string::npos)
+        << v6.output;
+}
+
 TEST_F(CliExecTest, BadArgumentsExitWithTwoAndOneLine) {
     const std::string complete = "--slave 1 --function 3 --address 0";
     const std::string rows[] = {
@@ -148,6 +169,9 @@ TEST_F(CliExecTest, BadArgumentsExitWithTwoAndOneLine) {
         Target() + complete + " --slave 2",
         "--tcp :502 " + complete,
         "--tcp 127.0.0.1:70000 " + complete,
+        "--tcp ::1 " + complete,
+        "--tcp [::1 " + complete,
+        "--tcp [::1]x " + complete,
     };
     for (const std::string& arguments : rows) {
         SCOPED_TRACE(arguments);

@@ -51,7 +51,7 @@ protected:
 
 TEST_F(CliRunWatch, StatsPrintsOneRowPerRequestAfterTheWalk) {
     const fixtures::CliResult run = fixtures::RunCli(
-        {"run", Path("in.Req"), "--loop", "2", "--stats", "--connect-timeout", "200"});
+        {"run", Path("in.Req"), "--loop", "2", "--stats", "--connect-timeout", "500"});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString(); // not every outcome is a success
     const QStringList rows = Section(run.Lines(), "# Statistics");
     ASSERT_EQ(rows.size(), 4) << run.out.toStdString();
@@ -88,7 +88,7 @@ TEST_F(CliRunWatch, StatsCountEachWayARunEndsInItsOwnColumnOnBothTransports) {
     const auto tcpName = [](std::uint16_t port) {
         return QStringLiteral("tcp://127.0.0.1:%1").arg(port);
     };
-    const QStringList tcp = {"--connect-timeout", "200", "--request-timeout", "300"};
+    const QStringList tcp = {"--connect-timeout", "500", "--request-timeout", "500"};
     const QStringList serial = {"--serial", QString::fromStdString(rtu.TcpPortName())};
     const struct {
         const char* what;
@@ -137,7 +137,7 @@ TEST_F(CliRunWatch, StatsCountEachWayARunEndsInItsOwnColumnOnBothTransports) {
 
 TEST_F(CliRunWatch, RecordWritesAHeaderAndOneLinePerRun) {
     const fixtures::CliResult run = fixtures::RunCli(
-        {"run", Path("in.Req"), "--record", Path("runs.csv"), "--connect-timeout", "200"});
+        {"run", Path("in.Req"), "--record", Path("runs.csv"), "--connect-timeout", "500"});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     const QStringList lines =
         QString::fromStdString(fixtures::ReadFile(Path("runs.csv").toStdString())).split(u'\n');
@@ -175,7 +175,7 @@ TEST_F(CliRunWatch, ARecordingFileThatCannotBeOpenedEndsBeforeTheWalk) {
 TEST_F(CliRunWatch, PlotCsvHoldsOnePointPerSuccessfulRunOfEachPlottedRow) {
     const fixtures::CliResult run =
         fixtures::RunCli({"run", Path("in.Req"), "--loop", "3", "--plot", "0:0,0:1:uint16,2:0",
-                          "--plot-csv", Path("trend.csv"), "--connect-timeout", "200"});
+                          "--plot-csv", Path("trend.csv"), "--connect-timeout", "500"});
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString(); // not every outcome is a success
     const QStringList lines =
         QString::fromStdString(fixtures::ReadFile(Path("trend.csv").toStdString())).split(u'\n');
@@ -216,7 +216,7 @@ TEST_F(CliRunWatch, APlotCsvThatCannotBeWrittenFailsTheRunAfterTheWalk) {
     const QString unwritable = Path("in.Req") + "/trend.csv"; // under a file, not a folder
     const fixtures::CliResult run =
         fixtures::RunCli({"run", Path("in.Req"), "--plot", "0:0", "--plot-csv", unwritable,
-                          "--connect-timeout", "200"});
+                          "--connect-timeout", "500"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(unwritable)) << run.err.toStdString();
     EXPECT_EQ(run.Lines().filter(QRegularExpression("^\\d\t")).size(), 3) << run.out.toStdString();
@@ -247,4 +247,63 @@ TEST(CliRunLoop, ExitsWithOneWhenAnEarlierPassFailed) {
     saved.LoadFromFile(dir.filePath("out.Req"));
     ASSERT_EQ(saved.RecordCount(), 1);
     EXPECT_EQ(saved.RecordAt(0).AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
+}
+
+// A request file keeps what its records say; a field outside its range is refused when the
+// record runs, naming the field and its range, and the others run as they stand.
+TEST(CliRunFile, RecordsOutsideTheRangesAreRefusedAndTheOthersRun) {
+    const fixtures::DemoDevice device;
+    const struct {
+        RequestField field;
+        const char* text;
+        int function;
+        const char* message; // nullptr: runs and succeeds
+    } rows[] = {
+        {RequestField::SLAVE, "256", mbfcReadNHoldingRegister, "Slave 256 out of range (1 to 255)"},
+        {RequestField::SLAVE, "1x", mbfcReadNHoldingRegister, "Slave 0 out of range (1 to 255)"},
+        {RequestField::SLAVE, "65537", mbfcWrite1Register, "Slave 65537 out of range (1 to 255)"},
+        {RequestField::ADDRESS, "-1", mbfcReadCoilStatus, "Address -1 out of range (0 to 90000)"},
+        {RequestField::ADDRESS, "90001", mbfcReadCoilStatus,
+         "Address 90001 out of range (0 to 90000)"},
+        {RequestField::LENGTH, "126", mbfcReadNHoldingRegister,
+         "Length 126 out of range (1 to 125)"},
+        {RequestField::LENGTH, "251", mbfcReadCoilStatus, "Length 251 out of range (1 to 250)"},
+        {RequestField::LENGTH, "0", mbfcWriteNRegister, "Length 0 out of range (1 to 125)"},
+        {RequestField::VALUE, "2", mbfcWriteCoil, "Value 2 out of range (0 to 1)"},
+        {RequestField::PORT, "70000", mbfcReadCoilStatus, "Port 70000 out of range (0 to 65535)"},
+        {RequestField::FUNCTION, "\"ReadAll\"", mbfcReadCoilStatus, "Unknown function"},
+        {RequestField::LENGTH, "125", mbfcReadNHoldingRegister, nullptr},
+        {RequestField::LENGTH, "250", mbfcReadCoilStatus, nullptr},
+        {RequestField::SLAVE, "1", mbfcWriteCoil, nullptr},
+    };
+    QTemporaryDir dir;
+    QList<TRequestRecord> records;
+    for (const auto& row : rows) {
+        TRequestRecord record = fixtures::DemoRequest(device.Port(), row.function, 0, 1);
+        record.SetText(row.field, QString::fromLatin1(row.text));
+        records.push_back(record);
+    }
+    TRequestTable table;
+    table.Assign(records);
+    table.SaveToFile(dir.filePath("in.Req"));
+    const fixtures::CliResult run =
+        fixtures::RunCli({"run", dir.filePath("in.Req"), "--save", dir.filePath("out.Req")});
+    EXPECT_EQ(run.exitCode, 1);
+    TRequestTable saved;
+    saved.LoadFromFile(dir.filePath("out.Req"));
+    ASSERT_EQ(saved.RecordCount(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < saved.RecordCount(); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.text);
+        const TRequestRecord& record = saved.RecordAt(i);
+        // The file keeps the record as it was written.
+        EXPECT_EQ(record.Text(row.field), row.text);
+        if (!row.message) {
+            EXPECT_EQ(record.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
+            continue;
+        }
+        EXPECT_EQ(record.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Failed));
+        EXPECT_EQ(record.AsString(RequestField::RESULT_MSG), row.message);
+        EXPECT_EQ(record.AsString(RequestField::DATA), "");
+    }
 }

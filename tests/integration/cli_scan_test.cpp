@@ -23,13 +23,14 @@ TEST(CliScan, PrintsTheTcpReportLineByLine) {
         RunCli({"scan", "--tcp", "127.0.0.10", "127.0.0.14", "--port", port, "--slaves", "1-2",
                 "--request-timeout", "500", "--connect-timeout", "500"});
     EXPECT_EQ(all.exitCode, 0);
-    EXPECT_EQ(Report(all), QStringList({"Address 127.0.0.10 -> Connection error",
-                                        "Address 127.0.0.11/1 -> Connected and request ok",
-                                        "Address 127.0.0.11/2 -> Connected but request error",
-                                        "Address 127.0.0.12 -> Connection error",
-                                        "Address 127.0.0.13/1 -> Connected and request ok",
-                                        "Address 127.0.0.13/2 -> Connected but request exception 11",
-                                        "Address 127.0.0.14 -> Connection error"}));
+    EXPECT_EQ(Report(all),
+              QStringList({"Address 127.0.0.10 -> Connection error",
+                           "Address 127.0.0.11/1 -> Connected and request ok",
+                           "Address 127.0.0.11/2 -> Connected but request error",
+                           "Address 127.0.0.12 -> Connection error",
+                           "Address 127.0.0.13/1 -> Connected and request ok",
+                           "Address 127.0.0.13/2 -> Connected but request exception 11",
+                           "Address 127.0.0.14 -> Connection error"}));
     // Progress goes to a terminal only.
     EXPECT_TRUE(all.err.isEmpty());
     const fixtures::CliResult custom =
@@ -39,6 +40,14 @@ TEST(CliScan, PrintsTheTcpReportLineByLine) {
     EXPECT_EQ(Report(custom),
               QStringList({"Custom request is active",
                            "Address 127.0.0.11/1 -> Connected but request exception 2"}));
+}
+
+TEST(CliScan, OneAddressAloneIsTheWholeRange) {
+    const fixtures::DemoDevice device;
+    const fixtures::CliResult run = RunCli(
+        {"scan", "--tcp", "127.0.0.1", "--port", QString::number(device.Port()), "--slaves", "1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Report(run), QStringList({"Address 127.0.0.1/1 -> Connected and request ok"}));
 }
 
 TEST(CliScan, PrintsTheSerialReport) {
@@ -57,13 +66,16 @@ TEST(CliScan, APortThatCannotBeOpenedEndsWith1) {
         RunCli({"scan", "--serial", "/dev/corvanel-no-such-port", "--slaves", "1-2"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_EQ(run.err, "Error: No com port available ?\n");
+    EXPECT_TRUE(run.err.startsWith(
+        "Error: No com port available ? (Cannot open /dev/corvanel-no-such-port: "))
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.count(u'\n'), 1);
 }
 
 TEST(CliScan, BadArgumentsEndWith2AndOneLine) {
     const QStringList rows[] = {
         {"scan"},
-        {"scan", "--tcp", "127.0.0.1"},
+        {"scan", "--tcp"},
         {"scan", "--tcp", "10.0.0.5", "10.0.1.9"},
         {"scan", "--tcp", "10.0.0.5", "10.0.0.4"},
         {"scan", "--tcp", "10.0.0.1", "10.0.0.300"},
@@ -78,6 +90,10 @@ TEST(CliScan, BadArgumentsEndWith2AndOneLine) {
         {"scan", "--serial", "/dev/null", "--port", "502"},
         {"scan", "--serial", "/dev/null", "--slaves", "0-3"},
         {"scan", "--serial", "/dev/null", "--answer-timeout", "-1"},
+        {"scan", "--serial", "/dev/null", "--answer-timeout", "20"},
+        {"scan", "--tcp", "10.0.0.1", "--port", "70000"},
+        {"scan", "--tcp", "10.0.0.1", "10.0.0.2", "--request-timeout", "100"},
+        {"scan", "--tcp", "--port", "502"},
     };
     for (const QStringList& arguments : rows) {
         SCOPED_TRACE(arguments.join(' ').toStdString());

@@ -207,7 +207,7 @@ TEST(MissingSerialPort, EveryRequestGivesMinusOneAndThePortError) {
     SerialSettings settings;
     settings.Port = "/dev/ttyCorvanelMissing";
     executor.Master().SetSettings(settings);
-    for (int function = -1; function < kFunctionCount; ++function) {
+    for (int function = 0; function < kFunctionCount; ++function) {
         const ExecutorResult result = executor.Execute({function, {}, 0, 1, 0, 2, 1});
         EXPECT_EQ(result.outcome, Outcome::Failed) << function;
         EXPECT_EQ(result.answer, "") << function;

@@ -119,7 +119,11 @@ TEST_F(SerialScan, APortThatDoesNotExistIsReportedAndNothingElse) {
     settings.Port = "/dev/corvanel-no-such-port";
     master.SetSettings(settings);
     scan.ScanBtnClick();
-    EXPECT_EQ(view.errors, QStringList{"Error: No com port available ?"});
+    ASSERT_EQ(view.errors.size(), 1);
+    // The system's reason follows, naming the port.
+    EXPECT_TRUE(view.errors.front().startsWith(
+        "Error: No com port available ? (Cannot open /dev/corvanel-no-such-port: "))
+        << view.errors.front().toStdString();
     EXPECT_TRUE(view.report.isEmpty());
     EXPECT_EQ(view.statuses.back(), "Scanning terminated");
     EXPECT_EQ(view.caption, "Scan");

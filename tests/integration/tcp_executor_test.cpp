@@ -63,8 +63,7 @@ TEST_F(TcpExecutorTest, WritesAreReadBack) {
     } rows[] = {
         {"coil on", {mbfcWriteCoil, 20, 1, 1}, {mbfcReadCoilStatus, 20}, "1"},
         {"coil off", {mbfcWriteCoil, 21, 1, 0}, {mbfcReadCoilStatus, 21}, "0"},
-        {"coil value 2 is on", {mbfcWriteCoil, 23, 1, 2}, {mbfcReadCoilStatus, 23}, "1"},
-        {"coil value 256 is off", {mbfcWriteCoil, 24, 1, 256}, {mbfcReadCoilStatus, 24}, "0"},
+        {"coil value 1.9 is on", {mbfcWriteCoil, 23, 1, 1.9f}, {mbfcReadCoilStatus, 23}, "1"},
         {"address 70000 is 4464", {mbfcWrite1Register, 70000, 1, -1}, {2, 4464}, "65535"},
         {"2.9 writes 2", {mbfcWrite1Register, 200, 1, 2.9f}, {2, 200}, "2"},
         {"-2.9 writes -2", {mbfcWrite1Register, 201, 1, -2.9f}, {2, 201}, "65534"},
@@ -93,13 +92,39 @@ TEST_F(TcpExecutorTest, MultipleWritesPutTheirItemsOnTheWire) {
     EXPECT_EQ(coils.sentFrame, "01-00-00-00-00-0A-01-0F-01-F4-00-14-03-FF-FF-0F");
     EXPECT_EQ(coils.receivedFrame, "01-00-00-00-00-06-01-0F-01-F4-00-14");
 
-    // Cut to 126 registers, more than the 123 a Modbus frame allows: a strict device refuses.
-    const RequestRunResult registers = Execute({mbfcWriteNRegister, 600, 200, 7});
+    // 125 registers, more than the 123 a Modbus frame allows: sent whole, a strict device
+    // refuses.
+    const RequestRunResult registers = Execute({mbfcWriteNRegister, 600, 125, 7});
     EXPECT_EQ(registers.outcome, Outcome::Exception);
     EXPECT_EQ(registers.outcomeText, "Exception");
-    EXPECT_TRUE(registers.sentFrame.startsWith("01-00-00-00-01-03-01-10-02-58-00-7E-FC-00-07"));
-    EXPECT_EQ(registers.sentFrame.count(QStringLiteral("00-07")), 126);
+    EXPECT_TRUE(registers.sentFrame.startsWith("01-00-00-00-01-01-01-10-02-58-00-7D-FA-00-07"));
+    EXPECT_EQ(registers.sentFrame.count(QStringLiteral("00-07")), 125);
     EXPECT_EQ(registers.receivedFrame, "01-00-00-00-00-03-01-90-03");
+}
+
+// A length beyond what one request carries is refused whole, never cut to what fits.
+TEST_F(TcpExecutorTest, LengthsBeyondTheirRangeSendNothing) {
+    const struct {
+        TcpRequest request;
+        const char* text;
+    } rows[] = {
+        {{mbfcReadNHoldingRegister, 0, 126}, "Length 126 out of range (1 to 125)"},
+        {{mbfcReadCoilStatus, 0, 251}, "Length 251 out of range (1 to 250)"},
+        {{mbfcWriteNCoil, 0, 2000, 1}, "Length 2000 out of range (1 to 250)"},
+        {{mbfcWriteNRegister, 0, 200, 1}, "Length 200 out of range (1 to 125)"},
+        {{mbfcReadNHoldingRegister, 0, 0}, "Length 0 out of range (1 to 125)"},
+        {{mbfcReadNInputRegister, 0, -1}, "Length -1 out of range (1 to 125)"},
+        {{mbfcWriteCoil, 0, 1, 256}, "Value 256 out of range (0 to 1)"},
+        {{mbfcReadCoilStatus, 0, 1, 0, 256}, "Slave 256 out of range (1 to 255)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const RequestRunResult run = Execute(row.request);
+        EXPECT_EQ(run.outcome, Outcome::Failed);
+        EXPECT_EQ(run.outcomeText, row.text);
+        EXPECT_EQ(run.sentFrame, "");
+        EXPECT_EQ(run.answer, "");
+    }
 }
 
 TEST_F(TcpExecutorTest, ExceptionAnswersAreExceptionOutcomes) {
@@ -108,7 +133,6 @@ TEST_F(TcpExecutorTest, ExceptionAnswersAreExceptionOutcomes) {
         const char* received;
     } rows[] = {
         {{mbfcReadNHoldingRegister, 9999, 5}, "01-00-00-00-00-03-01-83-02"},
-        {{mbfcReadNHoldingRegister, 10, 0}, "01-00-00-00-00-03-01-83-03"},
         {{mbfcWrite1Register, 10000, 1, 5}, "01-00-00-00-00-03-01-86-02"},
         {{mbfcWriteCoil, 10000, 1, 1}, "01-00-00-00-00-03-01-85-02"},
     };
@@ -122,15 +146,14 @@ TEST_F(TcpExecutorTest, ExceptionAnswersAreExceptionOutcomes) {
     }
 }
 
-TEST_F(TcpExecutorTest, LongReadAsksForOneFrameAndFillsTheStorage) {
-    const RequestRunResult run = Execute({mbfcReadNHoldingRegister, 1000, 200});
+TEST_F(TcpExecutorTest, LongestReadShowsExactlyWhatWasRead) {
+    const RequestRunResult run = Execute({mbfcReadNHoldingRegister, 1000, 125});
     EXPECT_EQ(run.outcome, Outcome::Success);
     EXPECT_TRUE(run.sentFrame.endsWith("-03-03-E8-00-7D"));
     const QStringList values = run.answer.split(QLatin1Char('|'));
-    ASSERT_EQ(values.size(), 126);
+    ASSERT_EQ(values.size(), 125);
     EXPECT_EQ(values.front(), "1000");
-    EXPECT_EQ(values[124], "1124");
-    EXPECT_EQ(values.back(), "0");
+    EXPECT_EQ(values.back(), "1124");
 }
 
 TEST_F(TcpExecutorTest, UnknownFunctionSendsNothing) {
@@ -139,7 +162,7 @@ TEST_F(TcpExecutorTest, UnknownFunctionSendsNothing) {
     const ExecutorResult run =
         executor.Execute({-1, QStringLiteral("127.0.0.1"), device_->Port(), 1, 0, 1, 0});
     EXPECT_EQ(run.outcome, Outcome::Failed);
-    EXPECT_EQ(run.outcomeText, "");
+    EXPECT_EQ(run.outcomeText, "Unknown function");
     EXPECT_EQ(run.answer, "");
     EXPECT_TRUE(run.reply.sent.empty());
     EXPECT_FALSE(executor.Client().Connected());
@@ -151,7 +174,8 @@ TEST_F(TcpExecutorTest, NothingListeningIsNoConnection) {
     const RequestRunResult run = fixtures::ExecuteOverTcp(refused.Port(), {2, 0});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(run.outcome, Outcome::NotReached);
-    EXPECT_EQ(run.outcomeText, "Connection");
+    EXPECT_TRUE(run.outcomeText.startsWith("Connection: ")) << run.outcomeText.toStdString();
+    EXPECT_TRUE(run.outcomeText.endsWith("Connection refused")) << run.outcomeText.toStdString();
     EXPECT_EQ(run.answer, "");
 }
 

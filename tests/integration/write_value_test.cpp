@@ -116,12 +116,14 @@ TEST_P(WriteValueTest, CoilsFollowTheSameRule) {
         float value;
         const char* read; // the coils after a write that switched them off first
     } cases[] = {
-        {"single 2.9 is on", mbfcWriteCoil, 2.9f, "1"},
-        {"single -1 is on", mbfcWriteCoil, -1.0f, "1"},
-        {"single 256 is off", mbfcWriteCoil, 256.0f, "0"},
+        {"single 1.9 is on", mbfcWriteCoil, 1.9f, "1"},
         {"single 0.9 is off", mbfcWriteCoil, 0.9f, "0"},
+        {"single 2.9 refused", mbfcWriteCoil, 2.9f, "0"},
+        {"single -1 refused", mbfcWriteCoil, -1.0f, "0"},
+        {"single 256 refused", mbfcWriteCoil, 256.0f, "0"},
         {"multiple 1 are on", mbfcWriteNCoil, 1.0f, "1|1"},
         {"multiple 1.9 are on", mbfcWriteNCoil, 1.9f, "1|1"},
+        {"multiple 2 refused", mbfcWriteNCoil, 2.0f, "0|0"},
         {"single NaN refused", mbfcWriteCoil, kNaN, "0"},
         {"multiple inf refused", mbfcWriteNCoil, kInfinity, "0|0"},
     };

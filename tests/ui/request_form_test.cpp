@@ -95,35 +95,34 @@ TEST(RequestFormTest, OkAndEnterGiveTheCheckedBitAsTheValueOfWriteCoil) {
     }
 }
 
-TEST(RequestFormTest, TypedNumbersAreLimitedOnConfirming) {
-    TRequestForm form;
-    Edit(form, [](TRequestForm& editor) {
-        Retype(editor.SlaveAdrEdit, "300");
-        Retype(editor.IPPortEdit, "abc");
-        QTest::keyClick(editor.IPPortEdit, Qt::Key_Return);
-    });
-    EXPECT_EQ(form.Editor().SlaveAdrEdit.Value(), 255);
-    EXPECT_EQ(form.Editor().IPPortEdit.Value(), 0);
-}
-
-TEST(RequestFormTest, NumberFieldsShowTheirRangeAndTheValueTheyStore) {
+// A number outside its field's range is refused by "Ok" with a text naming the field and its
+// range; the field keeps what was typed, the dialog stays open, nothing is brought into range.
+TEST(RequestFormTest, NumbersOutOfRangeAreRefusedNamingTheFieldAndItsRange) {
     struct Case {
         QLineEdit* TRequestForm::*edit;
         const char* typed;
-        const char* shown;
         const char* range;
+        const char* refusal;
     };
     const Case cases[] = {
-        {&TRequestForm::SlaveAdrEdit, "300", "255", "From 1 to 255"},
-        {&TRequestForm::VarLengthEdit, "99999", "250", "From 1 to 250"},
-        {&TRequestForm::IPPortEdit, "70000", "65535", "From 0 to 65535"},
-        {&TRequestForm::VarAdrEdit, "-3", "0", "From 0 to 90000"},
+        {&TRequestForm::SlaveAdrEdit, "300", "From 1 to 255", "Slave 300 out of range (1 to 255)"},
+        {&TRequestForm::VarLengthEdit, "99999", "From 1 to 250",
+         "Length 99999 out of range (1 to 250)"},
+        {&TRequestForm::IPPortEdit, "70000", "From 0 to 65535",
+         "Port 70000 out of range (0 to 65535)"},
+        {&TRequestForm::VarAdrEdit, "-3", "From 0 to 90000",
+         "Address -3 out of range (0 to 90000)"},
+        {&TRequestForm::SlaveAdrEdit, "abc", "From 1 to 255",
+         "Slave needs a whole number from 1 to 255"},
     };
     TRequestForm form;
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         QString range;
         QString afterLeaving;
-        Edit(form, [&](TRequestForm& editor) {
+        QString refusal;
+        bool stayedOpen = false;
+        const int result = Edit(form, [&](TRequestForm& editor) {
             QLineEdit* edit = editor.*c.edit;
             range = edit->toolTip();
             editor.activateWindow(); // focus moves only in the active window
@@ -132,19 +131,31 @@ TEST(RequestFormTest, NumberFieldsShowTheirRangeAndTheValueTheyStore) {
             edit->setFocus();
             editor.NameEdit->setFocus(); // leaving the field
             afterLeaving = edit->text();
-            Retype(edit, c.typed);
+            uitest::WhenModalAppears<QMessageBox>(
+                [&refusal](QMessageBox& box) { refusal = box.text(); });
             QTest::keyClick(edit, Qt::Key_Return);
-        });
-        EXPECT_EQ(range, c.range);
-        EXPECT_EQ(afterLeaving, c.shown) << c.typed;
-        EXPECT_EQ((form.*c.edit)->text(), c.shown) << c.typed;
-        QString reopened;
-        Edit(form, [&](TRequestForm& editor) {
-            reopened = (editor.*c.edit)->text();
+            stayedOpen = editor.isVisible();
             QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
         });
-        EXPECT_EQ(reopened, c.shown) << c.typed;
+        EXPECT_EQ(result, TRequestEditor::kModalCancel);
+        EXPECT_EQ(range, c.range);
+        EXPECT_EQ(afterLeaving, c.typed);
+        EXPECT_EQ(refusal, c.refusal);
+        EXPECT_TRUE(stayedOpen);
     }
+}
+
+TEST(RequestFormTest, AMendedNumberIsTakenAfterARefusal) {
+    TRequestForm form;
+    const int result = Edit(form, [](TRequestForm& editor) {
+        Retype(editor.SlaveAdrEdit, "300");
+        uitest::WhenModalAppears<QMessageBox>([](QMessageBox&) {});
+        QTest::keyClick(editor.SlaveAdrEdit, Qt::Key_Return);
+        Retype(editor.SlaveAdrEdit, "17");
+        QTest::keyClick(editor.SlaveAdrEdit, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, TRequestEditor::kModalOk);
+    EXPECT_EQ(form.Editor().SlaveAdrEdit.Value(), 17);
 }
 
 TEST(RequestFormTest, TheModelButtonsWaitForTheModels) {
@@ -184,6 +195,8 @@ TEST(RequestFormTest, NoFunctionKeepsTheDialogOpenOnOk) {
     TRequestForm form;
     TRequestRecord record;
     record.SetString(RequestField::FUNCTION, "Unknown");
+    record.SetInteger(RequestField::SLAVE, 1);
+    record.SetInteger(RequestField::LENGTH, 1);
     form.Editor().LoadFromRecord(record);
     const int result = Edit(form, [](TRequestForm& editor) {
         QTest::mouseClick(editor.OkBtn, Qt::LeftButton);

@@ -157,16 +157,16 @@ TEST_F(TcpTransferFormTest, PresetsCarryTheTimeoutsWhenTheyHoldThem) {
 
     const QString transferPreset = QString::fromStdString(dir.File("transfer.Ip"));
     fixtures::WriteFile(transferPreset.toStdString(),
-                        "[Main]\r\nSlave=3\r\nReqTimeout=100\r\nConnectTimeout=70000\r\n");
+                        "[Main]\r\nSlave=3\r\nReqTimeout=600\r\nConnectTimeout=60000\r\n");
     form.LoadPreset(transferPreset);
     EXPECT_EQ(form.SlaveAdrEdit->value(), 3);
-    EXPECT_EQ(timeouts.RequestTimeout(), 500);
+    EXPECT_EQ(timeouts.RequestTimeout(), 600);
     EXPECT_EQ(timeouts.ConnectTimeout(), 60000);
 
     const QString saved = QString::fromStdString(dir.File("saved.Ip"));
     form.SavePreset(saved);
     QString text = QString::fromStdString(fixtures::ReadFile(saved.toStdString()));
-    EXPECT_EQ(text.remove(u'\r'), "[Main]\nIP=127.0.0.1\nPort=502\nSlave=3\nReqTimeout=500\n"
+    EXPECT_EQ(text.remove(u'\r'), "[Main]\nIP=127.0.0.1\nPort=502\nSlave=3\nReqTimeout=600\n"
                                   "ConnectTimeout=60000\n");
 }
 

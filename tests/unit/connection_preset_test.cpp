@@ -51,7 +51,7 @@ TEST_F(ConnectionPresetTest, AFolderThatCannotBeCreatedIsReported) {
     EXPECT_THROW(SaveConnectionPreset(Path(), editor), IniFileError);
 }
 
-TEST_F(ConnectionPresetTest, LoadingTakesTheKeysWithDefaultsAndLimits) {
+TEST_F(ConnectionPresetTest, LoadingTakesTheKeysWithDefaults) {
     struct Case {
         const char* text; // nullptr: no file
         const char* ip;
@@ -61,8 +61,8 @@ TEST_F(ConnectionPresetTest, LoadingTakesTheKeysWithDefaultsAndLimits) {
     const Case cases[] = {
         {nullptr, "127.0.0.1", 502, 1},
         {"[Main]\nIP=10.1.2.3\n", "10.1.2.3", 502, 1},
-        {"[Main]\nIP=10.1.2.3\nPort=70000\nSlave=0\nReqTimeout=5\n", "10.1.2.3", 65535, 1},
-        {"[Main]\nPort=\nSlave=\n", "127.0.0.1", 0, 1},
+        {"[Main]\nIP=10.1.2.3\nPort=65535\nSlave=255\nReqTimeout=5\n", "10.1.2.3", 65535, 255},
+        {"[Main]\nPort=\nSlave=7\n", "127.0.0.1", 0, 7},
         {"[main]\nip=10.4.5.6\nport=1502\nslave=17\n", "10.4.5.6", 1502, 17},
     };
     for (const Case& c : cases) {
@@ -91,6 +91,28 @@ TEST_F(ConnectionPresetTest, ANumberThatIsNoIntegerStopsTheLoadWhereItStands) {
     EXPECT_EQ(editor.IPAdrEdit.Address(), "10.1.2.3");
     EXPECT_EQ(editor.IPPortEdit.Value(), 502);
     EXPECT_EQ(editor.SlaveAdrEdit.Value(), 9);
+}
+
+// A number outside its range is refused, never brought into it; the fields before it are set.
+TEST_F(ConnectionPresetTest, ANumberOutOfRangeStopsTheLoadNamingItsRange) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"[Main]\nPort=70000\n", "Port 70000 out of range (0 to 65535)"},
+        {"[Main]\nPort=-1\n", "Port -1 out of range (0 to 65535)"},
+        {"[Main]\nSlave=0\n", "Slave 0 out of range (1 to 255)"},
+        {"[Main]\nSlave=\n", "Slave 0 out of range (1 to 255)"},
+        {"[Main]\nSlave=256\n", "Slave 256 out of range (1 to 255)"},
+    };
+    for (const auto& [text, message] : cases) {
+        WriteFile(path, text);
+        editor.SlaveAdrEdit.SetValue(9);
+        try {
+            LoadConnectionPreset(Path(), editor);
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const PresetConversionError& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+        EXPECT_EQ(editor.SlaveAdrEdit.Value(), 9) << text;
+    }
 }
 
 TEST_F(ConnectionPresetTest, AnIncompleteIpAddressIsReportedAndChangesNothing) {

@@ -1,5 +1,6 @@
 #include "requests/grid_columns.h"
 #include "requests/request_grid_model.h"
+#include "tests/fixtures/records.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +65,23 @@ TEST(RequestGridModelTest, ColumnsTitlesAndCells) {
     EXPECT_EQ(cell(RequestField::RESULT, Qt::AccessibleTextRole).toString(),
               "no connection or no answer");
     EXPECT_FALSE(cell(RequestField::NAME, TRequestGridModel::ResultIconRole).isValid());
+}
+
+TEST(RequestGridModel, AFieldOutOfRangeIsMarkedWithWhyAndTheOthersAreNot) {
+    TRequestTable table;
+    TRequestRecord record = fixtures::RequestRecord({.function = mbfcReadNHoldingRegister});
+    record.SetText(RequestField::SLAVE, "300");
+    record.SetText(RequestField::LENGTH, "126");
+    table.Assign({record});
+    TRequestGridModel model(table);
+    const auto cell = [&](RequestField field, int role) {
+        return model.data(model.index(0, TRequestGridModel::FieldColumn(field)), role);
+    };
+    EXPECT_EQ(cell(RequestField::SLAVE, Qt::DisplayRole).toString(), "300"); // as stored
+    EXPECT_EQ(cell(RequestField::SLAVE, TRequestGridModel::FieldErrorRole).toString(),
+              "Slave 300 out of range (1 to 255)");
+    EXPECT_EQ(cell(RequestField::LENGTH, Qt::ToolTipRole).toString(),
+              "Length 126 out of range (1 to 125)");
+    EXPECT_FALSE(cell(RequestField::ADDRESS, TRequestGridModel::FieldErrorRole).isValid());
+    EXPECT_FALSE(cell(RequestField::PORT, Qt::ToolTipRole).isValid());
 }

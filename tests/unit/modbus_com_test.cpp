@@ -151,31 +151,36 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"register_2_9", mbfcWrite1Register, 1, 2.9f, "01 06 00 00 00 02"},
         WriteCase{"register_minus_1_5", mbfcWrite1Register, 1, -1.5f, "01 06 00 00 ff ff"},
         WriteCase{"register_1e10", mbfcWrite1Register, 1, 1e10f, "01 06 00 00 e4 00"},
-        WriteCase{"coil_2_is_on", mbfcWriteCoil, 1, 2.0f, "01 05 00 00 ff 00"},
-        WriteCase{"coil_256_is_off", mbfcWriteCoil, 1, 256.0f, "01 05 00 00 00 00"},
+        WriteCase{"coil_1_is_on", mbfcWriteCoil, 1, 1.0f, "01 05 00 00 ff 00"},
+        WriteCase{"coil_0_9_is_off", mbfcWriteCoil, 1, 0.9f, "01 05 00 00 00 00"},
         WriteCase{"registers_7", mbfcWriteNRegister, 3, 7.0f,
                   "01 10 00 00 00 03 06 00 07 00 07 00 07"},
         WriteCase{"coils_1_are_on", mbfcWriteNCoil, 10, 1.0f, "01 0f 00 00 00 0a 02 ff 03"},
-        WriteCase{"coils_2_are_off", mbfcWriteNCoil, 10, 2.0f, "01 0f 00 00 00 0a 02 00 00"}),
+        WriteCase{"coils_0_are_off", mbfcWriteNCoil, 10, 0.0f, "01 0f 00 00 00 0a 02 00 00"}),
     fixtures::CaseName<WriteCase>);
 
-// Requests that never reach the master leave no outcome text of an earlier request behind.
-TEST_F(SerialExecutorTest, RequestsThatNeverReachTheMasterHaveNoOutcomeText) {
-    link->answers.push_back(Bytes("01 03 04 00 2a ff fe 1b 8b"));
-    ASSERT_EQ(Run(mbfcReadNHoldingRegister, 2), Outcome::Success);
-    ASSERT_EQ(OutcomeText(), "Ok");
-    EXPECT_EQ(Run(-1, 2), Outcome::Failed);
-    EXPECT_EQ(OutcomeText(), "");
-    EXPECT_EQ(Run(kFunctionCount, 2), Outcome::Failed);
-    EXPECT_EQ(Run(mbfcWrite1Register, 1, std::numeric_limits<float>::quiet_NaN()), Outcome::Failed);
-    EXPECT_EQ(Run(mbfcWriteNCoil, 2, std::numeric_limits<float>::infinity()), Outcome::Failed);
-    EXPECT_EQ(OutcomeText(), "");
-    EXPECT_EQ(link->written.size(), 1u);
-}
-
-TEST_F(SerialExecutorTest, UnknownFunctionStillOpensThePort) {
-    EXPECT_EQ(Run(-1, 1), Outcome::Failed);
-    EXPECT_TRUE(link->open);
+// Requests refused before the master say why, and nothing of them reaches the line: the port
+// is not even opened.
+TEST_F(SerialExecutorTest, RequestsThatNeverReachTheMasterSayWhy) {
+    const struct {
+        int function;
+        std::int32_t length;
+        float value;
+        const char* text;
+    } rows[] = {
+        {-1, 2, 0, "Unknown function"},
+        {kFunctionCount, 2, 0, "Unknown function"},
+        {mbfcWrite1Register, 1, std::numeric_limits<float>::quiet_NaN(), "Value out of range"},
+        {mbfcWriteNCoil, 2, std::numeric_limits<float>::infinity(), "Value out of range"},
+        {mbfcWriteCoil, 1, 2, "Value 2 out of range (0 to 1)"},
+        {mbfcWriteNCoil, 10, 256, "Value 256 out of range (0 to 1)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Run(row.function, row.length, row.value), Outcome::Failed);
+        EXPECT_EQ(OutcomeText(), row.text);
+    }
+    EXPECT_FALSE(link->open);
     EXPECT_TRUE(link->written.empty());
 }
 
@@ -201,18 +206,24 @@ TEST_F(SerialExecutorTest, PortErrorDuringTheExchangeIsCaught) {
     EXPECT_EQ(OutcomeText(), "No answer");
 }
 
-// Lengths beyond what the frames hold are refused by the master; the text never covers more
-// items than went on the wire.
-TEST_F(SerialExecutorTest, LengthIsHandedOverAsItsLow16Bits) {
-    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 128), Outcome::Failed);
-    EXPECT_EQ(OutcomeText(), "");
-    EXPECT_EQ(Run(mbfcWriteNRegister, 126, 1), Outcome::Failed);
-    EXPECT_EQ(Run(mbfcReadCoilStatus, -1), Outcome::Failed);
+// A length beyond its range is refused whole, with the reason; nothing reaches the line.
+TEST_F(SerialExecutorTest, LengthsBeyondTheirRangeAreRefused) {
+    const struct {
+        int function;
+        int length;
+        const char* text;
+    } rows[] = {
+        {mbfcReadNHoldingRegister, 128, "Length 128 out of range (1 to 125)"},
+        {mbfcWriteNRegister, 126, "Length 126 out of range (1 to 125)"},
+        {mbfcReadCoilStatus, -1, "Length -1 out of range (1 to 250)"},
+        {mbfcReadNHoldingRegister, 65537, "Length 65537 out of range (1 to 125)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Run(row.function, row.length, 1), Outcome::Failed);
+        EXPECT_EQ(OutcomeText(), row.text);
+    }
     EXPECT_TRUE(link->written.empty());
-    link->answers.push_back(fixtures::WithCrc(Bytes("01 03 02 00 05")));
-    EXPECT_EQ(Run(mbfcReadNHoldingRegister, 65537), Outcome::Success);
-    EXPECT_EQ(answer, "5");
-    EXPECT_EQ(Hex(link->written.back()).substr(0, 17), "01 03 00 00 00 01");
 }
 
 TEST_F(SerialExecutorTest, FreeStoresTheSettings) {

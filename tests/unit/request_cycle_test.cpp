@@ -383,6 +383,7 @@ TEST(RequestCyclePollInterval, RunsOfALoopFollowEachOtherByTheInterval) {
         TRequestTable table;
         table.Append();
         table.Edited().SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
+        table.Edited().SetInteger(RequestField::SLAVE, 1);
         table.Edited().SetInteger(RequestField::LENGTH, 1);
         table.Post();
         FakeView view;

@@ -112,6 +112,8 @@ TEST(RequestEditorTest, AnIncompleteAddressIsNeverStored) {
         TRequestRecord record;
         record.SetString(RequestField::IP, address);
         record.SetString(RequestField::FUNCTION, "ReadCoilStatus");
+        record.SetInteger(RequestField::SLAVE, 1);
+        record.SetInteger(RequestField::LENGTH, 1);
         editor.LoadFromRecord(record);
         EXPECT_EQ(editor.IPAdrEdit.Text(), "10.0.0.1");
         view.user = [](TRequestEditor& e) { EXPECT_TRUE(e.Confirm()); };
@@ -121,34 +123,72 @@ TEST(RequestEditorTest, AnIncompleteAddressIsNeverStored) {
     }
 }
 
-TEST(RequestEditorTest, ConfirmOrCancelShowsTheValueEveryNumberFieldStores) {
+TEST(RequestEditorTest, ConfirmRefusesANumberItCannotStoreAndChangesNothing) {
     struct Case {
         TNumberField TRequestEditor::*field;
         int function;
         const char* typed;
+        const char* refusal; // nullptr: taken, shown as its value
         const char* shown;
     };
     const Case cases[] = {
-        {&TRequestEditor::SlaveAdrEdit, mbfcReadCoilStatus, "300", "255"},
-        {&TRequestEditor::SlaveAdrEdit, mbfcReadCoilStatus, " 7 ", "7"},
-        {&TRequestEditor::VarLengthEdit, mbfcReadCoilStatus, "99999", "250"},
-        {&TRequestEditor::VarLengthEdit, mbfcReadNHoldingRegister, "99999", "125"},
-        {&TRequestEditor::IPPortEdit, mbfcReadCoilStatus, "abc", "0"},
-        {&TRequestEditor::VarAdrEdit, mbfcReadCoilStatus, "-5", "0"},
-        {&TRequestEditor::ValueEdit, mbfcWrite1Register, "40000", "32767"},
+        {&TRequestEditor::SlaveAdrEdit, mbfcReadCoilStatus, "300",
+         "Slave 300 out of range (1 to 255)", "300"},
+        {&TRequestEditor::SlaveAdrEdit, mbfcReadCoilStatus, "0", "Slave 0 out of range (1 to 255)",
+         "0"},
+        {&TRequestEditor::SlaveAdrEdit, mbfcReadCoilStatus, " 7 ", nullptr, "7"},
+        {&TRequestEditor::VarLengthEdit, mbfcReadCoilStatus, "250", nullptr, "250"},
+        {&TRequestEditor::VarLengthEdit, mbfcReadNHoldingRegister, "126",
+         "Length 126 out of range (1 to 125)", "126"},
+        {&TRequestEditor::IPPortEdit, mbfcReadCoilStatus, "abc",
+         "Port needs a whole number from 0 to 65535", "abc"},
+        {&TRequestEditor::VarAdrEdit, mbfcReadCoilStatus, "-5",
+         "Address -5 out of range (0 to 90000)", "-5"},
+        {&TRequestEditor::VarAdrEdit, mbfcReadCoilStatus, "65537", nullptr, "65537"},
+        {&TRequestEditor::ValueEdit, mbfcWrite1Register, "40000",
+         "Value 40000 out of range (-32768 to 32767)", "40000"},
+        // A field the function leaves off is not the user's to mend.
+        {&TRequestEditor::ValueEdit, mbfcReadCoilStatus, "40000", nullptr, "32767"},
     };
-    for (const bool confirm : {true, false}) {
-        for (const Case& c : cases) {
-            TRequestEditor editor;
-            editor.SelectFunction(c.function);
-            (editor.*c.field).SetText(c.typed);
-            if (confirm)
-                EXPECT_TRUE(editor.Confirm());
-            else
-                editor.Cancel();
-            EXPECT_EQ((editor.*c.field).Text(), c.shown) << c.typed << " " << confirm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TRequestEditor editor;
+        editor.SelectFunction(c.function);
+        (editor.*c.field).SetText(c.typed);
+        EXPECT_EQ(editor.Confirm(), c.refusal == nullptr);
+        const std::optional<TNumberRefusal> refusal = editor.NumberRefusal();
+        if (c.refusal) {
+            ASSERT_TRUE(refusal);
+            EXPECT_EQ(refusal->field, &(editor.*c.field));
+            EXPECT_EQ(refusal->text, c.refusal);
         }
+        EXPECT_EQ((editor.*c.field).Text(), c.shown);
     }
+}
+
+TEST(RequestEditorTest, CancelShowsTheValueEveryNumberFieldStores) {
+    TRequestEditor editor;
+    editor.SlaveAdrEdit.SetText("300");
+    editor.IPPortEdit.SetText("abc");
+    editor.Cancel();
+    EXPECT_EQ(editor.SlaveAdrEdit.Text(), "255");
+    EXPECT_EQ(editor.IPPortEdit.Text(), "0");
+}
+
+TEST(RequestEditorTest, TheSerialEditorLeavesThePortAlone) {
+    struct View : TRequestEditorView {
+        TRequestEditor* editor = nullptr;
+        bool confirmed = false;
+        void Execute() override { confirmed = editor->Confirm(); }
+    } view;
+    TRequestEditor editor;
+    view.editor = &editor;
+    editor.SetView(&view);
+    editor.IPPortEdit.SetText("70000");
+    editor.EditIPReq();
+    EXPECT_FALSE(view.confirmed);
+    editor.EditCOMReq();
+    EXPECT_TRUE(view.confirmed);
 }
 
 TEST(RequestEditorTest, StartsWithTheDefaultsAndTheFirstFunction) {
@@ -257,22 +297,22 @@ TEST(RequestEditorTest, EditComHidesTheIpPanelAndAWindowClosedByItsFrameCancels)
     EXPECT_EQ(editor.EditIPReq(), TRequestEditor::kModalCancel);
 }
 
-TEST(RequestEditorTest, LoadingARecordLimitsAndRoundsItsNumbers) {
+TEST(RequestEditorTest, LoadingARecordKeepsItsLengthAndRoundsItsValue) {
     struct Case {
         const char* function;
         const char* length;
         const char* value;
-        int expectedLength;
+        const char* expectedLength;
         int expectedValue;
         bool expectedBit;
     };
     const Case cases[] = {
-        {"ReadCoilStatus", "200", "2.5", 200, 2, false},
-        {"ReadNHoldingRegister", "200", "3.5", 125, 4, false},
-        {"WriteCoil", "1", "1.4", 1, 9, true}, // coil writes leave the value field alone
-        {"WriteNCoil", "3", "0.5", 3, 9, false},
-        {"Write1Register", "1", "1E20", 1, 32767, false},
-        {"WriteNRegister", "1", "-40000", 1, -32768, false},
+        {"ReadCoilStatus", "200", "2.5", "200", 2, false},
+        {"ReadNHoldingRegister", "200", "3.5", "200", 4, false}, // "Ok" refuses it
+        {"WriteCoil", "1", "1.4", "1", 9, true}, // coil writes leave the value field alone
+        {"WriteNCoil", "3", "0.5", "3", 9, false},
+        {"Write1Register", "1", "1E20", "1", 32767, false},
+        {"WriteNRegister", "1", "-40000", "1", -32768, false},
     };
     for (const Case& c : cases) {
         TRequestEditor editor;
@@ -284,7 +324,7 @@ TEST(RequestEditorTest, LoadingARecordLimitsAndRoundsItsNumbers) {
         record.SetString(RequestField::VALUE, c.value);
         editor.LoadFromRecord(record);
         SCOPED_TRACE(c.function);
-        EXPECT_EQ(editor.VarLengthEdit.Value(), c.expectedLength);
+        EXPECT_EQ(editor.VarLengthEdit.Text(), c.expectedLength);
         EXPECT_EQ(editor.BitCBox.checked, c.expectedBit);
         EXPECT_EQ(editor.ValueEdit.Value(), c.expectedValue);
     }
@@ -294,7 +334,7 @@ TEST(RequestEditorTest, LoadingARecordFillsEveryFieldAndStoringGivesItBack) {
     TRequestRecord record;
     record.SetString(RequestField::IP, "10.0.0.7");
     record.SetInteger(RequestField::PORT, 1502);
-    record.SetInteger(RequestField::SLAVE, 300);
+    record.SetInteger(RequestField::SLAVE, 200);
     record.SetString(RequestField::FUNCTION, "ReadNInputRegister");
     record.SetInteger(RequestField::ADDRESS, 100);
     record.SetInteger(RequestField::LENGTH, 10);
@@ -307,16 +347,32 @@ TEST(RequestEditorTest, LoadingARecordFillsEveryFieldAndStoringGivesItBack) {
     TRequestEditor editor;
     editor.LoadFromRecord(record);
     EXPECT_EQ(editor.IPAdrEdit.Address(), "10.0.0.7");
-    EXPECT_EQ(editor.SlaveAdrEdit.Value(), 255);
+    EXPECT_EQ(editor.SlaveAdrEdit.Value(), 200);
     EXPECT_EQ(editor.FunctionIndex(), mbfcReadNInputRegister);
     EXPECT_TRUE(editor.SwapCBox.checked);
     EXPECT_EQ(editor.NameResult, "a|b");
 
     TRequestRecord stored;
     editor.StoreIntoRecord(stored);
-    record.SetInteger(RequestField::SLAVE, 255);
     record.Clear(RequestField::RESULT); // the outcome is not the editor's
     EXPECT_EQ(stored, record);
+}
+
+TEST(RequestEditorTest, ARecordOutsideTheRangesIsShownAsStoredAndRefusedByOk) {
+    TRequestRecord record;
+    record.SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
+    record.SetInteger(RequestField::PORT, 70000);
+    record.SetInteger(RequestField::SLAVE, 300);
+    record.SetInteger(RequestField::ADDRESS, 5);
+    record.SetInteger(RequestField::LENGTH, 10);
+    TRequestEditor editor;
+    editor.LoadFromRecord(record);
+    EXPECT_EQ(editor.IPPortEdit.Text(), "70000");
+    EXPECT_EQ(editor.SlaveAdrEdit.Text(), "300");
+    EXPECT_FALSE(editor.Confirm());
+    EXPECT_EQ(editor.NumberRefusal()->text, "Port 70000 out of range (0 to 65535)");
+    editor.IPPortEdit.SetText("502");
+    EXPECT_EQ(editor.NumberRefusal()->text, "Slave 300 out of range (1 to 255)");
 }
 
 TEST(RequestEditorTest, AnUnknownFunctionSelectsNone) {

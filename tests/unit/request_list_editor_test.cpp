@@ -50,6 +50,7 @@ protected:
         table.Edited().SetString(RequestField::NAME, name);
         table.Edited().SetInteger(RequestField::SLAVE, slave);
         table.Edited().SetString(RequestField::FUNCTION, "ReadCoilStatus");
+        table.Edited().SetInteger(RequestField::LENGTH, 1);
         table.Post();
     }
 

@@ -82,6 +82,7 @@ protected:
             table.Edited().SetString(RequestField::NAME, name);
             table.Edited().SetInteger(RequestField::SLAVE, 1);
             table.Edited().SetString(RequestField::FUNCTION, "ReadNHoldingRegister");
+            table.Edited().SetInteger(RequestField::LENGTH, 1);
             table.Edited().SetInteger(RequestField::ADDRESS, 100);
             table.Post();
         }

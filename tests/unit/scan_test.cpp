@@ -185,7 +185,8 @@ TEST_F(SerialScanFaults, ARateThePortRefusesEndsTheScanAndTheRateComesBack) {
     link->failConfigure = true;
     scan.TryAllSpeed = true;
     scan.ScanBtnClick();
-    EXPECT_EQ(view.errors, QStringList{"Error: No com port available ?"});
+    EXPECT_EQ(view.errors,
+              QStringList{"Error: No com port available ? (the driver refused the settings)"});
     EXPECT_TRUE(view.report.isEmpty());
     EXPECT_EQ(master.Settings().BaudRate, br9600);
     EXPECT_EQ(view.caption, "Scan");

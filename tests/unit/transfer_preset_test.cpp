@@ -11,13 +11,13 @@ namespace {
 TEST(TransferPresetTest, ReadsEveryKeyAndLeavesAbsentTimeoutsUnset) {
     fixtures::TempDir dir;
     const std::string full = dir.File("full.Ip");
-    fixtures::WriteFile(full, "[Main]\r\nIP=10.0.0.7\r\nPort=1502\r\nSlave=9\r\nReqTimeout=100\r\n"
+    fixtures::WriteFile(full, "[Main]\r\nIP=10.0.0.7\r\nPort=1502\r\nSlave=9\r\nReqTimeout=700\r\n"
                               "ConnectTimeout=3000\r\n");
     const TransferPreset preset = LoadTransferPreset(QString::fromStdString(full));
     EXPECT_EQ(preset.ip, "10.0.0.7");
     EXPECT_EQ(preset.port, 1502);
     EXPECT_EQ(preset.slave, 9);
-    EXPECT_EQ(preset.requestTimeout, 100);
+    EXPECT_EQ(preset.requestTimeout, 700);
     EXPECT_EQ(preset.connectTimeout, 3000);
 
     // As the request editor saves it.
@@ -39,6 +39,26 @@ TEST(TransferPresetTest, ATimeoutThatIsNoNumberIsAConversionError) {
     const std::string path = dir.File("bad.Ip");
     fixtures::WriteFile(path, "[Main]\r\nReqTimeout=fast\r\n");
     EXPECT_THROW(LoadTransferPreset(QString::fromStdString(path)), PresetConversionError);
+}
+
+TEST(TransferPresetTest, ANumberOutOfRangeIsAConversionErrorNamingTheKey) {
+    fixtures::TempDir dir;
+    const std::string path = dir.File("bad.Ip");
+    const std::pair<const char*, const char*> cases[] = {
+        {"[Main]\r\nReqTimeout=100\r\n", "ReqTimeout 100 out of range (500 to 60000)"},
+        {"[Main]\r\nConnectTimeout=0\r\n", "ConnectTimeout 0 out of range (500 to 60000)"},
+        {"[Main]\r\nPort=65536\r\n", "Port 65536 out of range (0 to 65535)"},
+        {"[Main]\r\nSlave=300\r\n", "Slave 300 out of range (1 to 255)"},
+    };
+    for (const auto& [text, message] : cases) {
+        fixtures::WriteFile(path, text);
+        try {
+            LoadTransferPreset(QString::fromStdString(path));
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const PresetConversionError& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
 }
 
 TEST(TransferPresetTest, SavesFiveKeysInOrderAndKeepsOthers) {
