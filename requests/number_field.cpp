@@ -19,6 +19,7 @@ int TNumberField::Value() const {
 
 void TNumberField::SetValue(int value) {
     text_ = QString::number(Limit(value));
+    typed_ = false;
 }
 
 int TNumberField::Limit(long long value) const {

@@ -10,10 +10,21 @@ public:
     TNumberField(int minimum, int maximum, int initial);
 
     const QString& Text() const { return text_; }
-    void SetText(const QString& text) { text_ = text; }
+    // The user's text: the field is typed into.
+    void SetText(const QString& text) {
+        text_ = text;
+        typed_ = true;
+    }
+    // A stored value shown as its text, not limited: not typed.
+    void ShowStored(const QString& text) {
+        text_ = text;
+        typed_ = false;
+    }
+    // Whether the user typed the text since the program last set it.
+    bool Typed() const { return typed_; }
 
     int Value() const;
-    // A value set by the program is limited to the range before it is shown.
+    // A value set by the program is limited to the range before it is shown; not typed.
     void SetValue(int value);
 
     int Minimum() const { return minimum_; }
@@ -33,5 +44,6 @@ private:
     int minimum_;
     int maximum_;
     QString text_;
+    bool typed_ = false;
     bool enabled_ = true;
 };

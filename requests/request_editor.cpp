@@ -1,6 +1,7 @@
 #include "requests/request_editor.h"
 
 #include "platform/translation.h"
+#include "requests/field_ranges.h"
 #include "requests/function_codes.h"
 
 #include <algorithm>
@@ -36,14 +37,6 @@ bool IsCoilWrite(int position) {
 
 } // namespace
 
-int RoundIntoRange(double value, int minimum, int maximum) {
-    if (std::isnan(value))
-        return minimum;
-    // Limited before the conversion: a stored 1E20 must not overflow the integer.
-    const double limited = std::clamp(value, double(minimum), double(maximum));
-    return static_cast<int>(std::nearbyint(limited));
-}
-
 TRequestEditor::TRequestEditor() {
     SelectFunction(mbfcReadCoilStatus);
 }
@@ -67,6 +60,8 @@ int TRequestEditor::Show(bool ipPanelVisible) {
 
 void TRequestEditor::SelectFunction(int position) {
     function_ = position >= 0 && position < kFunctionCount ? position : kNoFunction;
+    // Another function gives the value another meaning: from now on the fields hold it.
+    storedValue_.reset();
     ApplyFunctionRules();
 }
 
@@ -91,9 +86,10 @@ void TRequestEditor::EnableFunctionFields() {
 
 std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
     const std::pair<const TNumberField*, const char*> fields[] = {
-        {&IPPortEdit, TranslateLater("Port")},    {&SlaveAdrEdit, TranslateLater("Slave")},
-        {&VarAdrEdit, TranslateLater("Address")}, {&VarLengthEdit, TranslateLater("Length")},
-        {&ValueEdit, TranslateLater("Value")},
+        {&IPPortEdit, TranslateLater("Port")},
+        {&SlaveAdrEdit, TranslateLater("Slave")},
+        {&VarAdrEdit, TranslateLater("Address")},
+        {&VarLengthEdit, TranslateLater("Length")},
     };
     for (const auto& [field, name] : fields) {
         if (!field->Enabled() || (field == &IPPortEdit && !ipPanelVisible_))
@@ -101,10 +97,42 @@ std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
         if (std::optional<QString> refusal = field->Refusal(Translate(name)))
             return TNumberRefusal{field, std::move(*refusal)};
     }
+    if (std::optional<QString> refusal = ValueRefusal())
+        return TNumberRefusal{&ValueEdit, std::move(*refusal)};
     return std::nullopt;
 }
 
-int TRequestEditor::ValueToWrite() const {
+// A kept register value is written by the run's rule whatever it is; a kept coil value must be
+// a bit, or the user clicks the box; a typed value lies in the field's range.
+std::optional<QString> TRequestEditor::ValueRefusal() const {
+    if (KeepsStoredValue()) {
+        if (!IsCoilWrite(function_))
+            return std::nullopt;
+        return OutOfRange(Translate("Value"), static_cast<qint64>(std::trunc(*storedValue_)),
+                          kCoilValueRange);
+    }
+    if (!ValueEdit.Enabled())
+        return std::nullopt;
+    return ValueEdit.Refusal(Translate("Value"));
+}
+
+bool TRequestEditor::KeepsStoredValue() const {
+    return storedValue_ && !ValueEdit.Typed() && !BitCBox.touched;
+}
+
+void TRequestEditor::ForgetStoredValueIfChanged() {
+    if (!KeepsStoredValue())
+        storedValue_.reset();
+}
+
+double TRequestEditor::ValueToWrite() const {
+    if (KeepsStoredValue()) {
+        const double truncated = std::trunc(*storedValue_);
+        const bool shownAsInteger = !IsCoilWrite(function_) && std::isfinite(truncated) &&
+                                    truncated >= ValueEdit.Minimum() &&
+                                    truncated <= ValueEdit.Maximum();
+        return shownAsInteger ? truncated : *storedValue_;
+    }
     if (IsCoilWrite(function_))
         return BitCBox.checked ? 1 : 0;
     return ValueEdit.Value();
@@ -113,8 +141,9 @@ int TRequestEditor::ValueToWrite() const {
 bool TRequestEditor::Confirm() {
     if (NeedsFunction() || NeedsIpAddress() || NumberRefusal())
         return false;
+    ForgetStoredValueIfChanged();
     ApplyFunctionRules();
-    if (BitCBox.enabled)
+    if (BitCBox.enabled && !KeepsStoredValue())
         ValueEdit.SetValue(BitCBox.checked ? 1 : 0);
     ShowStoredValues();
     modalResult_ = kModalOk;
@@ -122,14 +151,17 @@ bool TRequestEditor::Confirm() {
 }
 
 void TRequestEditor::Cancel() {
+    ForgetStoredValueIfChanged();
     ShowStoredValues();
     modalResult_ = kModalCancel;
 }
 
 void TRequestEditor::ShowStoredValues() {
-    for (TNumberField* field :
-         {&IPPortEdit, &SlaveAdrEdit, &VarAdrEdit, &VarLengthEdit, &ValueEdit})
+    for (TNumberField* field : {&IPPortEdit, &SlaveAdrEdit, &VarAdrEdit, &VarLengthEdit})
         field->SetValue(field->Value());
+    // A kept value shows as stored ("70000"), never as the field's limit.
+    if (!KeepsStoredValue())
+        ValueEdit.SetValue(ValueEdit.Value());
     IPAdrEdit.ShowAddress();
 }
 
@@ -146,14 +178,25 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
     show(VarAdrEdit, RequestField::ADDRESS);
     show(VarLengthEdit, RequestField::LENGTH);
     SwapCBox.checked = record.AsBoolean(RequestField::SWAP);
-    const double value = record.AsFloat(RequestField::VALUE);
-    if (IsCoilWrite(function_))
-        BitCBox.checked = RoundIntoRange(value, ValueEdit.Minimum(), ValueEdit.Maximum()) == 1;
-    else
-        ValueEdit.SetValue(RoundIntoRange(value, ValueEdit.Minimum(), ValueEdit.Maximum()));
+    ShowStoredValue(record.AsFloat(RequestField::VALUE), record.AsString(RequestField::VALUE));
     NameEdit = record.AsString(RequestField::NAME);
     NameResult = record.AsString(RequestField::NAME_RESULT);
     EnableFunctionFields();
+}
+
+void TRequestEditor::ShowStoredValue(double value, const QString& storedText) {
+    storedValue_ = value;
+    BitCBox.touched = false;
+    const double truncated = std::trunc(value);
+    if (IsCoilWrite(function_)) {
+        // The value field stays as it was: coil writes take the bit.
+        BitCBox.checked = truncated == 1;
+    } else if (std::isfinite(truncated) && truncated >= ValueEdit.Minimum() &&
+               truncated <= ValueEdit.Maximum()) {
+        ValueEdit.ShowStored(QString::number(static_cast<int>(truncated)));
+    } else {
+        ValueEdit.ShowStored(storedText);
+    }
 }
 
 void TRequestEditor::StoreIntoRecord(TRequestRecord& record) const {

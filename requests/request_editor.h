@@ -25,6 +25,8 @@ struct TNumberRefusal {
 struct TCheckField {
     bool checked = false;
     bool enabled = true;
+    // The user clicked it since a request was loaded.
+    bool touched = false;
 };
 
 // The request editor: the fields of one request, the rules that enable them by function, and
@@ -57,8 +59,10 @@ public:
     // range ("Slave 300 out of range (1 to 255)"); the port only when the IP fields show.
     std::optional<TNumberRefusal> NumberRefusal() const;
 
-    // The value that goes into a record: the bit for the coil writes, else the value field.
-    int ValueToWrite() const;
+    // The value that goes into a record: the bit for the coil writes, else the value field. A
+    // loaded value the user left alone is kept as stored (70000 and 1E30 stay; 2.9 is stored
+    // as the 2 the field shows, which writes the same word).
+    double ValueToWrite() const;
 
     // "Ok" and Enter: false, and the dialog stays open, when no function is selected (every
     // request must name one of the eight functions), when the shown IP address is not
@@ -75,6 +79,10 @@ public:
     // Fills the fields from a request, its numbers as stored: one outside its field's range is
     // refused by "Ok" until the user mends it, never changed unseen.
     void LoadFromRecord(const TRequestRecord& record);
+    // Shows a stored VALUE for the selected function: a register value as the integer it writes
+    // when the field can hold it, else as stored; a coil write as its bit. It is kept as stored
+    // until the user types a value, clicks the bit or picks another function.
+    void ShowStoredValue(double value, const QString& storedText);
     // Sets the request fields the editor owns; `ID` and the outcome fields are left alone.
     void StoreIntoRecord(TRequestRecord& record) const;
 
@@ -84,7 +92,8 @@ public:
     TNumberField SlaveAdrEdit{1, 255, 1};
     TNumberField VarAdrEdit{0, 90000, 0};
     TNumberField VarLengthEdit{1, 250, 1};
-    TNumberField ValueEdit{-32768, 32767, 0};
+    // Both forms of a register's 16 bits: -1 and 65535 write the same word.
+    TNumberField ValueEdit{-32768, 65535, 0};
     TCheckField BitCBox;
     TCheckField SwapCBox;
     // The row names of the request being edited; no field shows them, the editor carries them.
@@ -94,6 +103,11 @@ private:
     int Show(bool ipPanelVisible);
     // Sets the length's maximum and enables the function's fields; no number is changed.
     void EnableFunctionFields();
+    // The loaded value is still the one shown: not typed over, its bit not clicked.
+    bool KeepsStoredValue() const;
+    // Once the user changed the value, the field holds it and the stored one is forgotten.
+    void ForgetStoredValueIfChanged();
+    std::optional<QString> ValueRefusal() const;
     // A typed number beyond its range shows the limit it is stored as; an incomplete address
     // shows the stored one.
     void ShowStoredValues();
@@ -102,7 +116,6 @@ private:
     int function_ = kNoFunction;
     bool ipPanelVisible_ = true;
     int modalResult_ = kModalCancel;
+    // The VALUE of the request or model last loaded, while it is kept (`KeepsStoredValue`).
+    std::optional<double> storedValue_;
 };
-
-// A stored number rounded to the nearest integer (halves to even) and limited to a range.
-int RoundIntoRange(double value, int minimum, int maximum);

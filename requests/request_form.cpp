@@ -220,6 +220,8 @@ void TRequestForm::ConnectFields() {
             [this](int position) { FunctionCBoxChange(position); });
     connect(BitCBox, &QCheckBox::toggled, this,
             [this](bool checked) { editor_.BitCBox.checked = checked; });
+    // Only the user's click, not the program showing a state, replaces a kept value.
+    connect(BitCBox, &QCheckBox::clicked, this, [this] { editor_.BitCBox.touched = true; });
     connect(SwapCBox, &QCheckBox::toggled, this,
             [this](bool checked) { editor_.SwapCBox.checked = checked; });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });

@@ -67,20 +67,15 @@ int ModelFunctionPosition(const QString& functionText) {
 
 void LoadModelIntoEditor(const TRequestRecord& model, TRequestEditor& editor) {
     const int position = ModelFunctionPosition(model.AsString(RequestField::FUNCTION));
-    // The function first, so that the length below is limited by its maximum.
+    // The function first, so that the length below is judged by its maximum.
     if (position >= 0)
         editor.SelectFunction(position);
     else
         editor.ApplyFunctionRules();
-    editor.VarAdrEdit.SetValue(model.AsInteger(RequestField::ADDRESS));
-    editor.VarLengthEdit.SetValue(model.AsInteger(RequestField::LENGTH));
-    const int value = RoundIntoRange(model.AsFloat(RequestField::VALUE), editor.ValueEdit.Minimum(),
-                                     editor.ValueEdit.Maximum());
-    const int function = editor.FunctionIndex();
-    if (function == mbfcWriteCoil || function == mbfcWriteNCoil)
-        editor.BitCBox.checked = value == 1;
-    else
-        editor.ValueEdit.SetValue(value);
+    // As stored: a number outside its field's range is refused by "Ok", never cut.
+    editor.VarAdrEdit.ShowStored(QString::number(model.AsInteger(RequestField::ADDRESS)));
+    editor.VarLengthEdit.ShowStored(QString::number(model.AsInteger(RequestField::LENGTH)));
+    editor.ShowStoredValue(model.AsFloat(RequestField::VALUE), model.AsString(RequestField::VALUE));
     editor.SwapCBox.checked = model.AsBoolean(RequestField::SWAP);
     editor.NameEdit = model.AsString(RequestField::NAME);
     editor.NameResult = model.AsString(RequestField::NAME_RESULT);

@@ -1,5 +1,7 @@
+#include "execution/write_value.h"
 #include "requests/function_codes.h"
 #include "requests/request_editor.h"
+#include "tests/fixtures/records.h"
 
 #include <cmath>
 #include <functional>
@@ -145,10 +147,13 @@ TEST(RequestEditorTest, ConfirmRefusesANumberItCannotStoreAndChangesNothing) {
         {&TRequestEditor::VarAdrEdit, mbfcReadCoilStatus, "-5",
          "Address -5 out of range (0 to 90000)", "-5"},
         {&TRequestEditor::VarAdrEdit, mbfcReadCoilStatus, "65537", nullptr, "65537"},
-        {&TRequestEditor::ValueEdit, mbfcWrite1Register, "40000",
-         "Value 40000 out of range (-32768 to 32767)", "40000"},
+        {&TRequestEditor::ValueEdit, mbfcWrite1Register, "65535", nullptr, "65535"},
+        {&TRequestEditor::ValueEdit, mbfcWrite1Register, "70000",
+         "Value 70000 out of range (-32768 to 65535)", "70000"},
+        {&TRequestEditor::ValueEdit, mbfcWriteNRegister, "-32769",
+         "Value -32769 out of range (-32768 to 65535)", "-32769"},
         // A field the function leaves off is not the user's to mend.
-        {&TRequestEditor::ValueEdit, mbfcReadCoilStatus, "40000", nullptr, "32767"},
+        {&TRequestEditor::ValueEdit, mbfcReadCoilStatus, "99999", nullptr, "65535"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -297,22 +302,22 @@ TEST(RequestEditorTest, EditComHidesTheIpPanelAndAWindowClosedByItsFrameCancels)
     EXPECT_EQ(editor.EditIPReq(), TRequestEditor::kModalCancel);
 }
 
-TEST(RequestEditorTest, LoadingARecordKeepsItsLengthAndRoundsItsValue) {
+TEST(RequestEditorTest, LoadingARecordKeepsItsLengthAndTruncatesItsValue) {
     struct Case {
         const char* function;
         const char* length;
         const char* value;
         const char* expectedLength;
-        int expectedValue;
+        const char* expectedValue;
         bool expectedBit;
     };
     const Case cases[] = {
-        {"ReadCoilStatus", "200", "2.5", "200", 2, false},
-        {"ReadNHoldingRegister", "200", "3.5", "200", 4, false}, // "Ok" refuses it
-        {"WriteCoil", "1", "1.4", "1", 9, true}, // coil writes leave the value field alone
-        {"WriteNCoil", "3", "0.5", "3", 9, false},
-        {"Write1Register", "1", "1E20", "1", 32767, false},
-        {"WriteNRegister", "1", "-40000", "1", -32768, false},
+        {"ReadCoilStatus", "200", "2.5", "200", "2", false},
+        {"ReadNHoldingRegister", "200", "3.5", "200", "3", false}, // "Ok" refuses the length
+        {"WriteCoil", "1", "1.4", "1", "9", true}, // coil writes leave the value field alone
+        {"WriteNCoil", "3", "0.5", "3", "9", false},
+        {"Write1Register", "1", "1E20", "1", "1E20", false},
+        {"WriteNRegister", "1", "-40000", "1", "-40000", false},
     };
     for (const Case& c : cases) {
         TRequestEditor editor;
@@ -326,7 +331,7 @@ TEST(RequestEditorTest, LoadingARecordKeepsItsLengthAndRoundsItsValue) {
         SCOPED_TRACE(c.function);
         EXPECT_EQ(editor.VarLengthEdit.Text(), c.expectedLength);
         EXPECT_EQ(editor.BitCBox.checked, c.expectedBit);
-        EXPECT_EQ(editor.ValueEdit.Value(), c.expectedValue);
+        EXPECT_EQ(editor.ValueEdit.Text(), c.expectedValue);
     }
 }
 
@@ -383,18 +388,64 @@ TEST(RequestEditorTest, AnUnknownFunctionSelectsNone) {
     EXPECT_EQ(editor.FunctionIndex(), TRequestEditor::kNoFunction);
 }
 
-TEST(RoundIntoRangeTest, HalvesGoToEvenAndTheRangeHolds) {
-    struct Case {
-        double value;
-        int rounded;
+// What the editor shows of a stored value, what an untouched "Ok" stores and the word a run
+// then writes: the stored value is never changed unseen.
+TEST(RequestEditorTest, AnUntouchedValueIsStoredAsItWritesTheSameWord) {
+    const struct {
+        double stored;
+        const char* shown;
+        const char* storedAfterOk;
+        std::optional<std::uint16_t> written; // none: the run refuses it
+    } cases[] = {
+        {40000, "40000", "40000", 0x9C40},
+        {70000, "70000", "70000", 4464},
+        {-1, "-1", "-1", 0xFFFF},
+        {2.9, "2", "2", 2},
+        {1e30, "1E30", "1E30", std::nullopt},
     };
-    const Case cases[] = {{2.5, 2},
-                          {3.5, 4},
-                          {-2.5, -2},
-                          {0.49, 0},
-                          {1e20, 32767},
-                          {-1e20, -32768},
-                          {std::nan(""), -32768}};
-    for (const Case& c : cases)
-        EXPECT_EQ(RoundIntoRange(c.value, -32768, 32767), c.rounded) << c.value;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TRequestRecord record = fixtures::RequestRecord({.function = mbfcWrite1Register});
+        record.SetFloat(RequestField::VALUE, c.stored);
+        TRequestEditor editor;
+        editor.LoadFromRecord(record);
+        EXPECT_EQ(editor.ValueEdit.Text(), c.shown);
+        ASSERT_TRUE(editor.Confirm());
+        EXPECT_EQ(editor.ValueEdit.Text(), c.shown);
+        editor.StoreIntoRecord(record);
+        EXPECT_EQ(record.AsString(RequestField::VALUE), c.storedAfterOk);
+        const std::optional<std::int64_t> truncated =
+            TruncatedWriteValue(static_cast<float>(record.AsFloat(RequestField::VALUE)));
+        EXPECT_EQ(truncated ? std::optional(RegisterWord(*truncated)) : std::nullopt, c.written);
+    }
+}
+
+TEST(RequestEditorTest, ATypedValueOrAnotherFunctionReplacesTheStoredOne) {
+    TRequestRecord record = fixtures::RequestRecord({.function = mbfcWrite1Register});
+    record.SetFloat(RequestField::VALUE, 70000);
+    TRequestEditor editor;
+    editor.LoadFromRecord(record);
+    editor.ValueEdit.SetText("5");
+    ASSERT_TRUE(editor.Confirm());
+    editor.StoreIntoRecord(record);
+    EXPECT_EQ(record.AsString(RequestField::VALUE), "5");
+
+    record.SetFloat(RequestField::VALUE, 70000);
+    editor.LoadFromRecord(record);
+    editor.SelectFunction(mbfcWriteNRegister);
+    EXPECT_EQ(editor.NumberRefusal()->text, "Value 70000 out of range (-32768 to 65535)");
+}
+
+TEST(RequestEditorTest, AStoredCoilValueThatIsNoBitWaitsForTheUsersClick) {
+    TRequestRecord record = fixtures::RequestRecord({.function = mbfcWriteCoil});
+    record.SetFloat(RequestField::VALUE, 2);
+    TRequestEditor editor;
+    editor.LoadFromRecord(record);
+    EXPECT_FALSE(editor.Confirm());
+    EXPECT_EQ(editor.NumberRefusal()->text, "Value 2 out of range (0 to 1)");
+    editor.BitCBox.checked = true;
+    editor.BitCBox.touched = true;
+    ASSERT_TRUE(editor.Confirm());
+    editor.StoreIntoRecord(record);
+    EXPECT_EQ(record.AsString(RequestField::VALUE), "1");
 }

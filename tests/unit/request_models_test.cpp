@@ -65,19 +65,19 @@ TEST(RequestModelTest, LoadingAModelSetsTheFunctionFirstAndKeepsTheDevice) {
         QString functionText;
         int length;
         QString value;
-        int function; // expected in the editor
-        int shownLength;
+        int function;            // expected in the editor
+        const char* shownLength; // as stored: "Ok" refuses one beyond the function's maximum
         bool bit;
-        int shownValue;
+        const char* shownValue;
     };
     const Case cases[] = {
-        {"mbfcWriteCoil", 1, "1", mbfcWriteCoil, 1, true, 0},
-        {"mbfcWriteNCoil", 200, "0", mbfcWriteNCoil, 200, false, 0},
-        {"WriteNCoil", 200, "1", mbfcWriteNCoil, 200, true, 0}, // a copied request file
-        {"MBFCREADNHOLDINGREGISTER", 200, "2.5", mbfcReadNHoldingRegister, 125, false, 2},
-        {"mbfcWrite1Register", 1, "1E20", mbfcWrite1Register, 1, false, 32767},
-        {"Pump", 200, "3.5", mbfcWriteNRegister, 125, false, 4}, // function kept
-        {"", 7, "", mbfcWriteNRegister, 7, false, 0},
+        {"mbfcWriteCoil", 1, "1", mbfcWriteCoil, "1", true, "0"},
+        {"mbfcWriteNCoil", 200, "0", mbfcWriteNCoil, "200", false, "0"},
+        {"WriteNCoil", 200, "1", mbfcWriteNCoil, "200", true, "0"}, // a copied request file
+        {"MBFCREADNHOLDINGREGISTER", 200, "2.5", mbfcReadNHoldingRegister, "200", false, "2"},
+        {"mbfcWrite1Register", 1, "1E20", mbfcWrite1Register, "1", false, "1E20"},
+        {"Pump", 200, "3.5", mbfcWriteNRegister, "200", false, "3"}, // function kept
+        {"", 7, "", mbfcWriteNRegister, "7", false, "0"},
     };
     for (const Case& c : cases) {
         TRequestEditor editor;
@@ -96,10 +96,10 @@ TEST(RequestModelTest, LoadingAModelSetsTheFunctionFirstAndKeepsTheDevice) {
         LoadModelIntoEditor(model, editor);
         const std::string label = c.functionText.toStdString();
         EXPECT_EQ(editor.FunctionIndex(), c.function) << label;
-        EXPECT_EQ(editor.VarLengthEdit.Value(), c.shownLength) << label;
+        EXPECT_EQ(editor.VarLengthEdit.Text(), c.shownLength) << label;
         EXPECT_EQ(editor.BitCBox.checked, c.bit) << label;
-        EXPECT_EQ(editor.ValueEdit.Value(), c.shownValue) << label;
-        EXPECT_EQ(editor.VarAdrEdit.Value(), 90000) << label;
+        EXPECT_EQ(editor.ValueEdit.Text(), c.shownValue) << label;
+        EXPECT_EQ(editor.VarAdrEdit.Text(), "99999") << label;
         EXPECT_TRUE(editor.SwapCBox.checked) << label;
         EXPECT_EQ(editor.NameEdit, "model name") << label;
         EXPECT_EQ(editor.NameResult, "x|y") << label;
