@@ -37,14 +37,29 @@ void TRequestListEditor::Add() {
     ui_.FitGridColumns();
 }
 
+namespace {
+
+void ClearOutcome(TRequestRecord& record) {
+    for (const RequestField field :
+         {RequestField::RESULT, RequestField::RESULT_MSG, RequestField::DATA,
+          RequestField::LAST_CHANGE, RequestField::RESPONSE_TIME})
+        record.Clear(field);
+}
+
+} // namespace
+
 void TRequestListEditor::Duplicate(bool nextSlave) {
     if (table_.IsEmpty())
         return;
     TRequestRecord copy = table_.Current();
     // A missing slave address stays missing; only a present one is counted on.
     if (!copy.IsNull(RequestField::SLAVE)) {
-        const int slave = copy.AsInteger(RequestField::SLAVE) + (nextSlave ? 1 : 0);
-        copy.SetInteger(RequestField::SLAVE, std::min(slave, kMaxSlave));
+        const int slave = copy.AsInteger(RequestField::SLAVE);
+        const int copySlave = std::min(slave + (nextSlave ? 1 : 0), kMaxSlave);
+        copy.SetInteger(RequestField::SLAVE, copySlave);
+        // Another device has not answered yet: its copy shows no result of the original's.
+        if (copySlave != slave)
+            ClearOutcome(copy);
     }
     table_.Insert();
     PostCopy(copy);

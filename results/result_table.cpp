@@ -218,53 +218,57 @@ void TResultTable::FillNames(const QString& nameList) {
 bool TResultTable::FillValues(const Layout& layout, const QStringList& values,
                               const QStringList& stamps, bool swap) {
     const int count = std::min(static_cast<int>(values.size()), RowCount() - 1);
-    const std::vector<std::uint16_t> words = LeadingWords(values);
+    std::vector<std::uint16_t> words = LeadingWords(values);
+    // SWAP is a matter of display: every column of a row reads the same swapped registers.
+    if (swap)
+        std::transform(words.begin(), words.end(), words.begin(), SwapWordBytes);
     const auto known = static_cast<int>(words.size());
-    const bool cut = known < values.size();
     // Values changed in the same run share their stamp; each is read and written once.
     QHash<QString, QString> stampTexts;
     for (int i = 0; i < count; ++i) {
-        // Each register pairs with the next one, the last with 0, for DWord and Float; a row
-        // that would pair with an entry that is no integer ends the fill.
-        if (cut && i + 1 >= known)
+        // An entry that is no integer ends the fill.
+        if (i >= known)
             return false;
-        const std::uint16_t word = words[static_cast<std::size_t>(i)];
-        const std::uint16_t next = i + 1 < known ? words[static_cast<std::size_t>(i) + 1] : 0;
         const QString stamp = stamps.value(i);
         auto shown = stampTexts.constFind(stamp);
         if (shown == stampTexts.cend())
             shown = stampTexts.insert(stamp, StampText(stamp));
-        FillRow(layout, i + 1, swap ? SwapWordBytes(word) : word, swap ? SwapWordBytes(next) : next,
-                *shown);
+        // A value needing registers the answer did not carry stays empty: pairing with one
+        // that was never read would show what the device does not hold.
+        const std::span<const std::uint16_t> registers =
+            std::span(words).subspan(static_cast<std::size_t>(i));
+        FillRow(layout, i + 1, registers, *shown);
         if (!layout.bits)
-            FillFormats(i + 1, std::span(words).subspan(static_cast<std::size_t>(i)), cut);
+            FillFormats(i + 1, registers);
     }
     return true;
 }
 
-void TResultTable::FillRow(const Layout& layout, int row, std::uint16_t word, std::uint16_t next,
+void TResultTable::FillRow(const Layout& layout, int row, std::span<const std::uint16_t> registers,
                            const QString& stamp) {
     QStringList& cells = cells_[row];
+    const std::uint16_t word = registers.front();
     cells[1] = QString::number(static_cast<std::int16_t>(word));
     if (layout.bits) {
         cells[3] = stamp;
         return;
     }
-    // The first register is the low word.
-    const auto bits = static_cast<std::uint32_t>(next) << 16 | word;
-    cells[2] = QString::number(static_cast<std::int32_t>(bits));
-    cells[3] = GeneralFloatText(std::bit_cast<float>(bits), decimalPoint_);
+    if (registers.size() >= 2) {
+        // The first register is the low word.
+        const auto bits = static_cast<std::uint32_t>(registers[1]) << 16 | word;
+        cells[2] = QString::number(static_cast<std::int32_t>(bits));
+        cells[3] = GeneralFloatText(std::bit_cast<float>(bits), decimalPoint_);
+    }
     cells[4] = HexText(word);
     cells[5] = WordToBinary(16, word);
     cells[7] = stamp;
 }
 
-void TResultTable::FillFormats(int row, std::span<const std::uint16_t> registers, bool cut) {
+void TResultTable::FillFormats(int row, std::span<const std::uint16_t> registers) {
     QStringList& cells = cells_[row];
     for (std::size_t i = 0; i < formats_.size(); ++i) {
         const ValueFormat format = formats_[i];
-        // Past the answer a value pairs with 0, but never with an entry that is no integer.
-        if (cut && std::cmp_greater(RegisterCount(format), registers.size()))
+        if (std::cmp_greater(RegisterCount(format), registers.size()))
             continue;
         cells[kFirstFormatColumn + static_cast<int>(i)] =
             FormatValue(format, registers, decimalPoint_);

@@ -32,7 +32,8 @@ QString ValueAddressLabel(const TRequestRecord& record, int valueIndex);
 // The answer of the current request decoded, one row per coil or register. Row 0 is the
 // header; every refresh computes every cell from the record again. Registers get one more
 // column per value format the user turned on, after the fixed ones, headed by the format's
-// name; these read the registers as the device sent them, whatever `SWAP` says.
+// name. `SWAP` swaps the bytes of every register for every column alike; a value that needs
+// registers the answer did not carry is empty.
 class TResultTable {
 public:
     explicit TResultTable(TRequestTable& table, QLocale locale = QLocale::system());
@@ -74,10 +75,10 @@ private:
     // False when an entry is not an integer: the refresh ends there.
     bool FillValues(const Layout& layout, const QStringList& values, const QStringList& stamps,
                     bool swap);
-    void FillRow(const Layout& layout, int row, std::uint16_t word, std::uint16_t next,
+    // `registers` start at the row's own and end with the last one the answer carried.
+    void FillRow(const Layout& layout, int row, std::span<const std::uint16_t> registers,
                  const QString& stamp);
-    // `registers` start at the row's own; `cut` when an entry after them is no integer.
-    void FillFormats(int row, std::span<const std::uint16_t> registers, bool cut);
+    void FillFormats(int row, std::span<const std::uint16_t> registers);
     void EmptyRowsWithoutValue(int valueCount);
     // "-" for a missing stamp or one that is not a number.
     QString StampText(const QString& stamp) const;

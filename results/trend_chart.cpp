@@ -55,10 +55,8 @@ bool Plottable(ValueFormat format) {
 
 // The registers as the table's fixed columns read them.
 std::optional<double> FixedColumnValue(PlotFormat::Column column,
-                                       std::span<const std::uint16_t> registers, bool swap) {
-    const auto word = [&](std::size_t i) {
-        return swap ? SwapWordBytes(registers[i]) : registers[i];
-    };
+                                       std::span<const std::uint16_t> registers) {
+    const auto word = [&](std::size_t i) { return registers[i]; };
     switch (column) {
     case PlotFormat::Column::Word:
     case PlotFormat::Column::Bit:
@@ -250,13 +248,14 @@ std::optional<double> PlotValue(PlotFormat format, const QStringList& entries, i
         const std::optional<int> entry = ReadIntegerField(entries[row + i]);
         if (!entry)
             return std::nullopt;
-        // Both "65535" and "-1" are the word 0xFFFF.
-        registers[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(*entry);
+        // Both "65535" and "-1" are the word 0xFFFF; SWAP reads every column alike.
+        const auto word = static_cast<std::uint16_t>(*entry);
+        registers[static_cast<std::size_t>(i)] = swap ? SwapWordBytes(word) : word;
     }
     const std::span<const std::uint16_t> words(registers.data(), static_cast<std::size_t>(count));
     const std::optional<double> value = format.column == PlotFormat::Column::Format
                                             ? NumericValue(format.format, words)
-                                            : FixedColumnValue(format.column, words, swap);
+                                            : FixedColumnValue(format.column, words);
     if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;

@@ -198,6 +198,11 @@ TEST_F(MainFormTest, RightAndMiddleClickDuplicateTheSelectedRequest) {
         EXPECT_EQ(SelectedRow(), 0);
         TRequestRecord expected = main.Session().Database.RecordAt(1);
         expected.SetInteger(RequestField::SLAVE, c.copySlave);
+        // A copy for another slave has not run yet: no result of the original's.
+        if (c.copySlave != c.slave) {
+            expected.Clear(RequestField::RESULT);
+            expected.Clear(RequestField::DATA);
+        }
         EXPECT_EQ(main.Session().Database.RecordAt(0), expected) << c.slave;
         EXPECT_EQ(GridNames(), QStringList({"x", "x", "y"}));
     }

@@ -91,7 +91,7 @@ TEST_F(ResultGridFormTest, ShowsTheTableWithItsHeaderRow) {
          "1|65535",
          registerHeader,
          {{"%MW100", "1", "-65535", "nan", "0001", "0000000000000001", "", "-"},
-          {"%MW101", "-1", "65535", "9.1834e-41", "FFFF", "1111111111111111", "", "-"}}},
+          {"%MW101", "-1", "", "", "FFFF", "1111111111111111", "", "-"}}},
         {"ReadCoilStatus", 2, "1|0", bitHeader, {{"%M100", "1", "", "-"}, {"%M101", "0", "", "-"}}},
         {"WriteNCoil", 3, "", bitHeader, {}},
         {"WriteNRegister", 1, "", registerHeader, {{"%MW100", "", "", "", "", "", "", ""}}},

@@ -165,7 +165,10 @@ TEST_F(RequestListEditorTest, DuplicateCopiesInFrontWithTheNextSlaveUpTo255) {
         AppendRequest("y", 3);
         table.Edit();
         table.Edited().SetInteger(RequestField::RESULT, 4);
+        table.Edited().SetString(RequestField::RESULT_MSG, "Exception");
         table.Edited().SetString(RequestField::DATA, "1|2");
+        table.Edited().SetString(RequestField::LAST_CHANGE, "2024-05-06 07:08:09");
+        table.Edited().SetString(RequestField::RESPONSE_TIME, "0s 5ms");
         table.Post();
         const TRequestRecord original = table.Current();
         table.MoveTo(0);
@@ -179,6 +182,13 @@ TEST_F(RequestListEditorTest, DuplicateCopiesInFrontWithTheNextSlaveUpTo255) {
         EXPECT_EQ(table.CurrentIndex(), 0);
         TRequestRecord expected = copied;
         expected.SetInteger(RequestField::SLAVE, c.copySlave);
+        // A copy for another slave has no result yet; one for the same slave shows the same.
+        if (c.copySlave != c.slave) {
+            for (const RequestField field :
+                 {RequestField::RESULT, RequestField::RESULT_MSG, RequestField::DATA,
+                  RequestField::LAST_CHANGE, RequestField::RESPONSE_TIME})
+                expected.Clear(field);
+        }
         EXPECT_EQ(table.RecordAt(0), expected) << c.slave;
         EXPECT_EQ(table.RecordAt(1), copied);
     }

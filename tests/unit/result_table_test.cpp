@@ -104,23 +104,23 @@ TEST_F(ResultTableTest, RegisterReadings) {
         QStringList row1;
         QStringList row2;
     } cases[] = {
-        // The first register is the low word; the last pairs with 0.
+        // The first register is the low word; the last has no second register to pair with.
         {"1|65535",
          false,
          {"%MW100", "1", "-65535", "NAN", "0001", "0000000000000001", "", "-"},
-         {"%MW101", "-1", "65535", "9.1834095E-41", "FFFF", "1111111111111111", "", "-"}},
+         {"%MW101", "-1", "", "", "FFFF", "1111111111111111", "", "-"}},
         {"1|-1",
          false,
          {"%MW100", "1", "-65535", "NAN", "0001", "0000000000000001", "", "-"},
-         {"%MW101", "-1", "65535", "9.1834095E-41", "FFFF", "1111111111111111", "", "-"}},
+         {"%MW101", "-1", "", "", "FFFF", "1111111111111111", "", "-"}},
         {"1|65535",
          true,
          {"%MW100", "256", "-65280", "NAN", "0100", "0000000100000000", "", "-"},
-         {"%MW101", "-1", "65535", "9.1834095E-41", "FFFF", "1111111111111111", "", "-"}},
+         {"%MW101", "-1", "", "", "FFFF", "1111111111111111", "", "-"}},
         {"0|16256",
          false,
          {"%MW100", "0", "1065353216", "1", "0000", "0000000000000000", "", "-"},
-         {"%MW101", "16256", "16256", "2.2779508E-41", "3F80", "0011111110000000", "", "-"}},
+         {"%MW101", "16256", "", "", "3F80", "0011111110000000", "", "-"}},
     };
     for (const auto& c : cases) {
         Show(Request().Data(c.data).Swap(c.swap));
@@ -280,8 +280,8 @@ TEST_F(ResultTableTest, UnknownFunctionKeepsThePreviousShape) {
 
 TEST_F(ResultTableTest, AnEntryThatIsNoIntegerEndsTheFill) {
     Show(Request().Function("ReadCoilStatus").Length(4).Data("1|0|x|1").Names("a|b|c|d"));
-    // Row 2 pairs with the bad entry, so row 1 is the last one filled; the names stay.
-    EXPECT_EQ(Column(1), QStringList({"1", "", "", ""}));
+    // The bad entry ends the fill; the names stay.
+    EXPECT_EQ(Column(1), QStringList({"1", "0", "", ""}));
     EXPECT_EQ(Column(2), QStringList({"a", "b", "c", "d"}));
 }
 
@@ -327,16 +327,16 @@ TEST_F(ResultTableTest, ValueFormatsFollowTheFixedColumns) {
         QStringList texts;
         QStringList int64s;
     } cases[] = {
-        // The last rows pair with 0; SWAP changes the fixed columns only.
+        // SWAP swaps every column alike; a value needing registers the answer did not carry
+        // (four for int64, two for the last row's float) stays empty.
         {"16256|0|16706",
          true,
          "-32705",
-         {"1", "2.3410092E-41", "12.125"},
-         {"?.", "..", "AB"},
-         {"4575657222503268352", "71751723646976", "4702320960928219136"}},
-        // A row that would pair with an entry that is no integer ends the fill; a value that
-        // would need it stays empty.
-        {"16256|0|x", false, "16256", {"1", "", ""}, {"?.", "", ""}, {"", "", ""}},
+         {"-5.7856363E-39", "2.3767423E-41", ""},
+         {".?", "..", "BA"},
+         {"", "", ""}},
+        // An entry that is no integer ends the fill; a value that would need it stays empty.
+        {"16256|0|x", false, "16256", {"1", "", ""}, {"?.", "..", ""}, {"", "", ""}},
     };
     for (const auto& c : cases) {
         Show(Request().Length(3).Data(c.data).Swap(c.swap));

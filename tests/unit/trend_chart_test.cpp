@@ -59,7 +59,7 @@ TEST(TrendChart, RowsReadTheirRegistersAsTheTableColumnsDoButOnlyFromTheAnswer) 
         {"float", "0|32833", 0, true, 16.0}, // 0x8041 swapped is 0x4180
         {"float32-abcd", "16256|0", 0, false, 1.0},
         {"int32-abcd", "7|65535|65535", 1, false, -1},
-        {"uint16", "-1", 0, true, 65535}, // value formats read the registers as sent
+        {"uint16", "1", 0, true, 256}, // SWAP reads every column alike
         {"float64-abcd", "16368|0|0|0", 0, false, 1.0},
         // Not carried by the answer, or not a number: no value at all.
         {"dword", "5", 0, false, std::nullopt}, // the table pairs it with 0; a chart does not
