@@ -640,7 +640,10 @@ void TMainForm::ApplyWindowPlacement() {
     const QSize desktop = screen() ? screen()->size() : QSize();
     const std::optional<WindowPlacement> placement = LoadWindowPlacement(settings_, desktop);
     if (placement && placement->normal.isValid()) {
-        setGeometry(placement->normal);
+        QList<QRect> areas;
+        for (const QScreen* each : QGuiApplication::screens())
+            areas << each->availableGeometry();
+        setGeometry(FitPlacementToScreens(placement->normal, areas));
         if (placement->showCmd == 3)
             showMaximized();
     } else {
