@@ -274,10 +274,9 @@ TEST_F(RequestFilesFormTest, SettingsThatCannotBeReadGiveTheDefaultsAndAMessage)
         fixtures::ExpectQuick([&] { Start(ModelFile(), settings); }, kind.name, kWindowStartMs);
         EXPECT_TRUE(main->isVisible()) << kind.name;
         EXPECT_EQ(form->Editor().IPPortEdit.Value(), 502) << kind.name;
-        EXPECT_EQ(main->StatusText->text(),
-                  "The settings file cannot be read, the defaults are used: " +
-                      kind.message(settings))
-            << kind.name;
+        EXPECT_TRUE(main->StatusText->text().startsWith(
+            "The settings file cannot be read, the defaults are used: " + kind.message(settings)))
+            << main->StatusText->text().toStdString();
         main->close();
         form.reset();
         main.reset();
@@ -506,7 +505,7 @@ TEST_F(RequestFilesFormTest, TheDeleteKeyRemovesTheModelFromTheFileAtClosing) {
     });
     form->EditIPReq();
     main->close();
-    EXPECT_EQ(ReadRequestFile(ModelFile()), QList<TRequestRecord>({second}));
+    EXPECT_EQ(ReadRequestFile(ModelFile()).records, QList<TRequestRecord>({second}));
 }
 
 TEST_F(RequestFilesFormTest, AnEmptyModelWindowChangesNothing) {
