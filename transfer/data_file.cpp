@@ -95,7 +95,7 @@ QString Shown(QString cell) {
     return cell;
 }
 
-QString LabelRefusal(const QString& label, std::optional<int> expected) {
+QString LabelRefusal(const QString& label, std::optional<qint64> expected) {
     const std::optional<int> address = RegisterLabelAddress(label);
     if (!address)
         return Translate("\"%1\" is not a register label such as %MW100").arg(Shown(label));
@@ -111,10 +111,13 @@ QString ValueRefusal(const QString& cell) {
     return Translate("\"%1\" is not a value from -32768 to 65535").arg(Shown(cell));
 }
 
-// The address the line after this one must carry, when one is known.
-std::optional<int> NextAddress(const QString& label, std::optional<int> expected) {
-    const std::optional<int> address = label.isEmpty() ? expected : RegisterLabelAddress(label);
-    return address ? std::optional<int>(*address + 1) : std::nullopt;
+// The address the line after this one must carry, when one is known; wide enough for the one
+// after the largest label.
+std::optional<qint64> NextAddress(const QString& label, std::optional<qint64> expected) {
+    if (label.isEmpty())
+        return expected ? std::optional<qint64>(*expected + 1) : std::nullopt;
+    const std::optional<int> address = RegisterLabelAddress(label);
+    return address ? std::optional<qint64>(qint64{*address} + 1) : std::nullopt;
 }
 
 QString FirstLineWarning(const DataRows& rows, const QString& firstLine) {
@@ -142,7 +145,7 @@ std::optional<int> RegisterValue(const QString& cell) {
 
 QString RegisterLinesRefusal(const DataRows& rows, EmptyCells empty) {
     const bool checkEmpty = empty == EmptyCells::Refused;
-    std::optional<int> expected;
+    std::optional<qint64> expected;
     for (qsizetype index = 1; index < rows.size(); ++index) {
         const QString label = rows[index].value(0);
         const QString value = rows[index].value(1);

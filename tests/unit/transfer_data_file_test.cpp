@@ -148,6 +148,8 @@ TEST(DataFileTest, RegisterLinesFollowOneAnotherAndHoldWholeNumbers) {
          "Line 3: \"\" is not a register label such as %MW100"},
         {"wrong after an empty label", "%MW100;1\r\n;\r\n%MW101;3\r\n",
          "Line 4: %MW101 does not follow the line before it (%MW102 expected)", ""},
+        {"after the largest label", "%MW2147483647;1\r\n%MW2147483648;1\r\n",
+         "Line 3: \"%MW2147483648\" is not a register label such as %MW100", ""},
         {"past the last address", "%MW65535;1\r\n%MW65536;1\r\n", "",
          "Line 2: 2 registers from address 65535 run past address 65535"},
     };
