@@ -600,6 +600,23 @@ void TMainForm::ShowTransport(TransportKind transport) {
 void TMainForm::FirstShow() {
     ApplyWindowPlacement();
     FormShow();
+    if (const QStringList problems = StartUpProblems(); !problems.isEmpty())
+        ShowStatus(problems.join(u' '));
+}
+
+QStringList TMainForm::StartUpProblems() {
+    QStringList problems;
+    if (const std::optional<std::string> error = settings_.ReadError())
+        problems << Translate("The settings file cannot be read, the defaults are used: %1")
+                        .arg(QString::fromStdString(*error));
+    if (const std::optional<QString>& error = Models.ReadError())
+        problems
+            << Translate("The model file %1 was not loaded: %2").arg(Models.FilePath(), *error);
+    if (!Models.ReadWarning().isEmpty())
+        problems << Translate("Model file %1: %2").arg(Models.FilePath(), Models.ReadWarning());
+    if (const std::optional<QString>& error = files_->RecentListError())
+        problems << Translate("The list of recent files cannot be read: %1").arg(*error);
+    return problems;
 }
 
 void TMainForm::FormShow() {
@@ -640,7 +657,10 @@ void TMainForm::ApplyWindowPlacement() {
     const QSize desktop = screen() ? screen()->size() : QSize();
     const std::optional<WindowPlacement> placement = LoadWindowPlacement(settings_, desktop);
     if (placement && placement->normal.isValid()) {
-        setGeometry(placement->normal);
+        QList<QRect> areas;
+        for (const QScreen* each : QGuiApplication::screens())
+            areas << each->availableGeometry();
+        setGeometry(FitPlacementToScreens(placement->normal, areas));
         if (placement->showCmd == 3)
             showMaximized();
     } else {
@@ -835,6 +855,10 @@ std::optional<QString> TMainForm::ExecuteExportDialog(const TFileDialogState& st
 
 void TMainForm::ShowFileError(const QString& message) {
     QMessageBox::warning(this, windowTitle(), message);
+}
+
+void TMainForm::ShowFileWarning(const QString& message) {
+    ShowStatus(message);
 }
 
 void TMainForm::SetLoadingRequests(bool loading) {

@@ -151,6 +151,9 @@ private:
     void CreateCycle();
     void FirstShow();
     void FormShow();
+    // What could not be read at start (settings, models, the recent list): the defaults or an
+    // empty list are in use, and the status bar says why.
+    QStringList StartUpProblems();
     void StoreSettings();
     void ApplyWindowPlacement();
     void WidenForTypicalRequest();
@@ -212,6 +215,7 @@ private:
     std::optional<QString> ExecuteSaveDialog(const TFileDialogState& state) override;
     std::optional<QString> ExecuteExportDialog(const TFileDialogState& state) override;
     void ShowFileError(const QString& message) override;
+    void ShowFileWarning(const QString& message) override;
     void SetLoadingRequests(bool loading) override;
     void ProcessPendingEvents() override;
     void RecentMenuChanged() override;

@@ -3,6 +3,7 @@
 #include "requests/ip_address_field.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -137,6 +138,32 @@ std::optional<WindowPlacement> LoadWindowPlacement(IniFile& file, QSize desktop)
         p.maxPosition = QPoint((*minMax)[2], (*minMax)[3]);
     }
     return p;
+}
+
+namespace {
+
+qint64 OverlapArea(const QRect& a, const QRect& b) {
+    const QRect overlap = a.intersected(b);
+    return overlap.isEmpty() ? 0 : qint64{overlap.width()} * overlap.height();
+}
+
+} // namespace
+
+QRect FitPlacementToScreens(const QRect& stored, const QList<QRect>& availableAreas) {
+    if (availableAreas.isEmpty())
+        return stored;
+    QRect area = availableAreas.first();
+    qint64 best = 0;
+    for (const QRect& candidate : availableAreas) {
+        if (const qint64 overlap = OverlapArea(stored, candidate); overlap > best) {
+            best = overlap;
+            area = candidate;
+        }
+    }
+    const QSize size = stored.size().boundedTo(area.size());
+    const int left = std::clamp(stored.left(), area.left(), area.right() + 1 - size.width());
+    const int top = std::clamp(stored.top(), area.top(), area.bottom() + 1 - size.height());
+    return {QPoint(left, top), size};
 }
 
 int LoadStoredSize(IniFile& file, const char* key, int fallback) {

@@ -3,6 +3,7 @@
 #include "platform/ini_file.h"
 #include "results/value_formats.h"
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -56,6 +57,12 @@ struct WindowPlacement {
 void StoreWindowPlacement(IniFile& file, const WindowPlacement& placement, QSize desktop);
 // The keys for `desktop` are preferred over the plain ones; nothing without a stored NormPos.
 std::optional<WindowPlacement> LoadWindowPlacement(IniFile& file, QSize desktop);
+
+// The stored normal placement fitted to the screens' available areas: on the area it overlaps
+// most (the first when it overlaps none), no larger than that area and wholly inside it, so that
+// a placement saved on a larger desktop, or damaged, opens a window that can be seen and
+// handled. Unchanged without any area.
+QRect FitPlacementToScreens(const QRect& stored, const QList<QRect>& availableAreas);
 
 // A pixel size of the window kept in "MainFrm" ("REQPanel", "ResTabControl_Top").
 int LoadStoredSize(IniFile& file, const char* key, int fallback);

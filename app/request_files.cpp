@@ -35,7 +35,7 @@ TRequestFiles::TRequestFiles(TRequestTable& table, const TResultTable& results,
       formCaption_(std::move(formCaption)) {}
 
 void TRequestFiles::OpenRecentList() {
-    recent_.Open();
+    recentListError_ = recent_.Open();
     menu_.AddPaths(recent_.Paths());
     view_.RecentMenuChanged();
 }
@@ -52,8 +52,9 @@ void TRequestFiles::LoadFile(const QString& path) {
         return;
     }
     LoadingScope loading(view_);
+    QString warning;
     try {
-        table_.LoadFromFile(path);
+        warning = table_.LoadFromFile(path);
     } catch (const RequestFileError& error) {
         view_.ShowFileError(ErrorText(error));
         return;
@@ -65,6 +66,8 @@ void TRequestFiles::LoadFile(const QString& path) {
     Remember(path);
     view_.RefreshResultTable();
     ShowFileCaption(path);
+    if (!warning.isEmpty())
+        view_.ShowFileWarning(warning);
 }
 
 void TRequestFiles::SaveBtnClick() {

@@ -25,6 +25,8 @@ public:
     virtual std::optional<QString> ExecuteExportDialog(const TFileDialogState& state) = 0;
     // A command stopped: the file system's message, or why the file was refused.
     virtual void ShowFileError(const QString& message) = 0;
+    // A load went through, but the reader warned of what the user should know.
+    virtual void ShowFileWarning(const QString& message) = 0;
     virtual void SetLoadingRequests(bool loading) = 0;
     // The records were replaced: show them, the first one selected.
     virtual void RequestListChanged() = 0;
@@ -46,13 +48,16 @@ public:
     TRequestFiles(TRequestTable& table, const TResultTable& results, TRequestFilesView& view,
                   QString recentStorePath, const QString& programFolder, QString formCaption);
 
-    // Opens the stored recent list and builds its menu.
+    // Opens the stored recent list and builds its menu; a store that cannot be read gives an
+    // empty list and keeps why (`RecentListError`).
     void OpenRecentList();
+    const std::optional<QString>& RecentListError() const { return recentListError_; }
 
     // `LoadBtnClick` from the button: through `OpenDlg`.
     void LoadBtnClick();
     // A load without a dialog (a recent entry, the program's own callers). A missing file or
-    // one that cannot be read whole changes nothing but says why.
+    // one that cannot be read whole changes nothing but says why; the reader's warning of a
+    // load that went through is shown after it.
     void LoadFile(const QString& path);
     void SaveBtnClick();
     // `MRUItemClick`: loads the entry's path.
@@ -76,6 +81,7 @@ private:
     TRequestFilesView& view_;
     TRecentList recent_;
     TRecentMenu menu_;
+    std::optional<QString> recentListError_;
     TFileDialogState openDlg_;
     TFileDialogState saveDlg_{QStringLiteral("."), QString()};
     QString formCaption_;

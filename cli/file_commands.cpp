@@ -40,7 +40,8 @@ int ExportCommand(const CommandArgs& args) {
     TRequestTable table;
     TResultTable results(table);
     try {
-        table.LoadFromFile(path);
+        if (const QString warning = table.LoadFromFile(path); !warning.isEmpty())
+            std::fprintf(stderr, "corvanel-cli: %s\n", warning.toUtf8().constData());
         const std::optional<int> index = RecordIndex(args[1], table.RecordCount());
         if (!index) {
             std::fprintf(stderr, "corvanel-cli: %s holds no request %s\n", args[0].c_str(),
@@ -63,7 +64,10 @@ int RecentCommand(const CommandArgs& args) {
         return 2;
     }
     TRecentList recent(RecentListStorePath());
-    recent.Open();
+    if (const std::optional<QString> error = recent.Open()) {
+        std::fprintf(stderr, "corvanel-cli: %s\n", error->toUtf8().constData());
+        return 1;
+    }
     for (const QString& path : recent.Paths())
         std::printf("%s\n", path.toLocal8Bit().constData());
     return 0;

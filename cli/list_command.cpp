@@ -40,7 +40,8 @@ int ListCommand(const CommandArgs& args) {
     }
     TRequestTable table;
     try {
-        table.LoadFromFile(path);
+        if (const QString warning = table.LoadFromFile(path); !warning.isEmpty())
+            std::fprintf(stderr, "corvanel-cli: %s\n", warning.toUtf8().constData());
     } catch (const RequestFileError& error) {
         std::fprintf(stderr, "corvanel-cli: %s\n", error.what());
         return 1;

@@ -240,7 +240,8 @@ int RunFile(const RunOptions& options) {
     // The view outlives the session's cycle, which shows itself there.
     TSession session(options.serial ? SerialLineTransport(*options.serial) : TcpTransport());
     TRequestTable& table = session.Database;
-    table.LoadFromFile(options.file);
+    if (const QString warning = table.LoadFromFile(options.file); !warning.isEmpty())
+        std::fprintf(stderr, "corvanel-cli run: %s\n", warning.toUtf8().constData());
     TRunWatch& watch = session.Watch;
     if (!PlotRows(options, table, watch.Trend))
         return 2;

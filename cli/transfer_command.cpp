@@ -28,6 +28,9 @@ public:
     void TransferRunning(bool, TransferDirection) override {}
     void GridChanged() override {}
     void ShowMessage(const QString& text) override { message = text; }
+    void ShowWarning(const QString& text) override {
+        PrintLine(stderr, "corvanel-cli transfer: " + text);
+    }
     void CloseWindow() override {}
 
     static void PrintLine(FILE* out, const QString& text) {

@@ -31,7 +31,11 @@ SerialRequestExecutor::~SerialRequestExecutor() {
     if (settingsPath_.empty())
         return;
     IniFile file(settingsPath_);
-    StoreSerialSettings(file, master_.Name(), master_.Settings());
+    try {
+        StoreSerialSettings(file, master_.Name(), master_.Settings());
+    } catch (const IniFileError&) {
+        // Nobody is left to tell at the end; the settings file keeps what it held.
+    }
 }
 
 ExecutorResult SerialRequestExecutor::Execute(const Request& request) {

@@ -1,6 +1,9 @@
 #include "platform/ini_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
+
+#include <QFile>
 
 // Texts stay the file's bytes: no conversion between character sets. Debian's header keeps
 // the template bodies behind SI_IMPLEMENTATION; this is the one file that includes it.
@@ -10,8 +13,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -20,11 +21,6 @@ std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return text;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -52,9 +48,14 @@ void IniFile::Refresh() {
     if (everLoaded_ && onDisk == loaded_)
         return;
     document_->ini.Reset();
-    if (onDisk.exists) {
-        const std::string text = ReadWholeFile(path_);
-        document_->ini.LoadData(text.data(), text.size());
+    readError_.reset();
+    try {
+        const std::optional<QByteArray> text =
+            ReadRegularFile(QFile::decodeName(path_.c_str()), kMaxSmallFileBytes);
+        if (text)
+            document_->ini.LoadData(text->constData(), static_cast<std::size_t>(text->size()));
+    } catch (const FileReadError& error) {
+        readError_ = error.what();
     }
     loaded_ = onDisk;
     everLoaded_ = true;
@@ -82,6 +83,8 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
 void IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
     Refresh();
+    if (readError_)
+        throw IniFileError(*readError_);
     document_->ini.SetValue(section.c_str(), key.c_str(), value.c_str());
     Save();
 }
@@ -109,6 +112,11 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 
 void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
     WriteString(section, key, value ? "TRUE" : "FALSE");
+}
+
+std::optional<std::string> IniFile::ReadError() {
+    Refresh();
+    return readError_;
 }
 
 bool IniFile::ValueExists(const std::string& section, const std::string& key) {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <sys/types.h>
 
-// A failed write of an INI file; the file on disk is left as it was.
+// A failed write of an INI file, or a write refused because the file could not be read; the
+// file on disk is left as it was.
 class IniFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -33,6 +35,9 @@ public:
     bool ReadBool(const std::string& section, const std::string& key, bool fallback);
     void WriteBool(const std::string& section, const std::string& key, bool value);
     bool ValueExists(const std::string& section, const std::string& key);
+    // Why the file could not be read (not a regular file, over its cap, refused by the system):
+    // reads then give their fallbacks, and writes throw rather than replace what is there.
+    std::optional<std::string> ReadError();
 
 private:
     struct DiskStamp {
@@ -52,4 +57,5 @@ private:
     std::unique_ptr<Document> document_;
     DiskStamp loaded_;
     bool everLoaded_ = false;
+    std::optional<std::string> readError_;
 };

@@ -1,6 +1,7 @@
 #include "platform/translation.h"
 
-#include <QFile>
+#include "platform/file_read.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -76,6 +77,17 @@ bool DeclaresUtf8(const Catalog& catalog) {
     return charset.match(catalog.value(QByteArray())).hasMatch();
 }
 
+// A catalog of the program's own folder; one that cannot be read leaves the texts English.
+std::optional<QByteArray> CatalogBytes(const QString& path) {
+    // Far above a catalog of every text of the program (about 100 KB).
+    constexpr qint64 kMaxCatalogBytes = 16 * 1024 * 1024;
+    try {
+        return ReadRegularFile(path, kMaxCatalogBytes);
+    } catch (const FileReadError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 QString Translate(const char* text) {
@@ -93,11 +105,11 @@ QString Translate(const char* text) {
 
 bool LoadTranslations(const QString& localeDir, const QStringList& languages) {
     for (const QString& language : languages) {
-        QFile file(QStringLiteral("%1/%2/LC_MESSAGES/%3.mo").arg(localeDir, language, kTextDomain));
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QByteArray> data = CatalogBytes(
+            QStringLiteral("%1/%2/LC_MESSAGES/%3.mo").arg(localeDir, language, kTextDomain));
+        if (!data)
             continue;
-        const QByteArray data = file.readAll();
-        const std::optional<Catalog> catalog = MoReader(data).Read();
+        const std::optional<Catalog> catalog = MoReader(*data).Read();
         if (catalog && DeclaresUtf8(*catalog)) {
             LoadedCatalog() = *catalog;
             LoadedCatalogLanguage() = language;

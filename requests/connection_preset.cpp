@@ -37,6 +37,8 @@ int ReadNumber(IniFile& file, const std::string& key, int fallback, FieldRange r
 
 void LoadConnectionPreset(const QString& path, TRequestEditor& editor) {
     IniFile file(FileName(path));
+    if (const std::optional<std::string> error = file.ReadError())
+        throw PresetConversionError(*error);
     const QString address =
         FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, "IP", "127.0.0.1")));
     if (!editor.IPAdrEdit.SetAddress(address))

@@ -5,8 +5,8 @@
 #include <QString>
 #include <stdexcept>
 
-// A preset value that is not an integer, or an IP address that is not complete; the message
-// is the one shown to the user.
+// A preset file that is there but cannot be read, a preset value that is not an integer, or an
+// IP address that is not complete; the message is the one shown to the user.
 class PresetConversionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -15,9 +15,9 @@ public:
 // Connection presets (".Ip" files): the device address of the editor in section "Main".
 
 // Sets the IP address, then the port, then the slave address from the file; a missing file
-// or key gives the defaults. Throws PresetConversionError for an IP address that is not
-// complete or a port or slave address that is no integer; the fields set before it keep their
-// new values.
+// or key gives the defaults. Throws PresetConversionError for a file that cannot be read (the
+// editor is then unchanged), an IP address that is not complete or a port or slave address
+// that is no integer; the fields set before it keep their new values.
 void LoadConnectionPreset(const QString& path, TRequestEditor& editor);
 
 // Writes "IP", "Port" and "Slave" and keeps every other key of the file. Throws

@@ -1,24 +1,30 @@
 #include "requests/recent_list.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
 // JSON keeps any character a path may hold, line breaks included.
-void TRecentList::Open() {
+std::optional<QString> TRecentList::Open() {
     paths_.clear();
-    QFile file(storePath_);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).array();
+    std::optional<QByteArray> content;
+    try {
+        content = ReadRegularFile(storePath_, kMaxSmallFileBytes);
+    } catch (const FileReadError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    if (!content)
+        return std::nullopt;
+    const QJsonArray stored = QJsonDocument::fromJson(*content).array();
     for (const QJsonValue& value : stored) {
         const QString path = value.toString();
         if (!path.isEmpty() && !paths_.contains(path) && paths_.size() < kMaxPaths)
             paths_.append(path);
     }
+    return std::nullopt;
 }
 
 void TRecentList::Add(const QString& path) {

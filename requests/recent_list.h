@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The request files the user loaded or saved last: up to ten full paths, the most recent
 // first, kept for the user in a small file of the configuration folder.
@@ -12,8 +13,9 @@ public:
 
     explicit TRecentList(QString storePath) : storePath_(std::move(storePath)) {}
 
-    // Reads the stored list; a missing or damaged store gives an empty list.
-    void Open();
+    // Reads the stored list; a missing or damaged store gives an empty list. A store that cannot
+    // be read (not a regular file, over its cap) gives an empty list too, and the message why.
+    std::optional<QString> Open();
     const QStringList& Paths() const { return paths_; }
     // Puts `path` at the top, moving it there when it is already in the list (paths are
     // compared exactly: on this system two spellings are two files); the eleventh path drops

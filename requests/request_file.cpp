@@ -1,9 +1,11 @@
 #include "requests/request_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
+#include "platform/translation.h"
 #include "requests/code_page.h"
 
-#include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -19,8 +21,13 @@ public:
     explicit LineReader(QByteArrayView content) : content_(content) {}
 
     bool AtEnd() const { return position_ >= content_.size(); }
+    // The physical line the next line starts on, from 1; breaks inside quotes count.
+    int LineNumber() const { return lineNumber_; }
 
+    // Throws RequestFileError for a double quote that is still open at the end of the file:
+    // it would take every line after it into one field.
     QByteArrayView NextLine() {
+        const int first = lineNumber_;
         const qsizetype begin = position_;
         bool quoted = false;
         while (!AtEnd()) {
@@ -29,16 +36,30 @@ public:
                 quoted = !quoted;
             else if (!quoted && (c == '\r' || c == '\n'))
                 break;
+            else if (IsBreak(position_))
+                ++lineNumber_;
             ++position_;
         }
+        if (quoted)
+            throw RequestFileError(
+                Translate("Line %1: a double quote is not closed").arg(first).toStdString());
         const QByteArrayView line = content_.sliced(begin, position_ - begin);
         SkipLineBreak();
         return line;
     }
 
 private:
+    // CR LF is one break, counted at its LF.
+    bool IsBreak(qsizetype at) const {
+        const char c = content_[at];
+        return c == '\n' || (c == '\r' && (at + 1 >= content_.size() || content_[at + 1] != '\n'));
+    }
+
     void SkipLineBreak() {
-        if (!AtEnd() && content_[position_] == '\r')
+        if (AtEnd())
+            return;
+        ++lineNumber_;
+        if (content_[position_] == '\r')
             ++position_;
         if (!AtEnd() && content_[position_] == '\n')
             ++position_;
@@ -46,6 +67,7 @@ private:
 
     QByteArrayView content_;
     qsizetype position_ = 0;
+    int lineNumber_ = 1;
 };
 
 QString Decode(QByteArrayView bytes, bool utf8) {
@@ -80,7 +102,7 @@ QStringList SplitColumns(const QString& line) {
     return columns;
 }
 
-TRequestRecord RecordFromLine(QByteArrayView bytes, bool utf8) {
+QStringList LineColumns(QByteArrayView bytes, bool utf8) {
     if (bytes.size() > kMaxLineBytes)
         throw RequestFileError(QStringLiteral("CSV string is too long: %1...")
                                    .arg(LineStart(bytes, utf8))
@@ -89,11 +111,15 @@ TRequestRecord RecordFromLine(QByteArrayView bytes, bool utf8) {
     if (line.size() > kMaxRequestLineLength)
         throw RequestFileError(
             QStringLiteral("CSV string is too long: %1...").arg(line.left(40)).toStdString());
-    const QStringList columns = SplitColumns(line);
+    QStringList columns = SplitColumns(line);
     if (columns.size() > kMaxRequestColumns)
         throw RequestFileError(QStringLiteral("CSV string has too many columns: %1...")
                                    .arg(line.left(40))
                                    .toStdString());
+    return columns;
+}
+
+TRequestRecord RecordFromColumns(const QStringList& columns) {
     TRequestRecord record;
     const auto used = std::min<qsizetype>(columns.size(), kRequestFieldCount);
     for (qsizetype i = 0; i < used; ++i)
@@ -101,30 +127,64 @@ TRequestRecord RecordFromLine(QByteArrayView bytes, bool utf8) {
     return record;
 }
 
-} // namespace
-
-QList<TRequestRecord> ParseRequestFile(const QByteArray& content) {
-    LineReader reader(content);
-    const bool utf8 = content.startsWith(kUtf8Mark);
-    // The field-definition line, or, in a file without one, the first record: a record that
-    // spans lines goes whole, so the records after it keep their own lines.
-    reader.NextLine();
-    QList<TRequestRecord> records;
-    while (!reader.AtEnd()) {
-        const QByteArrayView line = TrimLineBreaks(reader.NextLine());
-        if (!line.isEmpty())
-            records.append(RecordFromLine(line, utf8));
-    }
-    return records;
+// The definition line names the record's first field first: "ID:@,IP,...".
+bool IsFieldDefinitionLine(QByteArrayView line) {
+    const qsizetype comma = line.indexOf(',');
+    QByteArrayView name = comma < 0 ? line : line.first(comma);
+    if (const qsizetype colon = name.indexOf(':'); colon >= 0)
+        name = name.first(colon);
+    return name.trimmed().compare("ID", Qt::CaseInsensitive) == 0;
 }
 
-QList<TRequestRecord> ReadRequestFile(const QString& path) {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw RequestFileError(file.errorString().toStdString());
-    return ParseRequestFile(file.readAll());
+QString SkippedLineWarning(QByteArrayView firstLine, bool utf8) {
+    return Translate("The first line is not the field-definition line and was skipped: %1...")
+        .arg(LineStart(firstLine, utf8));
+}
+
+// Without its definition line a file may be anything; a line of it counts as a record only when
+// it holds every field of one, so that other text is refused rather than read as empty requests.
+void CheckWholeRecord(const QStringList& columns, int lineNumber) {
+    if (columns.size() < kRequestFieldCount)
+        throw RequestFileError(Translate("Line %1 holds %2 of the %3 fields of a request, and the "
+                                         "file has no field-definition line")
+                                   .arg(lineNumber)
+                                   .arg(columns.size())
+                                   .arg(kRequestFieldCount)
+                                   .toStdString());
+}
+
+} // namespace
+
+RequestFileContent ParseRequestFile(const QByteArray& content) {
+    const bool utf8 = content.startsWith(kUtf8Mark);
+    LineReader reader(QByteArrayView(content).sliced(utf8 ? 3 : 0));
+    RequestFileContent file;
+    // The field-definition line, or, in a file without one, the first record: a record that
+    // spans lines goes whole, so the records after it keep their own lines.
+    const QByteArrayView first = TrimLineBreaks(reader.NextLine());
+    const bool defined = IsFieldDefinitionLine(first);
+    if (!defined && !first.isEmpty())
+        file.warning = SkippedLineWarning(first, utf8);
+    while (!reader.AtEnd()) {
+        const int lineNumber = reader.LineNumber();
+        const QByteArrayView line = TrimLineBreaks(reader.NextLine());
+        if (line.isEmpty())
+            continue;
+        const QStringList columns = LineColumns(line, utf8);
+        if (!defined)
+            CheckWholeRecord(columns, lineNumber);
+        file.records.append(RecordFromColumns(columns));
+    }
+    return file;
+}
+
+RequestFileContent ReadRequestFile(const QString& path) {
+    try {
+        const std::optional<QByteArray> content = ReadRegularFile(path, kMaxDocumentFileBytes);
+        return content ? ParseRequestFile(*content) : RequestFileContent{};
+    } catch (const FileReadError& error) {
+        throw RequestFileError(error.what());
+    }
 }
 
 QByteArray FormatRequestFile(const QList<TRequestRecord>& records) {

@@ -15,10 +15,19 @@ public:
 inline constexpr int kMaxRequestLineLength = 16382;
 inline constexpr int kMaxRequestColumns = 120;
 
-// Records of a request file; a missing file gives none. Throws RequestFileError for a line
-// over the limits or a file that cannot be opened.
-QList<TRequestRecord> ReadRequestFile(const QString& path);
-QList<TRequestRecord> ParseRequestFile(const QByteArray& content);
+// What a request file holds, and what the user should know of its reading: that its first line
+// was no field-definition line and was skipped all the same.
+struct RequestFileContent {
+    QList<TRequestRecord> records;
+    QString warning;
+};
+
+// The records of a request file; a missing file gives none. Throws RequestFileError, and nothing
+// of the file counts, for a file that is not a regular file, is over the cap or cannot be
+// opened, a line over the limits, a double quote that is never closed, and, in a file without
+// its field-definition line, a line that is not a whole record.
+RequestFileContent ReadRequestFile(const QString& path);
+RequestFileContent ParseRequestFile(const QByteArray& content);
 
 // Writes the whole file anew beside the target and renames it over the target, creating
 // missing folders first, so a failed save leaves the old file whole.

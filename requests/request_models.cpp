@@ -7,7 +7,7 @@ void TRequestModels::Open() {
     readError_.reset();
     changed_ = false;
     try {
-        DatabaseModel.Assign(ReadRequestFile(filePath_));
+        readWarning_ = DatabaseModel.LoadFromFile(filePath_);
     } catch (const RequestFileError& error) {
         readError_ = QString::fromStdString(error.what());
         DatabaseModel.Open();

@@ -19,6 +19,8 @@ public:
     const QString& FilePath() const { return filePath_; }
     // Why the model file could not be read at start-up.
     const std::optional<QString>& ReadError() const { return readError_; }
+    // What the reader of the model file warned of at start-up; empty when nothing.
+    const QString& ReadWarning() const { return readWarning_; }
 
     // `SaveModelBtnClick`: the editor's settings as a new model in front of the current one,
     // which it becomes.
@@ -38,6 +40,7 @@ public:
 private:
     QString filePath_;
     std::optional<QString> readError_;
+    QString readWarning_;
     bool changed_ = false;
 };
 

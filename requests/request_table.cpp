@@ -147,9 +147,11 @@ TRequestRecord& TRequestTable::Edited() {
     return *pending_;
 }
 
-void TRequestTable::LoadFromFile(const QString& path) {
+QString TRequestTable::LoadFromFile(const QString& path) {
     // Read whole before anything changes: a file that stops keeps the records as they were.
-    Assign(ReadRequestFile(path));
+    RequestFileContent file = ReadRequestFile(path);
+    Assign(std::move(file.records));
+    return file.warning;
 }
 
 void TRequestTable::SaveToFile(const QString& path) const {

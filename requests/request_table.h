@@ -75,9 +75,10 @@ public:
     bool AsBoolean(RequestField field) const { return Current().AsBoolean(field); }
     QDateTime AsDateTime(RequestField field) const { return Current().AsDateTime(field); }
 
-    // Replaces every record by those of the file, the first current. Throws RequestFileError,
-    // and keeps the records as they were, when the file cannot be read whole.
-    void LoadFromFile(const QString& path);
+    // Replaces every record by those of the file, the first current, and returns the reader's
+    // warning (empty when none). Throws RequestFileError, and keeps the records as they were,
+    // when the file cannot be read whole.
+    QString LoadFromFile(const QString& path);
     void SaveToFile(const QString& path) const;
 
 private:

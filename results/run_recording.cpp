@@ -1,5 +1,7 @@
 #include "results/run_recording.h"
 
+#include "platform/file_read.h"
+
 #include <QStringList>
 #include <cstdlib>
 
@@ -60,6 +62,9 @@ QString RecordingLine(const RecordedRun& run) {
 
 std::optional<QString> TRunRecording::Start(const QString& path) {
     Stop();
+    // A pipe would hold the open until something reads it.
+    if (const std::optional<QString> refusal = NotARegularFile(path))
+        return refusal;
     file_.setFileName(path);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append))
         return file_.errorString();

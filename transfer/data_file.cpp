@@ -1,11 +1,11 @@
 #include "transfer/data_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "platform/translation.h"
 #include "requests/code_page.h"
+#include "requests/field_text.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -55,6 +55,8 @@ QStringList SplitFields(const QString& line, int lineNumber) {
         }
         field += c;
     }
+    if (quoted)
+        throw Refusal(Translate("Line %1: a double quote is not closed").arg(lineNumber));
     fields << Unquoted(field);
     return fields;
 }
@@ -83,7 +85,81 @@ QStringList SplitLines(const QString& text) {
     return lines;
 }
 
+// A cell as a message shows it: a control character (a NUL of a damaged file) would cut the
+// message or be invisible, so it shows as the replacement character.
+QString Shown(QString cell) {
+    for (QChar& c : cell) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    return cell;
+}
+
+QString LabelRefusal(const QString& label, std::optional<qint64> expected) {
+    const std::optional<int> address = RegisterLabelAddress(label);
+    if (!address)
+        return Translate("\"%1\" is not a register label such as %MW100").arg(Shown(label));
+    if (expected && *address != *expected)
+        return Translate("%1 does not follow the line before it (%MW%2 expected)")
+            .arg(label, QString::number(*expected));
+    return {};
+}
+
+QString ValueRefusal(const QString& cell) {
+    if (RegisterValue(cell))
+        return {};
+    return Translate("\"%1\" is not a value from -32768 to 65535").arg(Shown(cell));
+}
+
+// The address the line after this one must carry, when one is known; wide enough for the one
+// after the largest label.
+std::optional<qint64> NextAddress(const QString& label, std::optional<qint64> expected) {
+    if (label.isEmpty())
+        return expected ? std::optional<qint64>(*expected + 1) : std::nullopt;
+    const std::optional<int> address = RegisterLabelAddress(label);
+    return address ? std::optional<qint64>(qint64{*address} + 1) : std::nullopt;
+}
+
+QString FirstLineWarning(const DataRows& rows, const QString& firstLine) {
+    if (rows.isEmpty() || !RegisterLabelAddress(rows.first().value(0)))
+        return {};
+    return Translate("The first line is a register, not the header row: it was read as the "
+                     "titles and is not sent: %1")
+        .arg(firstLine.left(40));
+}
+
 } // namespace
+
+std::optional<int> RegisterLabelAddress(const QString& label) {
+    QString rest = label;
+    rest.remove(QStringLiteral("%MW"), Qt::CaseInsensitive);
+    return ReadIntegerField(rest);
+}
+
+std::optional<int> RegisterValue(const QString& cell) {
+    const std::optional<int> value = ReadIntegerField(cell);
+    if (!value || *value < kMinRegisterValue || *value > kMaxRegisterValue)
+        return std::nullopt;
+    return value;
+}
+
+QString RegisterLinesRefusal(const DataRows& rows, EmptyCells empty) {
+    const bool checkEmpty = empty == EmptyCells::Refused;
+    std::optional<qint64> expected;
+    for (qsizetype index = 1; index < rows.size(); ++index) {
+        const QString label = rows[index].value(0);
+        const QString value = rows[index].value(1);
+        QString refusal;
+        if (checkEmpty || !label.isEmpty())
+            refusal = LabelRefusal(label, expected);
+        if (refusal.isEmpty() && (checkEmpty || !value.isEmpty()))
+            refusal = ValueRefusal(value);
+        if (!refusal.isEmpty())
+            return Translate("Line %1: %2").arg(QString::number(index + 1), refusal);
+        expected = NextAddress(label, expected);
+    }
+    return {};
+}
 
 QString DataFileName(const QString& fileEditText) {
     const qsizetype slash = fileEditText.lastIndexOf(u'/');
@@ -103,28 +179,32 @@ QByteArray DataFileText(const DataRows& rows) {
     return ToCodePage(text);
 }
 
-DataRows ParseDataFileText(const QByteArray& bytes) {
+DataFileContent ParseDataFileText(const QByteArray& bytes) {
     const QStringList lines = SplitLines(DecodedText(bytes));
     if (lines.size() > kMaxDataFileLines)
         throw Refusal(Translate("The file has more than %1 lines").arg(kMaxDataFileLines));
-    DataRows rows;
-    rows.reserve(lines.size());
+    DataFileContent file;
+    file.rows.reserve(lines.size());
     for (int index = 0; index < lines.size(); ++index)
-        rows << SplitFields(lines[index], index + 1);
-    return rows;
+        file.rows << SplitFields(lines[index], index + 1);
+    if (const QString refusal = RegisterLinesRefusal(file.rows, EmptyCells::Allowed);
+        !refusal.isEmpty())
+        throw Refusal(refusal);
+    file.warning = FirstLineWarning(file.rows, lines.value(0));
+    return file;
 }
 
-DataRows ReadDataFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Refusal(Translate("Cannot open the file %1: %2").arg(path, file.errorString()));
-    if (file.size() > kMaxDataFileBytes)
-        throw Refusal(Translate("The file %1 is larger than %2 MB")
-                          .arg(path)
-                          .arg(kMaxDataFileBytes / (1024 * 1024)));
-    const QByteArray bytes = file.readAll();
+DataFileContent ReadDataFile(const QString& path) {
+    std::optional<QByteArray> bytes;
     try {
-        return ParseDataFileText(bytes);
+        bytes = ReadRegularFile(path, kMaxDocumentFileBytes);
+    } catch (const FileReadError& error) {
+        throw Refusal(QString::fromUtf8(error.what()));
+    }
+    if (!bytes)
+        throw Refusal(Translate("File not found: %s").replace(QStringLiteral("%s"), path));
+    try {
+        return ParseDataFileText(*bytes);
     } catch (const DataFileError& error) {
         throw Refusal(QStringLiteral("%1: %2").arg(path, QString::fromUtf8(error.what())));
     }

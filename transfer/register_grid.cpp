@@ -1,6 +1,7 @@
 #include "transfer/register_grid.h"
 
 #include "platform/translation.h"
+#include "requests/field_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -91,22 +92,6 @@ void TRegisterGrid::SetRows(const DataRows& rows) {
         columns_ = std::max(columns_, static_cast<int>(cells.size()));
 }
 
-std::optional<int> TRegisterGrid::LabelAddress(const QString& label) {
-    QString rest = label;
-    rest.remove(QStringLiteral("%MW"), Qt::CaseInsensitive);
-    bool ok = false;
-    const int address = rest.toInt(&ok);
-    return ok ? std::optional<int>(address) : std::nullopt;
-}
-
-std::optional<int> TRegisterGrid::CellInteger(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || value < kMinValue || value > kMaxValue)
-        return std::nullopt;
-    return value;
-}
-
 bool TRegisterGrid::IsValueText(const QString& text) {
     static const QRegularExpression digitsAndMinus(QStringLiteral("^[-0-9]*$"));
     return digitsAndMinus.match(text).hasMatch();
@@ -120,8 +105,6 @@ void TRegisterGrid::RegistersWordSGridGetEditText(int column, int row) {
 void TRegisterGrid::RegistersWordSGridExitCell() {
     if (RegistersWordCol != kValueColumn || RegistersWordRow < 1 || RegistersWordRow >= RowCount())
         return;
-    bool ok = false;
-    const int value = Cell(kValueColumn, RegistersWordRow).toInt(&ok);
-    if (ok)
-        SetRegisterCell(RegistersWordRow, value);
+    if (const std::optional<int> value = ReadIntegerField(Cell(kValueColumn, RegistersWordRow)))
+        SetRegisterCell(RegistersWordRow, *value);
 }

@@ -12,9 +12,8 @@
 // window shows it; reading, sending, editing and the data files change it.
 class TRegisterGrid {
 public:
-    // Values a cell may hold: a device's word read unsigned, or typed signed.
-    static constexpr int kMinValue = -32768;
-    static constexpr int kMaxValue = 65535;
+    static constexpr int kMinValue = kMinRegisterValue;
+    static constexpr int kMaxValue = kMaxRegisterValue;
     // One header row and one row per protocol address.
     static constexpr int kMaxRows = 65537;
 
@@ -40,10 +39,6 @@ public:
     DataRows Rows() const;
     void SetRows(const DataRows& rows);
 
-    // The address of a label: "%MW" removed in any letter case, the rest an integer.
-    static std::optional<int> LabelAddress(const QString& label);
-    // A cell's text as an integer from kMinValue to kMaxValue.
-    static std::optional<int> CellInteger(const QString& text);
     // Keys a value cell takes: digits and "-".
     static bool IsValueText(const QString& text);
 

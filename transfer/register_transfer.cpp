@@ -7,6 +7,8 @@
 namespace {
 
 constexpr int kAddressCount = 65536;
+// The grid as a data file: the header row is line 1, the first register line 2.
+constexpr int kFirstRegisterLine = 2;
 
 QString AddressText(const char* text, int address) {
     return Translate(text).replace(QStringLiteral("%d"), QString::number(address));
@@ -31,26 +33,20 @@ QString BlockRangeRefusal(int start, int length, int maxLength) {
 }
 
 std::variant<SendPlan, QString> CheckSendGrid(const TRegisterGrid& grid) {
+    const DataRows rows = grid.Rows();
+    if (const QString refusal = RegisterLinesRefusal(rows, EmptyCells::Refused); !refusal.isEmpty())
+        return refusal;
     SendPlan plan;
-    const QString label = grid.Cell(0, 1);
-    const std::optional<int> start = TRegisterGrid::LabelAddress(label);
-    if (!start)
-        return Translate("Row 1: \"%1\" is not a register label such as %MW100").arg(label);
+    plan.start = RegisterLabelAddress(rows[1][0]).value();
     const int count = grid.RowCount() - 1;
-    if (const QString refusal = BlockRangeRefusal(*start, count, kAddressCount); !refusal.isEmpty())
-        return Translate("Row 1: %1").arg(refusal);
-    plan.start = *start;
+    if (const QString refusal = BlockRangeRefusal(plan.start, count, kAddressCount);
+        !refusal.isEmpty())
+        return Translate("Line %1: %2").arg(QString::number(kFirstRegisterLine), refusal);
     plan.values.reserve(static_cast<std::size_t>(count));
-    for (int row = 1; row <= count; ++row) {
-        const QString cell = grid.Cell(1, row);
-        const std::optional<int> value = TRegisterGrid::CellInteger(cell);
-        if (!value)
-            return Translate("Row %1: \"%2\" is not a value from -32768 to 65535")
-                .arg(row)
-                .arg(cell);
-        // A negative value is the same 16-bit word as its unsigned form.
-        plan.values.push_back(static_cast<std::uint16_t>(*value & 0xFFFF));
-    }
+    // A negative value is the same 16-bit word as its unsigned form.
+    for (int row = 1; row <= count; ++row)
+        plan.values.push_back(
+            static_cast<std::uint16_t>(RegisterValue(rows[row][1]).value() & 0xFFFF));
     return plan;
 }
 
@@ -205,19 +201,23 @@ bool TRegisterTransfer::SaveBtnClick(const QString& fileEditText) {
 bool TRegisterTransfer::LoadBtnClick(const QString& fileEditText) {
     if (fileEditText.isEmpty())
         return false;
+    DataFileContent file;
     try {
-        grid_.SetRows(ReadDataFile(DataFileName(fileEditText)));
+        file = ReadDataFile(DataFileName(fileEditText));
     } catch (const DataFileError& error) {
         view_.ShowMessage(QString::fromUtf8(error.what()));
         return false;
     }
+    grid_.SetRows(file.rows);
     view_.GridChanged();
     view_.ShowTransferStatus(Translate("Load terminated"));
+    if (!file.warning.isEmpty())
+        view_.ShowWarning(file.warning);
     return true;
 }
 
 std::optional<int> TRegisterTransfer::LoadedStart() const {
     if (grid_.RowCount() < 2)
         return std::nullopt;
-    return TRegisterGrid::LabelAddress(grid_.Cell(0, 1));
+    return RegisterLabelAddress(grid_.Cell(0, 1));
 }

@@ -25,6 +25,8 @@ public:
     virtual void TransferRunning(bool running, TransferDirection direction) = 0;
     virtual void GridChanged() = 0;
     virtual void ShowMessage(const QString& text) = 0;
+    // What a load did that the user should know of; the load went through.
+    virtual void ShowWarning(const QString& text) = 0;
     virtual void CloseWindow() = 0;
 };
 
@@ -34,9 +36,10 @@ struct SendPlan {
     std::vector<std::uint16_t> values;
 };
 
-// The plan of the grid, or the message that refuses it naming the first bad row: a start
-// label that is no address, a block running past address 65535, a value cell that is not an
-// integer from -32768 to 65535.
+// The plan of the grid, or the message that refuses it naming the first bad line of the grid as
+// a data file (the header is line 1): a label that is no address or does not follow the one
+// before it, a value cell that is not wholly an integer from -32768 to 65535, a block running
+// past address 65535.
 std::variant<SendPlan, QString> CheckSendGrid(const TRegisterGrid& grid);
 
 // The longest block "Get from plc" reads, as its length field allows.
@@ -58,7 +61,8 @@ public:
     bool Running() const { return running_; }
 
     // An empty file name does nothing and returns false. A file that cannot be written or is
-    // refused is shown as a message and leaves the grid as it was.
+    // refused is shown as a message and leaves the grid as it was; a loaded file's warning is
+    // shown after the load's status.
     bool SaveBtnClick(const QString& fileEditText);
     bool LoadBtnClick(const QString& fileEditText);
     // The start address of the loaded block, when row 1 has a label that gives one.

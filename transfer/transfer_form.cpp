@@ -299,6 +299,11 @@ void TTransferForm::ShowMessage(const QString& text) {
     QMessageBox::critical(this, windowTitle(), text);
 }
 
+// In the status bar: the load went through, and the text stays in view after it.
+void TTransferForm::ShowWarning(const QString& text) {
+    statusText_->setText(text);
+}
+
 void TTransferForm::CloseWindow() {
     closeWhenDone_ = true;
 }

@@ -75,6 +75,7 @@ protected:
     // Shows the grid again after the window changed it.
     void RefreshGrid();
     void ShowMessage(const QString& text) override;
+    void ShowWarning(const QString& text) override;
     QSpinBox* SpinEdit(int minimum, int maximum, int value, const char* name);
 
     void closeEvent(QCloseEvent* event) override;

@@ -43,6 +43,8 @@ std::optional<int> ReadNumber(IniFile& file, const std::string& key, FieldRange 
 
 TransferPreset LoadTransferPreset(const QString& path) {
     IniFile file(FileName(path));
+    if (const std::optional<std::string> error = file.ReadError())
+        throw PresetConversionError(*error);
     TransferPreset preset;
     if (file.ValueExists(kSection, "IP"))
         preset.ip = ReadText(file, "IP");

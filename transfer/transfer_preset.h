@@ -14,8 +14,8 @@ struct TransferPreset {
     std::optional<int> connectTimeout;
 };
 
-// A missing file or key gives the defaults. Throws PresetConversionError for a port, slave
-// or time-out that is not an integer.
+// A missing file or key gives the defaults. Throws PresetConversionError for a file that cannot
+// be read, and a port, slave or time-out that is not an integer.
 TransferPreset LoadTransferPreset(const QString& path);
 
 // Writes IP, Port, Slave, ReqTimeout and ConnectTimeout in this order, keeping every other

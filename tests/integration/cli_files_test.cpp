@@ -1,11 +1,14 @@
+#include "platform/file_read.h"
 #include "requests/recent_list.h"
 #include "requests/request_file.h"
 #include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/unreadable_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -70,4 +73,57 @@ TEST(CliFiles, RecentPrintsTheUsersRecentFiles) {
         qunsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "/f/newer.Req\n/f/older.Req\n");
+}
+
+// A request file the command line cannot read stops it at once with why; one without its
+// field-definition line runs, and stderr says that its first line was skipped.
+TEST(CliFiles, FilesThatCannotBeReadStopAtOnceAndASkippedLineIsTold) {
+    QTemporaryDir dir;
+    // Process start-up is no part of the refusal: the limit is generous, a blocked open is not.
+    constexpr int kLimitMs = 20000;
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        const QString path = dir.filePath(QStringLiteral("%1.Req").arg(kind.name));
+        kind.make(path, kMaxDocumentFileBytes);
+        for (const QStringList& arguments :
+             {QStringList{"list", path}, QStringList{"export", path, "0", dir.filePath("x.txt")},
+              QStringList{"run", path}}) {
+            const fixtures::CliResult run = RunCli(arguments, kLimitMs);
+            EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
+            EXPECT_TRUE(run.err.contains(kind.message(path))) << run.err.toStdString();
+        }
+    }
+    const QByteArray record = "2024-05-06 07:08:09,\"127.0.0.1\",502,1,\"ReadCoilStatus\",0,1,0,,,,"
+                              "\"first\",\"\",,0,\r\n";
+    fixtures::WriteAll(dir.filePath("bare.Req"), record + record);
+    const fixtures::CliResult list = RunCli({"list", dir.filePath("bare.Req")});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out.count(u'\n'), 1);
+    EXPECT_TRUE(list.err.startsWith("corvanel-cli: The first line is not the field-definition line "
+                                    "and was skipped: 2024-05-06 07:08:09,"))
+        << list.err.toStdString();
+
+    fixtures::WriteAll(dir.filePath("garbage.Req"), QByteArray(4096, '\x07') + "\n1,2\n");
+    const fixtures::CliResult garbage = RunCli({"list", dir.filePath("garbage.Req")});
+    EXPECT_EQ(garbage.exitCode, 1);
+    EXPECT_TRUE(garbage.out.isEmpty());
+    EXPECT_TRUE(garbage.err.contains("Line 2 holds 2 of the 16 fields"))
+        << garbage.err.toStdString();
+}
+
+TEST(CliFiles, ARecentListThatCannotBeReadIsAnError) {
+    QTemporaryDir dir;
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    const QString store = RecentListStorePath();
+    QDir().mkpath(QFileInfo(store).absolutePath());
+    fixtures::UnreadableFiles().front().make(store, 0);
+    const fixtures::CliResult run = RunCli({"recent"});
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "corvanel-cli: " + fixtures::UnreadableFiles().front().message(store) + "\n");
 }

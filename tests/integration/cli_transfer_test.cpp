@@ -56,16 +56,24 @@ TEST_F(CliTransferTest, SendThenGetPrintEveryStatus) {
 }
 
 TEST_F(CliTransferTest, RefusedFilesExitWithTwoAndWriteNothing) {
+    const QString load = "corvanel-cli transfer: " + File("bad.data") + ": ";
     const struct {
         const char* name;
         std::string text;
-        const char* reason;
+        QString reason;
     } cases[] = {
         {"bad cell", "Num;Value\r\n%MW710;1\r\n%MW711;x\r\n",
-         "corvanel-cli transfer: Row 2: \"x\" is not a value from -32768 to 65535\n"},
-        {"wrapping", "Num;Value\r\n%MW65535;1\r\n%MW0;1\r\n",
-         "corvanel-cli transfer: Row 1: 2 registers from address 65535 run past address 65535\n"},
-        {"too many fields", "Num;Value\r\n%MW710;1;;;;;;;;;;;;;;;;\r\n", nullptr},
+         load + "Line 3: \"x\" is not a value from -32768 to 65535\n"},
+        {"cell with junk after a nul", std::string("Num;Value\r\n%MW710;5\0junk\r\n", 26),
+         load + QString::fromUtf8("Line 2: \"5\xEF\xBF\xBDjunk\" is not a value from -32768 to "
+                                  "65535\n")},
+        {"label that does not follow", "Num;Value\r\n%MW100;1\r\n%MW200;2\r\n",
+         load + "Line 3: %MW200 does not follow the line before it (%MW101 expected)\n"},
+        {"empty cell", "Num;Value\r\n%MW710;1\r\n%MW711;\r\n",
+         "corvanel-cli transfer: Line 3: \"\" is not a value from -32768 to 65535\n"},
+        {"wrapping", "Num;Value\r\n%MW65535;1\r\n%MW65536;1\r\n",
+         "corvanel-cli transfer: Line 2: 2 registers from address 65535 run past address 65535\n"},
+        {"too many fields", "Num;Value\r\n%MW710;1;;;;;;;;;;;;;;;;\r\n", {}},
     };
     for (const auto& c : cases) {
         fixtures::WriteFile(dir.File("bad.data"), c.text);
@@ -74,10 +82,23 @@ TEST_F(CliTransferTest, RefusedFilesExitWithTwoAndWriteNothing) {
         EXPECT_EQ(run.exitCode, 2) << c.name;
         EXPECT_FALSE(run.out.contains("Connecting")) << c.name;
         EXPECT_EQ(run.err.count('\n'), 1) << c.name;
-        if (c.reason) {
+        if (!c.reason.isEmpty()) {
             EXPECT_EQ(run.err, c.reason) << c.name;
         }
     }
+}
+
+// The spec'd reading takes a first line that is a register for the titles: it is not sent, and
+// stderr says so.
+TEST_F(CliTransferTest, AFileWithoutItsHeaderRowSendsTheRestAndSaysSo) {
+    fixtures::WriteFile(dir.File("bare.data"), "%MW720;1\r\n%MW721;2\r\n");
+    const CliResult send =
+        Transfer(QStringList{"send"} + Tcp() + QStringList{"--file", File("bare.data")});
+    EXPECT_EQ(send.exitCode, 0) << send.err.toStdString();
+    EXPECT_EQ(send.out, "Load terminated\nConnecting to plc...\nWriting address 721\n"
+                        "Send to plc terminated\n");
+    EXPECT_EQ(send.err, "corvanel-cli transfer: The first line is a register, not the header row: "
+                        "it was read as the titles and is not sent: %MW720;1\n");
 }
 
 TEST_F(CliTransferTest, BadArgumentsExitWithTwo) {

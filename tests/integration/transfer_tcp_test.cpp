@@ -187,7 +187,7 @@ TEST_F(TcpTransferTest, RefusedGridsWriteNothing) {
     SetGrid(65500, QStringList(100, "1"));
     EXPECT_EQ(Send(), TransferOutcome::Refused);
     EXPECT_EQ(view.messages.last(),
-              "Row 1: 100 registers from address 65500 run past address 65535");
+              "Line 2: 100 registers from address 65500 run past address 65535");
     EXPECT_EQ(Registers(0, 40), QStringList(40, "7").join('|'));
     EXPECT_EQ(Get(65500, 100), TransferOutcome::Refused);
 }
@@ -197,7 +197,7 @@ TEST_F(TcpTransferTest, ElevenLineFileWrites40To49InOneRequest) {
     const std::string file = dir.File("block.data");
     std::string text = "Num;Value\r\n%mw40;40\r\n";
     for (int i = 41; i < 50; ++i)
-        text += "%MW7;" + std::to_string(i) + "\n"; // later labels do not count
+        text += "%MW" + std::to_string(i) + ";" + std::to_string(i) + "\n";
     fixtures::WriteFile(file, text);
     ASSERT_TRUE(transfer.LoadBtnClick(QString::fromStdString(file)));
     EXPECT_EQ(transfer.LoadedStart(), 40);

@@ -1,10 +1,12 @@
 #include "app/main_form.h"
+#include "platform/file_read.h"
 #include "requests/function_codes.h"
 #include "requests/model_form.h"
 #include "requests/request_file.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/unreadable_files.h"
 #include "tests/ui/modal.h"
 #include "tests/ui/typing.h"
 
@@ -13,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,7 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -31,6 +37,8 @@ using uitest::Retype;
 using uitest::WhenModal;
 
 const QByteArray kHeader = QByteArray(kRequestFieldDefinition) + "\r\n";
+// A start that reads its files at once, the window's own start-up included.
+constexpr qint64 kWindowStartMs = 10000;
 
 using fixtures::ReadAll;
 using fixtures::WriteAll;
@@ -68,9 +76,10 @@ protected:
 
     // Starts the program; a test may put a model file in place first.
     void Start() { Start(ModelFile()); }
-    void Start(const QString& modelFile) {
-        main = std::make_unique<TMainForm>(TMainFormFiles{dir.filePath("Corvanel.ini"), modelFile,
-                                                          dir.filePath("config/RecentFiles.json")});
+    void Start(const QString& modelFile, const QString& settings = {}) {
+        main = std::make_unique<TMainForm>(
+            TMainFormFiles{settings.isEmpty() ? dir.filePath("Corvanel.ini") : settings, modelFile,
+                           dir.filePath("config/RecentFiles.json")});
         form = std::make_unique<TRequestForm>(main.get());
         main->AttachRequestForm(*form);
         main->show();
@@ -206,26 +215,36 @@ TEST_F(RequestFilesFormTest, AFileThatCannotBeReadWholeKeepsTheList) {
     WriteRequestFile(File("good.Req"), {Named("a"), Named("b")});
     main->LoadFile(File("good.Req"));
     main->Session().Database.MoveTo(1);
-    QDir(dir.filePath("files")).mkdir("folder.Req");
     struct Case {
         QString name;
-        QByteArray content; // none: a folder
+        std::function<void(const QString& path)> make;
         QString messageStart;
     };
-    const Case cases[] = {
-        {"long.Req", kHeader + Named("first").Line().toLatin1() + "\r\n" + QByteArray(16383, 'x'),
-         "CSV string is too long: xxxxxxxxxx"},
-        {"wide.Req", kHeader + QByteArray(120, ','), "CSV string has too many columns"},
-        {"folder.Req", {}, ""},
+    const auto content = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) { WriteAll(path, bytes); };
     };
+    std::vector<Case> cases = {
+        {"long.Req",
+         content(kHeader + Named("first").Line().toLatin1() + "\r\n" + QByteArray(16383, 'x')),
+         "CSV string is too long: xxxxxxxxxx"},
+        {"wide.Req", content(kHeader + QByteArray(120, ',')), "CSV string has too many columns"},
+        {"quote.Req", content(kHeader + Named("first").Line().toLatin1() + "\r\n\"open\r\n"),
+         "Line 3: a double quote is not closed"},
+        {"garbage.Req", content(QByteArray(2 * 1024 * 1024, '\x01') + "\n,\n"),
+         "Line 2 holds 2 of the 16 fields of a request"},
+    };
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        const QString path = File(QStringLiteral("%1.Req").arg(kind.name));
+        cases.push_back({QStringLiteral("%1.Req").arg(kind.name),
+                         [&kind](const QString& at) { kind.make(at, kMaxDocumentFileBytes); },
+                         kind.message(path)});
+    }
     for (const Case& c : cases) {
-        if (!c.content.isNull())
-            WriteAll(File(c.name), c.content);
+        c.make(File(c.name));
         QString message;
         ReadMessage(message);
-        main->LoadFile(File(c.name));
+        fixtures::ExpectQuick([&] { main->LoadFile(File(c.name)); }, c.name.toStdString().c_str());
         EXPECT_TRUE(message.startsWith(c.messageStart)) << message.toStdString();
-        EXPECT_FALSE(message.isEmpty()) << c.name.toStdString();
         EXPECT_EQ(main->Session().Database.Records(),
                   QList<TRequestRecord>({Named("a"), Named("b")}));
         EXPECT_EQ(main->Session().Database.CurrentIndex(), 1);
@@ -233,6 +252,64 @@ TEST_F(RequestFilesFormTest, AFileThatCannotBeReadWholeKeepsTheList) {
         EXPECT_EQ(StoredRecentList(), QStringList({File("good.Req")}));
         EXPECT_FALSE(main->Session().Cycle().LoadingRequests);
     }
+}
+
+TEST_F(RequestFilesFormTest, AFileWithoutItsDefinitionLineLoadsAndTheStatusBarSaysSo) {
+    Start();
+    const QByteArray first = Named("first").Line().toLatin1() + "\r\n";
+    WriteAll(File("bare.Req"), first + Named("second").Line().toLatin1() + "\r\n");
+    main->LoadFile(File("bare.Req"));
+    EXPECT_EQ(main->Session().Database.Records(), QList<TRequestRecord>({Named("second")}));
+    EXPECT_TRUE(main->StatusText->text().startsWith(
+        "The first line is not the field-definition line and was skipped: 2024-05-06 07:08:09,"))
+        << main->StatusText->text().toStdString();
+}
+
+// Settings the program cannot read give the defaults and a message in the status bar, at
+// once; the window opens, and closing it writes nothing over them.
+TEST_F(RequestFilesFormTest, SettingsThatCannotBeReadGiveTheDefaultsAndAMessage) {
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        const QString settings = dir.filePath(QStringLiteral("%1.ini").arg(kind.name));
+        kind.make(settings, kMaxSmallFileBytes);
+        fixtures::ExpectQuick([&] { Start(ModelFile(), settings); }, kind.name, kWindowStartMs);
+        EXPECT_TRUE(main->isVisible()) << kind.name;
+        EXPECT_EQ(form->Editor().IPPortEdit.Value(), 502) << kind.name;
+        EXPECT_TRUE(main->StatusText->text().startsWith(
+            "The settings file cannot be read, the defaults are used: " + kind.message(settings)))
+            << main->StatusText->text().toStdString();
+        main->close();
+        form.reset();
+        main.reset();
+    }
+    EXPECT_EQ(QFileInfo(dir.filePath("over the cap.ini")).size(), kMaxSmallFileBytes + 1);
+    EXPECT_FALSE(QFileInfo(dir.filePath("pipe.ini")).isFile());
+}
+
+TEST_F(RequestFilesFormTest, AModelFileOrRecentListThatCannotBeReadIsToldAtStart) {
+    const fixtures::UnreadableFile& pipe = fixtures::UnreadableFiles().front();
+    pipe.make(ModelFile(), 0);
+    QDir().mkpath(dir.filePath("config"));
+    pipe.make(dir.filePath("config/RecentFiles.json"), 0);
+    fixtures::ExpectQuick([&] { Start(); }, "pipes", kWindowStartMs);
+    EXPECT_EQ(main->StatusText->text(), "The model file " + ModelFile() +
+                                            " was not loaded: " + pipe.message(ModelFile()) +
+                                            " The list of recent files cannot be read: " +
+                                            pipe.message(dir.filePath("config/RecentFiles.json")));
+    EXPECT_TRUE(main->Models.DatabaseModel.IsEmpty());
+    EXPECT_TRUE(RecentEntries().isEmpty());
+}
+
+// A placement saved on a larger desktop, or damaged, opens within the screen and is not saved
+// back larger.
+TEST_F(RequestFilesFormTest, AHugeSavedPlacementOpensWithinTheScreen) {
+    WriteAll(dir.filePath("Corvanel.ini"), "[MainFrm]\nNormPos=0,0,90000,90000\nShowCmd=1\n");
+    Start();
+    const QRect available = main->screen()->availableGeometry();
+    EXPECT_LE(main->width(), available.width());
+    EXPECT_LE(main->height(), available.height());
+    main->close();
+    const QByteArray saved = ReadAll(dir.filePath("Corvanel.ini"));
+    EXPECT_FALSE(saved.contains("90000")) << saved.toStdString();
 }
 
 TEST_F(RequestFilesFormTest, RecentListAndItsMenu) {
@@ -428,7 +505,7 @@ TEST_F(RequestFilesFormTest, TheDeleteKeyRemovesTheModelFromTheFileAtClosing) {
     });
     form->EditIPReq();
     main->close();
-    EXPECT_EQ(ReadRequestFile(ModelFile()), QList<TRequestRecord>({second}));
+    EXPECT_EQ(ReadRequestFile(ModelFile()).records, QList<TRequestRecord>({second}));
 }
 
 TEST_F(RequestFilesFormTest, AnEmptyModelWindowChangesNothing) {

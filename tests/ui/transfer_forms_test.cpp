@@ -138,8 +138,33 @@ TEST_F(TcpTransferFormTest, ABadCellRefusesTheSendWithAMessage) {
         box.accept();
     });
     QTest::mouseClick(form.ToPlcBtn, Qt::LeftButton);
-    EXPECT_EQ(message, "Row 2: \"1-2\" is not a value from -32768 to 65535");
+    EXPECT_EQ(message, "Line 3: \"1-2\" is not a value from -32768 to 65535");
     EXPECT_EQ(form.StatusText(), "Get from plc terminated");
+}
+
+TEST_F(TcpTransferFormTest, ARefusedFileKeepsTheGridAndAFileWithoutHeaderSaysSo) {
+    fixtures::TempDir dir;
+    form.show();
+    Get(300, 2);
+    const QStringList labels = Column(form, 0);
+    fixtures::WriteFile(dir.File("jump.data"), "Num;Value\r\n%MW100;1\r\n%MW200;2\r\n");
+    form.FileEdit->setText(QString::fromStdString(dir.File("jump.data")));
+    QString message;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        message = box.text();
+        box.accept();
+    });
+    QTest::mouseClick(form.LoadBtn, Qt::LeftButton);
+    EXPECT_EQ(message, QString::fromStdString(dir.File("jump.data")) +
+                           ": Line 3: %MW200 does not follow the line before it (%MW101 expected)");
+    EXPECT_EQ(Column(form, 0), labels);
+
+    fixtures::WriteFile(dir.File("bare.data"), "%MW100;1\r\n%MW101;2\r\n");
+    form.FileEdit->setText(QString::fromStdString(dir.File("bare.data")));
+    QTest::mouseClick(form.LoadBtn, Qt::LeftButton);
+    EXPECT_EQ(Column(form, 0), QStringList{"%MW101"});
+    EXPECT_EQ(form.StatusText(), "The first line is a register, not the header row: it was read "
+                                 "as the titles and is not sent: %MW100;1");
 }
 
 TEST_F(TcpTransferFormTest, PresetsCarryTheTimeoutsWhenTheyHoldThem) {
@@ -209,14 +234,14 @@ TEST_F(ComTransferFormTest, LoadSetsStartAndLengthWithoutRebuildingTheGrid) {
     fixtures::TempDir dir;
     std::string text = "Num;Value\r\n%MW40;1\r\n";
     for (int i = 2; i <= 10; ++i)
-        text += "x;" + std::to_string(i) + "\r\n";
+        text += "%mw" + std::to_string(39 + i) + ";" + std::to_string(i) + "\r\n";
     fixtures::WriteFile(dir.File("ten.data"), text);
     form.FileEdit->setText(QString::fromStdString(dir.File("ten.txt")));
     QTest::mouseClick(form.LoadBtn, Qt::LeftButton);
     EXPECT_EQ(form.StatusText(), "Load terminated");
     EXPECT_EQ(form.StartEdit->value(), 40);
     EXPECT_EQ(form.LengthEdit->value(), 10);
-    EXPECT_EQ(Column(form, 0)[1], "x");
+    EXPECT_EQ(Column(form, 0)[1], "%mw41");
     EXPECT_FALSE(form.NoRefresh);
 }
 

@@ -1,5 +1,7 @@
+#include "platform/file_read.h"
 #include "platform/ini_file.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/unreadable_files.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -92,6 +94,27 @@ TEST_F(IniFileTest, FailedWriteThrows) {
     fixtures::WriteFile(dir.File("not-a-folder"), "x");
     IniFile file(dir.File("not-a-folder/Corvanel.ini"));
     EXPECT_THROW(file.WriteString("Main", "IP", "x"), IniFileError);
+}
+
+// A settings or preset file that cannot be read gives the fallbacks and says why, at once; what
+// is there is never written over.
+TEST_F(IniFileTest, AFileThatCannotBeReadGivesTheFallbacksAndIsLeftAlone) {
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        const std::string name = dir.File(std::string(kind.name) + ".ini");
+        kind.make(QString::fromStdString(name), kMaxSmallFileBytes);
+        IniFile file(name);
+        fixtures::ExpectQuick(
+            [&] { EXPECT_EQ(file.ReadInteger("Main", "Port", 502), 502) << kind.name; }, kind.name);
+        ASSERT_TRUE(file.ReadError()) << kind.name;
+        EXPECT_TRUE(QString::fromStdString(*file.ReadError())
+                        .startsWith(kind.message(QString::fromStdString(name))))
+            << *file.ReadError();
+        EXPECT_THROW(file.WriteInteger("Main", "Port", 1), IniFileError) << kind.name;
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir.File("over the cap.ini")), kMaxSmallFileBytes + 1);
+
+    IniFile fine(path);
+    EXPECT_FALSE(fine.ReadError());
 }
 
 } // namespace

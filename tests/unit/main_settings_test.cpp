@@ -109,6 +109,39 @@ TEST_F(MainSettingsTest, PlacementPrefersTheKeysOfTheDesktopSize) {
     EXPECT_EQ(LoadWindowPlacement(file, QSize(800, 600))->normal, small.normal); // plain keys
 }
 
+TEST(WindowPlacementTest, AStoredPlacementIsFittedToTheScreens) {
+    const QRect desktop(0, 0, 1920, 1040);
+    const QRect right(1920, 0, 1280, 1024);
+    const struct {
+        const char* name;
+        QRect stored;
+        QList<QRect> screens;
+        QRect opened;
+    } cases[] = {
+        {"fits", QRect(10, 20, 708, 598), {desktop}, QRect(10, 20, 708, 598)},
+        {"huge", QRect(0, 0, 90000, 90000), {desktop}, desktop},
+        {"huge and far", QRect(-50000, 70000, 90000, 90000), {desktop}, desktop},
+        {"off to the right", QRect(5000, 100, 708, 598), {desktop}, QRect(1212, 100, 708, 598)},
+        {"off to the top left", QRect(-800, -900, 708, 598), {desktop}, QRect(0, 0, 708, 598)},
+        {"over the bottom edge", QRect(100, 900, 708, 598), {desktop}, QRect(100, 442, 708, 598)},
+        {"mostly on the second screen",
+         QRect(3000, 500, 708, 598),
+         {desktop, right},
+         QRect(2492, 426, 708, 598)},
+        {"on no screen takes the first",
+         QRect(9000, 9000, 708, 598),
+         {right, desktop},
+         QRect(2492, 426, 708, 598)},
+        {"taller than the second screen",
+         QRect(2000, 0, 800, 2000),
+         {desktop, right},
+         QRect(2000, 0, 800, 1024)},
+        {"no screen", QRect(0, 0, 90000, 90000), {}, QRect(0, 0, 90000, 90000)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitPlacementToScreens(c.stored, c.screens), c.opened) << c.name;
+}
+
 TEST_F(MainSettingsTest, ResultFormatsAreWrittenOnlyOnceChosen) {
     IniFile file(Path().toStdString());
     StoreResultFormats(file, {});

@@ -1,4 +1,6 @@
+#include "platform/file_read.h"
 #include "requests/recent_list.h"
+#include "tests/fixtures/unreadable_files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,6 +78,20 @@ TEST_F(RecentListTest, DamagedStoreGivesWhatItCanReadAtMostTen) {
         file.close();
         EXPECT_EQ(Reopened(), c.paths) << c.stored.toStdString();
     }
+}
+
+TEST_F(RecentListTest, AStoreThatCannotBeReadGivesAnEmptyListAndWhyAtOnce) {
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        const QString store = dir.filePath(QStringLiteral("%1.json").arg(kind.name));
+        kind.make(store, kMaxSmallFileBytes);
+        TRecentList list(store);
+        std::optional<QString> error;
+        fixtures::ExpectQuick([&] { error = list.Open(); }, kind.name);
+        ASSERT_TRUE(error) << kind.name;
+        EXPECT_TRUE(error->startsWith(kind.message(store))) << error->toStdString();
+        EXPECT_TRUE(list.Paths().isEmpty());
+    }
+    EXPECT_FALSE(TRecentList(Store()).Open()); // none yet is no error
 }
 
 TEST(RecentMenuTest, EntriesAreAppendedOnceWhateverTheLetterCase) {

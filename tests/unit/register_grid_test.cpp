@@ -90,16 +90,19 @@ TEST(RegisterGridTest, ValueCellsTakeDigitsAndMinusOnly) {
         EXPECT_FALSE(TRegisterGrid::IsValueText(text)) << text;
 }
 
-TEST(RegisterGridTest, LabelAddressDropsEveryMwInAnyCase) {
+TEST(RegisterGridTest, LabelAddressDropsEveryMwInAnyCaseAndTakesAWholeInteger) {
     const struct {
         QString label;
         std::optional<int> address;
     } cases[] = {
-        {"%MW100", 100}, {"%mw40", 40}, {"40", 40}, {"%Mw%MW7", 7}, {"%MW-1", -1},
-        {"%MW", {}},     {"MW5", {}},   {"", {}},   {"%MW1x", {}},
+        {"%MW100", 100}, {"%mw40", 40},
+        {"40", 40},      {"%Mw%MW7", 7},
+        {"%MW-1", -1},   {"%MW", {}},
+        {"MW5", {}},     {"", {}},
+        {"%MW1x", {}},   {QString::fromLatin1("%MW1\0", 5), {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TRegisterGrid::LabelAddress(c.label), c.address) << c.label.toStdString();
+        EXPECT_EQ(RegisterLabelAddress(c.label), c.address) << c.label.toStdString();
 }
 
 TEST(RegisterGridTest, LoadedRowsKeepAtLeastAHeaderAndOneRowAndTheirWidest) {
@@ -116,9 +119,11 @@ TEST(RegisterGridTest, LoadedRowsKeepAtLeastAHeaderAndOneRowAndTheirWidest) {
 }
 
 TEST(SendGridTest, PlansTheCheckedValuesFromTheFirstLabel) {
-    // Labels after the first are not read: a block is always consecutive.
-    const TRegisterGrid grid =
-        GridOf({{"%mw40", "0"}, {"x", "32767"}, {"", "32768"}, {"%MW1", "65535"}, {"", "-1"}});
+    const TRegisterGrid grid = GridOf({{"%mw40", "0"},
+                                       {"%MW41", "32767"},
+                                       {"%MW42", "32768"},
+                                       {"%MW43", "65535"},
+                                       {"%MW44", "-1"}});
     const auto checked = CheckSendGrid(grid);
     ASSERT_TRUE(std::holds_alternative<SendPlan>(checked));
     const SendPlan& plan = std::get<SendPlan>(checked);
@@ -126,28 +131,32 @@ TEST(SendGridTest, PlansTheCheckedValuesFromTheFirstLabel) {
     EXPECT_EQ(plan.values, (std::vector<std::uint16_t>{0, 32767, 32768, 65535, 65535}));
 }
 
-TEST(SendGridTest, RefusesTheWholeGridNamingTheRow) {
+// Lines counted as in the grid's data file, the header row being line 1.
+TEST(SendGridTest, RefusesTheWholeGridNamingTheLine) {
     const struct {
         const char* name;
         DataRows registers;
         QString message;
     } cases[] = {
-        {"no label", {{"", "1"}}, "Row 1: \"\" is not a register label such as %MW100"},
-        {"label text", {{"%MWx", "1"}}, "Row 1: \"%MWx\" is not a register label such as %MW100"},
-        {"negative start", {{"%MW-1", "1"}}, "Row 1: The start address -1 is not from 0 to 65535"},
+        {"no label", {{"", "1"}}, "Line 2: \"\" is not a register label such as %MW100"},
+        {"label text", {{"%MWx", "1"}}, "Line 2: \"%MWx\" is not a register label such as %MW100"},
+        {"negative start", {{"%MW-1", "1"}}, "Line 2: The start address -1 is not from 0 to 65535"},
         {"wraps",
-         {{"%MW65535", "1"}, {"", "2"}},
-         "Row 1: 2 registers from address 65535 run past address 65535"},
+         {{"%MW65535", "1"}, {"%MW65536", "2"}},
+         "Line 2: 2 registers from address 65535 run past address 65535"},
+        {"label not following",
+         {{"%MW1", "1"}, {"", "2"}},
+         "Line 3: \"\" is not a register label such as %MW100"},
         {"empty value",
-         {{"%MW1", "1"}, {"", ""}},
-         "Row 2: \"\" is not a value from -32768 to 65535"},
-        {"two numbers", {{"%MW1", "1-2"}}, "Row 1: \"1-2\" is not a value from -32768 to 65535"},
+         {{"%MW1", "1"}, {"%MW2", ""}},
+         "Line 3: \"\" is not a value from -32768 to 65535"},
+        {"two numbers", {{"%MW1", "1-2"}}, "Line 2: \"1-2\" is not a value from -32768 to 65535"},
         {"too large",
-         {{"%MW1", "1"}, {"", "2"}, {"", "70000"}},
-         "Row 3: \"70000\" is not a value from -32768 to 65535"},
+         {{"%MW1", "1"}, {"%MW2", "2"}, {"%MW3", "70000"}},
+         "Line 4: \"70000\" is not a value from -32768 to 65535"},
         {"too small",
          {{"%MW1", "-32769"}},
-         "Row 1: \"-32769\" is not a value from -32768 to 65535"},
+         "Line 2: \"-32769\" is not a value from -32768 to 65535"},
     };
     for (const auto& c : cases) {
         const auto checked = CheckSendGrid(GridOf(c.registers));

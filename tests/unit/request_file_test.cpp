@@ -1,7 +1,9 @@
+#include "platform/file_read.h"
 #include "requests/request_file.h"
 #include "requests/request_table.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/unreadable_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,14 +54,14 @@ TEST_F(RequestFileTest, WritesTheExampleFileByteForByte) {
             "2024-05-06 07:08:09,\"127.0.0.1\",502,1,\"ReadCoilStatus\",0,1,0,,,,\"\",\"\",,0,\r\n"
             "2024-05-06 07:09:30,\"127.0.0.1\",502,1,\"ReadNHoldingRegister\",100,2,0,,,,"
             "\"\",\"\",,1,\r\n");
-    EXPECT_EQ(ReadRequestFile(Path("two.Req")), QList<TRequestRecord>({first, second}));
+    EXPECT_EQ(ReadRequestFile(Path("two.Req")).records, QList<TRequestRecord>({first, second}));
 }
 
 TEST_F(RequestFileTest, EmptyListIsTheHeaderAlone) {
     WriteRequestFile(Path("empty.Req"), {});
     EXPECT_EQ(ReadAll(Path("empty.Req")), kHeader);
-    EXPECT_TRUE(ReadRequestFile(Path("empty.Req")).isEmpty());
-    EXPECT_TRUE(ReadRequestFile(Path("missing.Req")).isEmpty());
+    EXPECT_TRUE(ReadRequestFile(Path("empty.Req")).records.isEmpty());
+    EXPECT_TRUE(ReadRequestFile(Path("missing.Req")).records.isEmpty());
 }
 
 TEST_F(RequestFileTest, NamesWithBreaksQuotesAndCommasRoundTrip) {
@@ -69,16 +71,17 @@ TEST_F(RequestFileTest, NamesWithBreaksQuotesAndCommasRoundTrip) {
     const QByteArray content = ReadAll(Path("names.Req"));
     EXPECT_TRUE(content.contains("\"two\r\nlines\""));
     EXPECT_TRUE(content.contains("\"say \"\"hi\"\", then go\""));
-    EXPECT_EQ(ReadRequestFile(Path("names.Req")), records);
+    EXPECT_EQ(ReadRequestFile(Path("names.Req")).records, records);
 }
 
 TEST_F(RequestFileTest, ColumnsAreTakenByPosition) {
     const QList<TRequestRecord> records =
-        ParseRequestFile("anything at all\r\n"
+        ParseRequestFile(kHeader +
                          "2024-05-06 07:08:09,\"10.0.0.1\",503,2,\"WriteCoil\",5,1,1,1,\"Ok\"\r\n"
                          "\r\n"
                          "2024-05-06 07:08:09,a,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17\n"
-                         "only one column\r");
+                         "only one column\r")
+            .records;
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[0].AsString(RequestField::RESULT_MSG), "Ok");
     for (int field = int(RequestField::DATA); field < kRequestFieldCount; ++field)
@@ -89,37 +92,110 @@ TEST_F(RequestFileTest, ColumnsAreTakenByPosition) {
     EXPECT_EQ(records[2].Text(RequestField::ID), "only one column");
 }
 
-TEST_F(RequestFileTest, FirstLineIsDroppedWhateverItHolds) {
-    const QByteArray record = "2024-05-06 07:08:09,\"x\"\r\n";
-    EXPECT_EQ(ParseRequestFile(record + record).size(), 1);
-    EXPECT_TRUE(ParseRequestFile(record).isEmpty());
-    EXPECT_TRUE(ParseRequestFile("").isEmpty());
+TEST_F(RequestFileTest, FirstLineIsDroppedWhateverItHoldsAndTheUserIsTold) {
+    const QByteArray record =
+        "2024-05-06 07:08:09,\"x\",502,1,\"ReadCoilStatus\",0,1,0,,,,\"\",\"\",,0,\r\n";
+    const RequestFileContent two = ParseRequestFile(record + record);
+    EXPECT_EQ(two.records.size(), 1);
+    EXPECT_EQ(two.warning.toStdString(),
+              "The first line is not the field-definition line and was skipped: "
+              "2024-05-06 07:08:09,\"x\",502,1,\"ReadCoilS...");
+    EXPECT_TRUE(ParseRequestFile(record).records.isEmpty());
+    // The definition line is known by its first field, whatever follows it.
+    for (const QByteArray& definition : {kHeader, QByteArray("\xEF\xBB\xBFID:@,IP\r\n"),
+                                         QByteArray(" id ,x\n"), QByteArray("ID\r\n")}) {
+        const RequestFileContent file = ParseRequestFile(definition + record);
+        EXPECT_EQ(file.records.size(), 1) << definition.toStdString();
+        EXPECT_TRUE(file.warning.isEmpty()) << definition.toStdString();
+    }
+    for (const QByteArray& nothingSkipped : {QByteArray(), QByteArray("\r\n")})
+        EXPECT_TRUE(ParseRequestFile(nothingSkipped).warning.isEmpty());
     // Without its field-definition line, a file whose first record holds a quoted line break
     // loses that record only.
     const QByteArray twoLines = "2024-05-06 07:08:09,\"x\",502,1,\"Read\",0,1,0,,,,\"two\r\n"
-                                "lines\"\r\n";
-    const QList<TRequestRecord> records = ParseRequestFile(twoLines + record + record);
+                                "lines\",,,,\r\n";
+    const QList<TRequestRecord> records = ParseRequestFile(twoLines + record + record).records;
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].AsString(RequestField::IP), "x");
     EXPECT_EQ(records[1].AsString(RequestField::IP), "x");
 }
 
+// Text that is no request file stops the load naming its line, and nothing of it counts: without
+// the definition line only whole records are taken, and a quote never closed would take every
+// line after it.
+TEST_F(RequestFileTest, TextThatIsNoRequestFileStopsNamingTheLine) {
+    QByteArray garbage;
+    for (unsigned i = 0; i < 2 * 1024 * 1024; ++i)
+        garbage.append(static_cast<char>((i * 7919 + i / 251) % 256));
+    const QByteArray record = "2024-05-06 07:08:09,,,,,,,,,,,,,,,\r\n";
+    const struct {
+        const char* name;
+        QByteArray content;
+        std::string message;
+    } cases[] = {
+        {"short line without definition", record + record + "1,2,3\r\n",
+         "Line 3 holds 3 of the 16 fields of a request, and the file has no field-definition "
+         "line"},
+        {"unclosed quote", kHeader + record + "\"a lone quote,\r\n" + record,
+         "Line 3: a double quote is not closed"},
+        {"unclosed quote after a quoted break",
+         kHeader + ",,,,,,,,,,,\"two\r\nlines\"\r\n,,,,,,,,,,,\"open\r\n",
+         "Line 4: a double quote is not closed"},
+        {"unclosed quote on the first line", "\"ID:@\r\n" + record,
+         "Line 1: a double quote is not closed"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseRequestFile(c.content);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const RequestFileError& error) {
+            EXPECT_EQ(error.what(), c.message) << c.name;
+        }
+    }
+    EXPECT_THROW(ParseRequestFile(garbage), RequestFileError);
+}
+
+// The loader refuses what it cannot read at once, and the list shown stays as it was.
+TEST_F(RequestFileTest, UnreadableFilesAreRefusedAtOnceAndKeepTheList) {
+    TRequestTable table;
+    WriteRequestFile(Path("kept.Req"), {Named("a"), Named("b")});
+    table.LoadFromFile(Path("kept.Req"));
+    table.MoveTo(1);
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        const QString path = Path(QStringLiteral("%1.Req").arg(kind.name));
+        kind.make(path, kMaxDocumentFileBytes);
+        fixtures::ExpectQuick(
+            [&] {
+                try {
+                    table.LoadFromFile(path);
+                    ADD_FAILURE() << kind.name << " loaded";
+                } catch (const RequestFileError& error) {
+                    EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(kind.message(path)))
+                        << kind.name << ": " << error.what();
+                }
+            },
+            kind.name);
+        EXPECT_EQ(table.RecordCount(), 2) << kind.name;
+        EXPECT_EQ(table.CurrentIndex(), 1) << kind.name;
+    }
+}
+
 TEST_F(RequestFileTest, CodePageUnlessAByteOrderMark) {
     const QByteArray name = "2024-05-06 07:08:09,,,,,,,,,,,\"Z\xe4hler \x80\"\r\n";
-    EXPECT_EQ(ParseRequestFile(kHeader + name)[0].AsString(RequestField::NAME),
+    EXPECT_EQ(ParseRequestFile(kHeader + name).records[0].AsString(RequestField::NAME),
               QString::fromUtf8("Zähler €"));
     const QByteArray utf8 =
         "\xEF\xBB\xBF" + kHeader + QString::fromUtf8(",,,,,,,,,,,\"Zähler ✓\"").toUtf8();
-    EXPECT_EQ(ParseRequestFile(utf8)[0].AsString(RequestField::NAME),
+    EXPECT_EQ(ParseRequestFile(utf8).records[0].AsString(RequestField::NAME),
               QString::fromUtf8("Zähler ✓"));
     const QByteArray broken = "\xEF\xBB\xBF" + kHeader + ",,,,,,,,,,,\"\xC3\x28\xFF\"\r\n";
-    EXPECT_EQ(ParseRequestFile(broken).size(), 1);
+    EXPECT_EQ(ParseRequestFile(broken).records.size(), 1);
 }
 
 TEST_F(RequestFileTest, LineLimits) {
     const QByteArray fits = ",,,,,,,,,,,\"" + QByteArray(kMaxRequestLineLength - 13, 'a') + "\"";
     ASSERT_EQ(fits.size(), kMaxRequestLineLength);
-    EXPECT_EQ(ParseRequestFile(kHeader + fits).size(), 1);
+    EXPECT_EQ(ParseRequestFile(kHeader + fits).records.size(), 1);
     try {
         ParseRequestFile(kHeader + "x" + fits);
         FAIL() << "a line of 16383 characters loaded";
@@ -127,7 +203,7 @@ TEST_F(RequestFileTest, LineLimits) {
         EXPECT_EQ(std::string(error.what()),
                   "CSV string is too long: x,,,,,,,,,,,\"" + std::string(27, 'a') + "...");
     }
-    EXPECT_EQ(ParseRequestFile(kHeader + QByteArray(119, ',')).size(), 1);
+    EXPECT_EQ(ParseRequestFile(kHeader + QByteArray(119, ',')).records.size(), 1);
     EXPECT_THROW(ParseRequestFile(kHeader + QByteArray(120, ',')), RequestFileError);
 }
 
@@ -144,25 +220,25 @@ TEST_F(RequestFileTest, DamagedFilesLoadOrStopWithAMessage) {
     };
     for (const QByteArray& content : cases) {
         try {
-            for (const TRequestRecord& record : ParseRequestFile(content)) {
+            for (const TRequestRecord& record : ParseRequestFile(content).records) {
                 for (int field = 0; field < kRequestFieldCount; ++field)
                     record.AsString(RequestField(field));
             }
         } catch (const RequestFileError&) {
         }
     }
-    const TRequestRecord dates = ParseRequestFile(cases[3])[0];
+    const TRequestRecord dates = ParseRequestFile(cases[3]).records[0];
     EXPECT_FALSE(dates.AsDateTime(RequestField::ID).isValid());
     EXPECT_TRUE(dates.IsNull(RequestField::PORT));
     EXPECT_TRUE(dates.IsNull(RequestField::SLAVE));
     EXPECT_TRUE(dates.IsNull(RequestField::VALUE));
-    EXPECT_EQ(ParseRequestFile(cases[2])[0].AsString(RequestField::IP), "c");
+    EXPECT_EQ(ParseRequestFile(cases[2]).records[0].AsString(RequestField::IP), "c");
 }
 
 TEST_F(RequestFileTest, SaveCreatesFoldersAndAFailedSaveKeepsTheOldFile) {
     const QString nested = Path("a/b/c/list.Req");
     WriteRequestFile(nested, {Named("one")});
-    EXPECT_EQ(ReadRequestFile(nested).size(), 1);
+    EXPECT_EQ(ReadRequestFile(nested).records.size(), 1);
     WriteAll(Path("file"), "x");
     EXPECT_THROW(WriteRequestFile(Path("file/under/a/file.Req"), {}), RequestFileError);
 

@@ -1,7 +1,9 @@
+#include "platform/file_read.h"
 #include "requests/function_codes.h"
 #include "requests/request_file.h"
 #include "requests/request_models.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/unreadable_files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,7 +151,8 @@ TEST_F(ModelFileTest, WrittenAtCloseOnlyWhenChanged) {
     again.DatabaseModel.MoveTo(1);
     again.DeleteCurrent();
     EXPECT_TRUE(again.SaveAtClose());
-    EXPECT_EQ(ReadRequestFile(Path()), QList<TRequestRecord>({models.DatabaseModel.RecordAt(0)}));
+    EXPECT_EQ(ReadRequestFile(Path()).records,
+              QList<TRequestRecord>({models.DatabaseModel.RecordAt(0)}));
 }
 
 TEST_F(ModelFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
@@ -163,4 +166,40 @@ TEST_F(ModelFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     models.SaveModel(TRequestEditor(), "new");
     EXPECT_FALSE(models.SaveAtClose());
     EXPECT_EQ(ReadAll(Path()), tooLong);
+}
+
+// A model file is any file the user may have put there: what cannot be read is refused at once,
+// gives no models and is never written over; one without its definition line loads with a
+// warning.
+TEST_F(ModelFileTest, FileKindsGiveTheirErrorAtOnce) {
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        const QString path = dir.filePath(QStringLiteral("%1.mod").arg(kind.name));
+        kind.make(path, kMaxDocumentFileBytes);
+        TRequestModels models(path);
+        fixtures::ExpectQuick([&] { models.Open(); }, kind.name);
+        ASSERT_TRUE(models.ReadError()) << kind.name;
+        EXPECT_TRUE(models.ReadError()->startsWith(kind.message(path))) << kind.name;
+        EXPECT_TRUE(models.DatabaseModel.IsEmpty());
+    }
+    const QByteArray model = ",,,,\"mbfcReadCoilStatus\",1,1,0,,,,\"m\",,,0,\r\n";
+    const struct {
+        const char* name;
+        QByteArray content;
+        int models;
+        const char* problem; // the start of the error, or of the warning when it loads
+    } contents[] = {
+        {"no definition line", model + model, 1, "The first line is not the field-definition"},
+        {"unclosed quote", kHeader + model + "\"open\r\n" + model, 0,
+         "Line 3: a double quote is not closed"},
+        {"garbage", QByteArray(64 * 1024, '\x01') + "\n\x02,\x03\n", 0,
+         "Line 2 holds 2 of the 16 fields"},
+    };
+    for (const auto& c : contents) {
+        WriteAll(Path(), c.content);
+        TRequestModels models(Path());
+        models.Open();
+        EXPECT_EQ(models.DatabaseModel.RecordCount(), c.models) << c.name;
+        const QString problem = models.ReadError().value_or(models.ReadWarning());
+        EXPECT_TRUE(problem.startsWith(c.problem)) << c.name << ": " << problem.toStdString();
+    }
 }

@@ -1,5 +1,6 @@
 #include "results/run_recording.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/unreadable_files.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -102,6 +103,14 @@ TEST(RunRecording, AFileThatCannotBeWrittenStopsWithTheSystemsMessage) {
         recording.Start(QString::fromStdString(dir.File("no/such/folder/runs.csv")));
     ASSERT_TRUE(missingFolder.has_value());
     EXPECT_FALSE(missingFolder->isEmpty());
+    EXPECT_FALSE(recording.Active());
+
+    // A pipe would hold the open until something read it: refused before opening.
+    const QString pipe = QString::fromStdString(dir.File("runs.pipe"));
+    fixtures::UnreadableFiles().front().make(pipe, 0);
+    std::optional<QString> refused;
+    fixtures::ExpectQuick([&] { refused = recording.Start(pipe); }, "pipe");
+    EXPECT_EQ(refused, fixtures::UnreadableFiles().front().message(pipe));
     EXPECT_FALSE(recording.Active());
 
     // A full disk: opening works, the first line fails.

@@ -1,7 +1,9 @@
 // Connection presets as the TCP transfer window reads and writes them.
 
+#include "platform/file_read.h"
 #include "requests/connection_preset.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/unreadable_files.h"
 #include "transfer/transfer_preset.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,32 @@ TEST(TransferPresetTest, ANumberOutOfRangeIsAConversionErrorNamingTheKey) {
             ADD_FAILURE() << "no error for " << text;
         } catch (const PresetConversionError& error) {
             EXPECT_STREQ(error.what(), message);
+        }
+    }
+}
+
+// Both readers of presets, the editor's and the transfer window's, refuse at once what cannot
+// be read, and the editor keeps its device.
+TEST(TransferPresetTest, APresetThatCannotBeReadIsRefusedAtOnce) {
+    fixtures::TempDir dir;
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        const QString path = QString::fromStdString(dir.File(kind.name)) + ".Ip";
+        kind.make(path, kMaxSmallFileBytes);
+        TRequestEditor editor;
+        editor.SlaveAdrEdit.SetValue(9);
+        fixtures::ExpectQuick(
+            [&] {
+                EXPECT_THROW(LoadTransferPreset(path), PresetConversionError) << kind.name;
+                EXPECT_THROW(LoadConnectionPreset(path, editor), PresetConversionError)
+                    << kind.name;
+            },
+            kind.name);
+        EXPECT_EQ(editor.SlaveAdrEdit.Value(), 9);
+        try {
+            LoadTransferPreset(path);
+        } catch (const PresetConversionError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(kind.message(path)))
+                << error.what();
         }
     }
 }
