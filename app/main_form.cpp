@@ -771,20 +771,12 @@ void TMainForm::WaitForCycleEnd() {
     closeWait_ = nullptr;
 }
 
+// A save or delete the model file did not take when it was made is tried once more.
 void TMainForm::SaveModels() {
-    if (const std::optional<QString>& error = Models.ReadError()) {
-        // Its models were never in memory: writing would lose them.
-        QMessageBox::warning(this, windowTitle(),
-                             Translate("The model file %1 could not be read at start-up and is "
-                                       "left as it was: %2")
-                                 .arg(Models.FilePath(), *error));
+    if (!Models.Unsaved())
         return;
-    }
-    try {
-        Models.SaveAtClose();
-    } catch (const std::runtime_error& error) {
-        QMessageBox::warning(this, windowTitle(), QString::fromStdString(error.what()));
-    }
+    if (const std::optional<QString> error = Models.Store())
+        QMessageBox::warning(this, windowTitle(), *error);
 }
 
 void TMainForm::LoadBtnClick() {

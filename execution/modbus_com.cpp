@@ -48,7 +48,7 @@ QString SerialOutcomeText(const Reply& reply) {
     case ReplyStatus::WrongAnswer:
         return QString::fromLatin1(TranslateLater("Answer error"));
     case ReplyStatus::Exception:
-        return QString::fromLatin1(TranslateLater("Exception"));
+        return ExceptionOutcomeText(reply.exceptionCode);
     case ReplyStatus::NotConnected:
     case ReplyStatus::LinkFailed:
         return QString::fromLocal8Bit(reply.detail.c_str());

@@ -63,7 +63,7 @@ QString TcpOutcomeText(const Reply& reply) {
     case ReplyStatus::NoAnswer:
         return QString::fromLatin1(TranslateLater("No answer"));
     case ReplyStatus::Exception:
-        return QString::fromLatin1(TranslateLater("Exception"));
+        return ExceptionOutcomeText(reply.exceptionCode);
     case ReplyStatus::NotConnected:
         return ConnectionFailureText(reply.detail);
     case ReplyStatus::LinkFailed:

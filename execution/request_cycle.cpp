@@ -217,8 +217,12 @@ void TRequestCycle::LogFrames(const RequestRunResult& run) {
         return;
     if (hooks_.logSentFrame)
         hooks_.logSentFrame(run.sentFrame);
+    // An exception's frame is followed by what it means: "(Exception 2: illegal data address)".
     if (hooks_.logReceivedFrame)
-        hooks_.logReceivedFrame(run.receivedFrame);
+        hooks_.logReceivedFrame(run.outcome == Outcome::Exception
+                                    ? run.receivedFrame + QStringLiteral("  (") + run.outcomeText +
+                                          QLatin1Char(')')
+                                    : run.receivedFrame);
 }
 
 QString TRequestCycle::OutcomeText() const {

@@ -21,6 +21,10 @@ RunEnd RunEndOf(ReplyStatus status) {
     return RunEnd::OtherError;
 }
 
+QString ExceptionOutcomeText(std::uint8_t code) {
+    return QStringLiteral("Exception %1: %2").arg(code).arg(QLatin1String(ExceptionName(code)));
+}
+
 Exchange RequestExchange(const ExecutorRequest& request, std::uint16_t count, std::int64_t value,
                          std::uint16_t coilElement) {
     Exchange exchange;

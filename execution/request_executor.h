@@ -30,6 +30,10 @@ struct ExecutorResult {
 // How a run ended, the same five kinds on every transport.
 RunEnd RunEndOf(ReplyStatus status);
 
+// "Exception", then the device's code and the protocol's name for it: "Exception 2: illegal
+// data address".
+QString ExceptionOutcomeText(std::uint8_t code);
+
 // The exchange of a request: its slave's low 8 bits, its function's code, its address's low 16
 // bits and `count` items. A single write sends the truncated `value` as a register's low 16 bits
 // or a coil that is on when its low 8 bits are not 0; a multiple write sends `count` of them,

@@ -65,3 +65,7 @@ struct Reply {
 
 // A reply for a call that sent nothing.
 Reply RefusedReply(ReplyStatus status, std::string detail = {});
+
+// The protocol's name of an exception code ("illegal data address"); "unknown exception" for
+// a code the protocol does not define.
+const char* ExceptionName(std::uint8_t code);

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -101,9 +102,11 @@ void TModelForm::ModelDBGridDblClick() {
 void TModelForm::ModelDBGridKeyUp(int key) {
     if (key != Qt::Key_Delete || models_.DatabaseModel.IsEmpty())
         return;
-    models_.DeleteCurrent();
+    const std::optional<QString> error = models_.DeleteCurrent();
     gridModel_.Refresh();
     ShowCurrentModel();
+    if (error)
+        QMessageBox::warning(this, windowTitle(), *error);
 }
 
 bool TModelForm::eventFilter(QObject* watched, QEvent* event) {

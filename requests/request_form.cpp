@@ -188,8 +188,10 @@ void TRequestForm::SaveModelBtnClick() {
                               QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return;
-    models_->SaveModel(editor_, name);
-    QMessageBox::information(this, windowTitle(), Translate("Model saved."));
+    if (const std::optional<QString> error = models_->SaveModel(editor_, name))
+        QMessageBox::warning(this, windowTitle(), *error);
+    else
+        QMessageBox::information(this, windowTitle(), Translate("Model saved."));
 }
 
 QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {

@@ -1,7 +1,10 @@
 #include "requests/request_models.h"
 
+#include "platform/translation.h"
 #include "requests/function_codes.h"
 #include "requests/request_file.h"
+
+#include <stdexcept>
 
 void TRequestModels::Open() {
     readError_.reset();
@@ -14,11 +17,13 @@ void TRequestModels::Open() {
     }
 }
 
-void TRequestModels::SaveModel(const TRequestEditor& editor, const QString& name) {
+std::optional<QString> TRequestModels::SaveModel(const TRequestEditor& editor,
+                                                 const QString& name) {
     DatabaseModel.Insert();
     DatabaseModel.Edited() = ModelFromEditor(editor, name);
     DatabaseModel.Post();
     changed_ = true;
+    return Store();
 }
 
 bool TRequestModels::LoadModel(TRequestEditor& editor) const {
@@ -28,19 +33,26 @@ bool TRequestModels::LoadModel(TRequestEditor& editor) const {
     return true;
 }
 
-void TRequestModels::DeleteCurrent() {
+std::optional<QString> TRequestModels::DeleteCurrent() {
     if (DatabaseModel.IsEmpty())
-        return;
+        return std::nullopt;
     DatabaseModel.Delete();
     changed_ = true;
+    return Store();
 }
 
-bool TRequestModels::SaveAtClose() {
-    if (!changed_ || readError_)
-        return false;
-    WriteRequestFile(filePath_, DatabaseModel.Records());
+std::optional<QString> TRequestModels::Store() {
+    if (readError_)
+        return Translate("The model file %1 could not be read at start-up and is left as it was: "
+                         "%2")
+            .arg(filePath_, *readError_);
+    try {
+        WriteRequestFile(filePath_, DatabaseModel.Records());
+    } catch (const std::runtime_error& error) {
+        return QString::fromStdString(error.what());
+    }
     changed_ = false;
-    return true;
+    return std::nullopt;
 }
 
 TRequestRecord ModelFromEditor(const TRequestEditor& editor, const QString& name) {

@@ -23,17 +23,20 @@ public:
     const QString& ReadWarning() const { return readWarning_; }
 
     // `SaveModelBtnClick`: the editor's settings as a new model in front of the current one,
-    // which it becomes.
-    void SaveModel(const TRequestEditor& editor, const QString& name);
+    // which it becomes, written to the model file at once (`Store`).
+    std::optional<QString> SaveModel(const TRequestEditor& editor, const QString& name);
     // Fills the editor from the current model; the editor's device stays as it is. False, and
     // the editor unchanged, when there is no model.
     bool LoadModel(TRequestEditor& editor) const;
-    // The Delete key of the model window: the current model goes at once.
-    void DeleteCurrent();
+    // The Delete key of the model window: the current model goes at once, from the file too.
+    std::optional<QString> DeleteCurrent();
 
-    // At closing: writes the whole file anew when a model was saved or deleted and the file
-    // was read at start-up; true when it wrote. Throws AtomicFileError or RequestFileError.
-    bool SaveAtClose();
+    // Writes the whole file anew, atomically, so that no saved model waits for a normal exit.
+    // Why not when it could not: a file not read at start-up is never written over; a failed
+    // write is tried again at closing.
+    std::optional<QString> Store();
+    // A save or delete the model file has not taken yet.
+    bool Unsaved() const { return changed_; }
 
     TRequestTable DatabaseModel;
 

@@ -96,7 +96,7 @@ TEST_F(TcpExecutorTest, MultipleWritesPutTheirItemsOnTheWire) {
     // refuses.
     const RequestRunResult registers = Execute({mbfcWriteNRegister, 600, 125, 7});
     EXPECT_EQ(registers.outcome, Outcome::Exception);
-    EXPECT_EQ(registers.outcomeText, "Exception");
+    EXPECT_EQ(registers.outcomeText, "Exception 3: illegal data value");
     EXPECT_TRUE(registers.sentFrame.startsWith("01-00-00-00-01-01-01-10-02-58-00-7D-FA-00-07"));
     EXPECT_EQ(registers.sentFrame.count(QStringLiteral("00-07")), 125);
     EXPECT_EQ(registers.receivedFrame, "01-00-00-00-00-03-01-90-03");
@@ -140,7 +140,7 @@ TEST_F(TcpExecutorTest, ExceptionAnswersAreExceptionOutcomes) {
         SCOPED_TRACE(row.received);
         const RequestRunResult run = Execute(row.request);
         EXPECT_EQ(run.outcome, Outcome::Exception);
-        EXPECT_EQ(run.outcomeText, "Exception");
+        EXPECT_EQ(run.outcomeText, "Exception 2: illegal data address");
         EXPECT_EQ(run.answer, "");
         EXPECT_EQ(run.receivedFrame, row.received);
     }

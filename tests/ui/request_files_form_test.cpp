@@ -406,19 +406,22 @@ TEST_F(RequestFilesFormTest, ExportOfAnEmptyListAsksNothingAndWritesNothing) {
 
 namespace {
 
-// Saves the editor's settings as a model named `name` through the name dialog.
-void SaveAsModel(TRequestForm& editor, const QString& name) {
-    WhenModal<QInputDialog>([name](QInputDialog& dialog) {
+// Saves the editor's settings as a model named `name` through the name dialog; the text of
+// the message that follows.
+QString SaveAsModel(TRequestForm& editor, const QString& name) {
+    QString message;
+    WhenModal<QInputDialog>([name, &message](QInputDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Prompt");
         EXPECT_EQ(dialog.labelText(), "Enter a model name");
-        WhenModal<QMessageBox>([](QMessageBox& box) {
-            EXPECT_EQ(box.text(), "Model saved.");
+        WhenModal<QMessageBox>([&message](QMessageBox& box) {
+            message = box.text();
             box.accept();
         });
         dialog.setTextValue(name);
         static_cast<QDialog&>(dialog).accept();
     });
     QTest::mouseClick(editor.SaveModelBtn, Qt::LeftButton);
+    return message;
 }
 
 // Opens the model window from the editor and picks the model in `row`.
@@ -440,13 +443,15 @@ TEST_F(RequestFilesFormTest, ModelsSavedFromTheEditorLoadBackIntoIt) {
     WhenModal<TRequestForm>([this](TRequestForm& editor) {
         PickFunction(editor, mbfcWriteCoil);
         editor.BitCBox->setChecked(true);
-        SaveAsModel(editor, "one coil");
+        EXPECT_EQ(SaveAsModel(editor, "one coil"), "Model saved.");
+        // On disk at once: a crash later loses nothing.
+        EXPECT_TRUE(ReadAll(ModelFile()).contains("\"one coil\""));
         EXPECT_EQ(main->Models.DatabaseModel.AsString(RequestField::FUNCTION), "mbfcWriteCoil");
         EXPECT_EQ(main->Models.DatabaseModel.AsString(RequestField::VALUE), "1");
 
         PickFunction(editor, mbfcWriteNCoil);
         Retype(editor.VarLengthEdit, "200");
-        SaveAsModel(editor, "many coils");
+        EXPECT_EQ(SaveAsModel(editor, "many coils"), "Model saved.");
 
         // Cancelling the name saves nothing.
         WhenModal<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
@@ -531,11 +536,13 @@ TEST_F(RequestFilesFormTest, AModelFileThatCannotBeReadIsLeftAsItWas) {
     WriteAll(ModelFile(), unreadable);
     Start();
     EXPECT_EQ(main->Models.DatabaseModel.RecordCount(), 0);
-    WhenModal<TRequestForm>([](TRequestForm& editor) {
-        SaveAsModel(editor, "new");
+    QString refusal;
+    WhenModal<TRequestForm>([&refusal](TRequestForm& editor) {
+        refusal = SaveAsModel(editor, "new");
         QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
     });
     form->EditIPReq();
+    EXPECT_TRUE(refusal.contains("could not be read at start-up")) << refusal.toStdString();
     QString message;
     ReadMessage(message);
     main->close();
@@ -547,11 +554,13 @@ TEST_F(RequestFilesFormTest, AModelFileThatCannotBeReadIsLeftAsItWas) {
 TEST_F(RequestFilesFormTest, AModelFileThatCannotBeWrittenIsReportedAndTheProgramCloses) {
     WriteAll(dir.filePath("blocker"), "a file where the model file's folder should be");
     Start(dir.filePath("blocker/Corvanel.mod"));
-    WhenModal<TRequestForm>([](TRequestForm& editor) {
-        SaveAsModel(editor, "new");
+    QString refusal;
+    WhenModal<TRequestForm>([&refusal](TRequestForm& editor) {
+        refusal = SaveAsModel(editor, "new");
         QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
     });
     form->EditIPReq();
+    EXPECT_NE(refusal, "Model saved.");
     QString message;
     ReadMessage(message);
     main->close();

@@ -1,4 +1,5 @@
 #include "execution/frame_text.h"
+#include "execution/request_executor.h"
 #include "execution/tcp_timeouts.h"
 
 #include <gtest/gtest.h>
@@ -40,4 +41,19 @@ TEST(TcpTimeouts, StartAsTheDialogAndStayInRange) {
         EXPECT_EQ(timeouts.RequestTimeout(), row.kept);
         EXPECT_EQ(timeouts.ConnectTimeout(), row.kept);
     }
+}
+
+TEST(ExceptionOutcomeText, NamesTheDevicesCode) {
+    const std::pair<std::uint8_t, const char*> cases[] = {
+        {1, "Exception 1: illegal function"},
+        {2, "Exception 2: illegal data address"},
+        {3, "Exception 3: illegal data value"},
+        {4, "Exception 4: server device failure"},
+        {6, "Exception 6: server device busy"},
+        {11, "Exception 11: gateway target device failed to respond"},
+        {7, "Exception 7: unknown exception"},
+        {255, "Exception 255: unknown exception"},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(ExceptionOutcomeText(code), text);
 }

@@ -96,7 +96,8 @@ TEST_P(SerialOutcomeTest, MapsTheMastersOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, SerialOutcomeTest,
-    testing::Values(OutcomeCase{"exception", "01 83 02 c0 f1", Outcome::Exception, "Exception"},
+    testing::Values(OutcomeCase{"exception", "01 83 02 c0 f1", Outcome::Exception,
+                                "Exception 2: illegal data address"},
                     OutcomeCase{"wrong_crc", "01 03 04 00 2a ff fe 1b 8c", Outcome::Failed,
                                 "Answer error"},
                     OutcomeCase{"silence", "", Outcome::NotReached, "No answer"},

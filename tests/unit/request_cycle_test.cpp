@@ -29,7 +29,10 @@ public:
             return result;
         }
         result.outcome = nextOutcome;
-        result.outcomeText = nextOutcome == Outcome::Success ? "Ok" : "No answer";
+        result.outcomeText = nextOutcome == Outcome::Success ? "Ok"
+                             : nextOutcome == Outcome::Exception
+                                 ? "Exception 2: illegal data address"
+                                 : "No answer";
         result.answer = nextAnswer;
         result.reply.sent = {0x01, 0x03};
         result.reply.received = {0x01, 0x83, 0x02};
@@ -177,6 +180,15 @@ TEST_F(RequestCycleTest, RunStoresOutcomeAnswerStampsAndTime) {
     EXPECT_EQ(table.AsString(RequestField::RESPONSE_TIME), "0s 617ms");
     EXPECT_EQ(frames, QStringList({"sent 01-03", "received 01-83-02"}));
     EXPECT_GE(refreshes, 1);
+}
+
+TEST_F(RequestCycleTest, AnExceptionsFrameIsLoggedWithWhatItMeans) {
+    tcp.nextOutcome = Outcome::Exception;
+    cycle.RequestBtnClick();
+    RunTicks(1);
+    EXPECT_EQ(frames, QStringList({"sent 01-03",
+                                   "received 01-83-02  (Exception 2: illegal data address)"}));
+    EXPECT_EQ(view.status, "Request error: Exception 2: illegal data address");
 }
 
 TEST_F(RequestCycleTest, ResponseTimeKeepsWholeSeconds) {

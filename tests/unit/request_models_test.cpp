@@ -5,6 +5,7 @@
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/unreadable_files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -128,29 +129,28 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(ModelFileTest, WrittenAtCloseOnlyWhenChanged) {
+TEST_F(ModelFileTest, WrittenAtOnceWhenAModelIsSavedOrDeleted) {
     TRequestModels models(Path());
     models.Open(); // missing: no models, no error
     EXPECT_TRUE(models.DatabaseModel.IsEmpty());
     EXPECT_FALSE(models.ReadError());
-    EXPECT_FALSE(models.SaveAtClose());
+    EXPECT_FALSE(models.Unsaved());
     EXPECT_FALSE(QFileInfo::exists(Path()));
 
-    models.SaveModel(EditorWith(mbfcWriteCoil, 1, true, 0), "first");
-    models.SaveModel(EditorWith(mbfcReadCoilStatus, 5, false, 0), "second");
+    EXPECT_EQ(models.SaveModel(EditorWith(mbfcWriteCoil, 1, true, 0), "first"), std::nullopt);
+    EXPECT_TRUE(ReadAll(Path()).contains(",\"mbfcWriteCoil\",100,1,1,"));
+    EXPECT_EQ(models.SaveModel(EditorWith(mbfcReadCoilStatus, 5, false, 0), "second"),
+              std::nullopt);
     EXPECT_EQ(models.DatabaseModel.CurrentIndex(), 0); // in front of the current one
     EXPECT_EQ(models.DatabaseModel.AsString(RequestField::NAME), "second");
-    EXPECT_TRUE(models.SaveAtClose());
-    const QByteArray written = ReadAll(Path());
-    EXPECT_TRUE(written.startsWith(kHeader));
-    EXPECT_TRUE(written.contains(",\"mbfcWriteCoil\",100,1,1,"));
+    EXPECT_FALSE(models.Unsaved());
+    EXPECT_TRUE(ReadAll(Path()).startsWith(kHeader));
 
     TRequestModels again(Path());
     again.Open();
     EXPECT_EQ(again.DatabaseModel.Records(), models.DatabaseModel.Records());
     again.DatabaseModel.MoveTo(1);
-    again.DeleteCurrent();
-    EXPECT_TRUE(again.SaveAtClose());
+    EXPECT_EQ(again.DeleteCurrent(), std::nullopt);
     EXPECT_EQ(ReadRequestFile(Path()).records,
               QList<TRequestRecord>({models.DatabaseModel.RecordAt(0)}));
 }
@@ -163,9 +163,24 @@ TEST_F(ModelFileTest, AFileThatCannotBeReadIsNeverWrittenOver) {
     ASSERT_TRUE(models.ReadError());
     EXPECT_TRUE(models.ReadError()->startsWith("CSV string is too long: xxxx"));
     EXPECT_TRUE(models.DatabaseModel.IsEmpty());
-    models.SaveModel(TRequestEditor(), "new");
-    EXPECT_FALSE(models.SaveAtClose());
+    const std::optional<QString> refused = models.SaveModel(TRequestEditor(), "new");
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains("could not be read at start-up")) << refused->toStdString();
+    EXPECT_TRUE(models.Unsaved());
     EXPECT_EQ(ReadAll(Path()), tooLong);
+}
+
+TEST_F(ModelFileTest, AWriteThatFailsSaysWhyAndIsTriedAgain) {
+    const QString inMissingFolder = dir.filePath("later/Corvanel.mod");
+    TRequestModels models(inMissingFolder);
+    models.Open(); // missing: no models, no error
+    WriteAll(dir.filePath("later"), "a file where the folder should be");
+    EXPECT_TRUE(models.SaveModel(TRequestEditor(), "new"));
+    EXPECT_TRUE(models.Unsaved());
+    QFile::remove(dir.filePath("later"));
+    EXPECT_EQ(models.Store(), std::nullopt);
+    EXPECT_FALSE(models.Unsaved());
+    EXPECT_EQ(ReadRequestFile(inMissingFolder).records.size(), 1);
 }
 
 // A model file is any file the user may have put there: what cannot be read is refused at once,
