@@ -5,7 +5,6 @@
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/unreadable_files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
