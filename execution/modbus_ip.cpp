@@ -63,17 +63,17 @@ Exchange TcpExchangeOf(const ExecutorRequest& request, std::int64_t value) {
 QString TcpOutcomeText(const Reply& reply) {
     switch (reply.status) {
     case ReplyStatus::Ok:
-        return QString::fromLatin1(TranslateLater("Ok"));
+        return Untranslated(TranslateLater("Ok"));
     case ReplyStatus::WrongAnswer:
         if (!reply.detail.empty())
             return QString::fromStdString(reply.detail);
-        return QString::fromLatin1(TranslateLater("Error"));
+        return Untranslated(TranslateLater("Error"));
     case ReplyStatus::NoAnswer:
-        return QString::fromLatin1(TranslateLater("No answer"));
+        return Untranslated(TranslateLater("No answer"));
     case ReplyStatus::Exception:
-        return QString::fromLatin1(TranslateLater("Exception"));
+        return Untranslated(TranslateLater("Exception"));
     case ReplyStatus::NotConnected:
-        return QString::fromLatin1(TranslateLater("Connection"));
+        return Untranslated(TranslateLater("Connection"));
     case ReplyStatus::LinkFailed:
         return QString::fromLocal8Bit(reply.detail.c_str());
     case ReplyStatus::Refused:

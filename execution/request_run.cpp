@@ -21,7 +21,7 @@ RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& re
         return result;
     // The same refusal on every transport, before anything is connected or sent.
     if (IsWriteFunction(request.function) && !TruncatedWriteValue(request.value)) {
-        result.outcomeText = QString::fromLatin1(kValueOutOfRangeText);
+        result.outcomeText = Untranslated(kValueOutOfRangeText);
         return result;
     }
     const qint64 started = clock();

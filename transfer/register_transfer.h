@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/translation.h"
 #include "transfer/register_grid.h"
 #include "transfer/transfer_device.h"
 
@@ -68,7 +69,7 @@ private:
     class RunScope;
 
     bool Open(TransferDevice& device);
-    void ShowAddress(const char* text, int address);
+    void ShowAddress(LaterText text, int address);
     bool StopsBefore(int nextAddress);
     void FillRows(int firstRow, int address, std::span<const std::uint16_t> values);
 
