@@ -101,11 +101,12 @@ bool TRegisterTransfer::StopsBefore(int nextAddress) {
     return true;
 }
 
-void TRegisterTransfer::FillRows(int firstRow, int address, std::span<const std::uint16_t> values) {
+void TRegisterTransfer::FillRows(int firstRow, int address, std::span<const std::uint16_t> values,
+                                 bool asSigned) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int row = firstRow + static_cast<int>(i);
         grid_.SetCell(0, row, TRegisterGrid::RegisterLabel(address + static_cast<int>(i)));
-        grid_.SetCell(1, row, QString::number(values[i]));
+        grid_.SetCell(1, row, TRegisterGrid::ReadValueText(values[i], asSigned));
     }
     view_.GridChanged();
 }
@@ -144,7 +145,7 @@ TransferOutcome TRegisterTransfer::FromPlcBtnClick(TransferDevice& device, int s
             ShowAddress(TranslateLater("Error in reading address %d !"), address);
             return TransferOutcome::Failed;
         }
-        FillRows(offset + 1, address, read);
+        FillRows(offset + 1, address, read, device.ReadsSigned());
         view_.ShowProgress(block + 1, blockCount);
         if (block + 1 < blockCount && StopsBefore(address + blockSize))
             return TransferOutcome::Stopped;

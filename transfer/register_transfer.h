@@ -71,7 +71,7 @@ private:
     bool Open(TransferDevice& device);
     void ShowAddress(LaterText text, int address);
     bool StopsBefore(int nextAddress);
-    void FillRows(int firstRow, int address, std::span<const std::uint16_t> values);
+    void FillRows(int firstRow, int address, std::span<const std::uint16_t> values, bool asSigned);
 
     TRegisterGrid& grid_;
     TransferView& view_;
