@@ -42,11 +42,11 @@ Exchange SerialExchangeOf(const ExecutorRequest& request, std::int64_t value) {
 QString SerialOutcomeText(const Reply& reply) {
     switch (reply.status) {
     case ReplyStatus::Ok:
-        return QString::fromLatin1(TranslateLater("Ok"));
+        return Untranslated(TranslateLater("Ok"));
     case ReplyStatus::NoAnswer:
-        return QString::fromLatin1(TranslateLater("No answer"));
+        return Untranslated(TranslateLater("No answer"));
     case ReplyStatus::WrongAnswer:
-        return QString::fromLatin1(TranslateLater("Answer error"));
+        return Untranslated(TranslateLater("Answer error"));
     case ReplyStatus::Exception:
         return ExceptionOutcomeText(reply.exceptionCode);
     case ReplyStatus::NotConnected:

@@ -23,7 +23,7 @@ QString AnswerText(const ExecutorRequest& request, const Reply& reply) {
 
 // "Connection", and the system's reason when the link gave one.
 QString ConnectionFailureText(const std::string& reason) {
-    const QString connection = QString::fromLatin1(TranslateLater("Connection"));
+    const QString connection = Untranslated(TranslateLater("Connection"));
     if (reason.empty())
         return connection;
     return connection + QStringLiteral(": ") + QString::fromLocal8Bit(reason.c_str());
@@ -55,13 +55,13 @@ Exchange TcpExchangeOf(const ExecutorRequest& request, std::int64_t value) {
 QString TcpOutcomeText(const Reply& reply) {
     switch (reply.status) {
     case ReplyStatus::Ok:
-        return QString::fromLatin1(TranslateLater("Ok"));
+        return Untranslated(TranslateLater("Ok"));
     case ReplyStatus::WrongAnswer:
         if (!reply.detail.empty())
             return QString::fromStdString(reply.detail);
-        return QString::fromLatin1(TranslateLater("Error"));
+        return Untranslated(TranslateLater("Error"));
     case ReplyStatus::NoAnswer:
-        return QString::fromLatin1(TranslateLater("No answer"));
+        return Untranslated(TranslateLater("No answer"));
     case ReplyStatus::Exception:
         return ExceptionOutcomeText(reply.exceptionCode);
     case ReplyStatus::NotConnected:

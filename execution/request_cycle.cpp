@@ -92,7 +92,7 @@ void TRequestCycle::Tick(Mode mode) {
         } catch (...) {
             // A run that raised is a failed run; the status below says so and the cycle goes on.
         }
-        const QString outcome = Translate(OutcomeText().toUtf8().constData());
+        const QString outcome = TranslateStored(OutcomeText());
         ShowStatus(ok ? Translate("Request ok")
                       : Translate("Request error: %s").replace(QStringLiteral("%s"), outcome));
     } catch (...) {
@@ -121,7 +121,7 @@ bool TRequestCycle::GoOn(Mode mode) {
 
 void TRequestCycle::EndCycle(Mode mode) {
     CycleBusy = false;
-    SetCaption(mode, Translate(mode == Mode::Single ? "Request" : "Request all"));
+    SetCaption(mode, mode == Mode::Single ? Translate("Request") : Translate("Request all"));
     LockControls(mode, false);
     view_.SetDebugCheckEnabled(true);
     if (hooks_.cycleEnded)

@@ -11,7 +11,7 @@
 
 // The outcome text of a write whose value has no integer: NaN, an infinity, or beyond the
 // 64-bit integers.
-inline constexpr const char* kValueOutOfRangeText = TranslateLater("Value out of range");
+inline constexpr LaterText kValueOutOfRangeText = TranslateLater("Value out of range");
 
 // The value truncated toward zero; none for NaN, infinities and values beyond 64 bits.
 std::optional<std::int64_t> TruncatedWriteValue(float value);

@@ -90,17 +90,29 @@ std::optional<QByteArray> CatalogBytes(const QString& path) {
 
 } // namespace
 
-QString Translate(const char* text) {
+namespace {
+
+QString Lookup(const QByteArray& text) {
     // The empty text keys the catalog's header, which is no translation of anything.
-    if (*text == '\0')
+    if (text.isEmpty())
         return {};
     const Catalog& catalog = LoadedCatalog();
     if (!catalog.isEmpty()) {
-        const auto found = catalog.constFind(QByteArray(text));
+        const auto found = catalog.constFind(text);
         if (found != catalog.constEnd() && !found->isEmpty())
             return *found;
     }
     return QString::fromUtf8(text);
+}
+
+} // namespace
+
+QString Translate(LaterText text) {
+    return Lookup(QByteArray(text.English()));
+}
+
+QString TranslateStored(const QString& text) {
+    return Lookup(text.toUtf8());
 }
 
 bool LoadTranslations(const QString& localeDir, const QStringList& languages) {

@@ -18,7 +18,8 @@ std::string FileName(const QString& path) {
 
 // A present key is read as an integer as it stands: empty reads as 0, other text is an error,
 // and so is a number outside `range`, which is never brought into it.
-int ReadNumber(IniFile& file, const std::string& key, int fallback, FieldRange range) {
+int ReadNumber(IniFile& file, const std::string& key, LaterText name, int fallback,
+               FieldRange range) {
     if (!file.ValueExists(kSection, key))
         return fallback;
     const QString text =
@@ -28,7 +29,7 @@ int ReadNumber(IniFile& file, const std::string& key, int fallback, FieldRange r
     if (!ok)
         throw PresetConversionError(
             Translate("'%1' is not a valid integer value").arg(text).toStdString());
-    if (const std::optional<QString> error = OutOfRange(Translate(key.c_str()), value, range))
+    if (const std::optional<QString> error = OutOfRange(Translate(name), value, range))
         throw PresetConversionError(error->toStdString());
     return value;
 }
@@ -44,8 +45,8 @@ void LoadConnectionPreset(const QString& path, TRequestEditor& editor) {
     if (!editor.IPAdrEdit.SetAddress(address))
         throw PresetConversionError(
             Translate("'%1' is not a valid IP address").arg(address).toStdString());
-    editor.IPPortEdit.SetValue(ReadNumber(file, "Port", 502, kPortRange));
-    editor.SlaveAdrEdit.SetValue(ReadNumber(file, "Slave", 1, kSlaveRange));
+    editor.IPPortEdit.SetValue(ReadNumber(file, "Port", TranslateLater("Port"), 502, kPortRange));
+    editor.SlaveAdrEdit.SetValue(ReadNumber(file, "Slave", TranslateLater("Slave"), 1, kSlaveRange));
 }
 
 void SaveConnectionPreset(const QString& path, const TRequestEditor& editor) {

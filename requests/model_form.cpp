@@ -1,5 +1,6 @@
 #include "requests/model_form.h"
 
+#include "platform/table_fit_form.h"
 #include "platform/translation.h"
 #include "requests/grid_columns.h"
 
@@ -75,15 +76,16 @@ void TModelForm::FitGridColumns() {
         if (!ModelDBGrid->isColumnHidden(column))
             columns.append(column);
     }
-    const QFontMetrics metrics = ModelDBGrid->fontMetrics();
+    // The delegate's size hint holds the text with the margins it draws around it.
     const QList<int> widths = FitColumnWidths(
         columns, gridModel_.rowCount(),
         [this](int column) { return ModelDBGrid->horizontalHeader()->sectionSizeHint(column); },
-        [this, &metrics](int row, int column) {
-            return metrics.horizontalAdvance(gridModel_.index(row, column).data().toString());
+        [this](int row, int column) {
+            return ModelDBGrid->sizeHintForIndex(gridModel_.index(row, column)).width();
         });
     for (qsizetype i = 0; i < columns.size(); ++i)
         ModelDBGrid->setColumnWidth(columns[i], widths[i]);
+    WidenToColumns(*this, *ModelDBGrid);
 }
 
 void TModelForm::ShowCurrentModel() {

@@ -8,21 +8,21 @@ namespace {
 
 struct ModelColumn {
     RequestField field;
-    const char* title;
+    LaterText title;
     bool hidden;
 };
 
 constexpr std::array<ModelColumn, 10> kColumns{{
-    {RequestField::FUNCTION, "Function", false},
-    {RequestField::ADDRESS, "Address", false},
-    {RequestField::LENGTH, "Length", false},
-    {RequestField::SWAP, "Swap", false},
-    {RequestField::VALUE, "Value to write", false},
-    {RequestField::NAME, "Name", false},
-    {RequestField::IP, "Ip", true},
-    {RequestField::PORT, "Port", true},
-    {RequestField::SLAVE, "Slave", true},
-    {RequestField::RESULT, "Result", true},
+    {RequestField::FUNCTION, TranslateLater("Function"), false},
+    {RequestField::ADDRESS, TranslateLater("Address"), false},
+    {RequestField::LENGTH, TranslateLater("Length"), false},
+    {RequestField::SWAP, TranslateLater("Swap"), false},
+    {RequestField::VALUE, TranslateLater("Value to write"), false},
+    {RequestField::NAME, TranslateLater("Name"), false},
+    {RequestField::IP, TranslateLater("Ip"), true},
+    {RequestField::PORT, TranslateLater("Port"), true},
+    {RequestField::SLAVE, TranslateLater("Slave"), true},
+    {RequestField::RESULT, TranslateLater("Result"), true},
 }};
 
 const ModelColumn& Column(int column) {

@@ -85,7 +85,7 @@ void TRequestEditor::EnableFunctionFields() {
 }
 
 std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
-    const std::pair<const TNumberField*, const char*> fields[] = {
+    const std::pair<const TNumberField*, LaterText> fields[] = {
         {&IPPortEdit, TranslateLater("Port")},
         {&SlaveAdrEdit, TranslateLater("Slave")},
         {&VarAdrEdit, TranslateLater("Address")},

@@ -10,7 +10,7 @@ namespace {
 
 struct GridColumn {
     RequestField field;
-    const char* title;
+    LaterText title;
 };
 
 constexpr std::array<GridColumn, 11> kColumns{{

@@ -76,7 +76,7 @@ int ValueRowCount(const TRequestRecord& record, int position) {
 
 struct TResultTable::Layout {
     const char* prefix;
-    std::vector<const char*> header;
+    std::vector<LaterText> header;
     bool bits;
 };
 
@@ -189,7 +189,7 @@ void TResultTable::Shape(const Layout* layout, const TRequestRecord& record, int
 
 QStringList TResultTable::Header(const Layout& layout) const {
     QStringList header;
-    for (const char* text : layout.header)
+    for (const LaterText text : layout.header)
         header << Translate(text);
     if (!layout.bits) {
         for (const ValueFormat& format : formats_)

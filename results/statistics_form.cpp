@@ -1,5 +1,6 @@
 #include "results/statistics_form.h"
 
+#include "platform/table_fit_form.h"
 #include "platform/translation.h"
 
 #include <QCloseEvent>
@@ -59,6 +60,7 @@ void TStatisticsForm::Refresh() {
         }
     }
     StatisticsGrid->resizeColumnsToContents();
+    WidenToColumns(*this, *StatisticsGrid);
 }
 
 void TStatisticsForm::showEvent(QShowEvent* event) {

@@ -24,7 +24,7 @@ constexpr double kFollowingSteps = 16;
 
 struct ColumnName {
     PlotFormat::Column column;
-    const char* title;  // the result table's header text, translated where shown
+    LaterText title;    // the result table's header text, translated where shown
     const char* option; // corvanel-cli's name
 };
 

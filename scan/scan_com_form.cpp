@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -53,8 +54,9 @@ TScanCOMForm::TScanCOMForm(TModBus& master, const TScanRequest& custom, TScanReq
 
     AddReportArea(layout);
 
-    // Only the height can change.
-    setFixedWidth(kFormWidth);
+    // Only the height can change; the width is the design width, or what the texts of the
+    // window's language need.
+    setFixedWidth(std::max(kFormWidth, sizeHint().width()));
     ConnectControls();
 }
 

@@ -12,7 +12,7 @@ namespace {
 // The pause after each slave, which keeps a slow device's late answer apart from the next.
 constexpr int kSlavePauseMs = 100;
 
-QString AddressLine(std::uint32_t address, const QStringList& rest, const char* format) {
+QString AddressLine(std::uint32_t address, const QStringList& rest, LaterText format) {
     QStringList values;
     for (int shift : {24, 16, 8, 0})
         values << QString::number((address >> shift) & 0xFF);
@@ -167,8 +167,8 @@ void TScanIP::ScanAddress(std::uint32_t address, bool accepted) {
         ScanSlaves(address);
     } else {
         if (!run_.goodResOnly)
-            view_.AddReportLine(
-                AddressLine(address, {Translate("Connection error")}, "Address %d.%d.%d.%d -> %s"));
+            view_.AddReportLine(AddressLine(address, {Translate("Connection error")},
+                                            TranslateLater("Address %d.%d.%d.%d -> %s")));
         PumpEvents();
     }
     client_.Disconnect();
@@ -178,7 +178,7 @@ void TScanIP::ScanSlaves(std::uint32_t address) {
     for (int slave = run_.startSlave; slave <= run_.endSlave; ++slave) {
         const QString outcome = ProbeSlave(slave);
         view_.AddReportLine(AddressLine(address, {QString::number(slave), outcome},
-                                        "Address %d.%d.%d.%d/%d -> %s"));
+                                        TranslateLater("Address %d.%d.%d.%d/%d -> %s")));
         PumpEvents();
         PausePumping(kSlavePauseMs);
         if (stopRequested_)

@@ -13,6 +13,7 @@
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -57,8 +58,9 @@ TScanIPForm::TScanIPForm(TModbusTcpClient& client, const TcpTimeouts& timeouts,
 
     AddReportArea(layout);
 
-    // Only the height can change.
-    setFixedWidth(kFormWidth);
+    // Only the height can change; the width is the design width, or what the texts of the
+    // window's language need.
+    setFixedWidth(std::max(kFormWidth, sizeHint().width()));
     ConnectControls();
     ShowRange();
 }

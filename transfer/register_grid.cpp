@@ -70,6 +70,10 @@ QString TRegisterGrid::RegisterLabel(int address) {
     return QStringLiteral("%MW%1").arg(address);
 }
 
+QString TRegisterGrid::ReadValueText(std::uint16_t word, bool asSigned) {
+    return asSigned ? QString::number(static_cast<std::int16_t>(word)) : QString::number(word);
+}
+
 DataRows TRegisterGrid::Rows() const {
     DataRows rows;
     for (const QStringList& cells : rows_) {

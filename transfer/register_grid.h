@@ -33,6 +33,8 @@ public:
     void SetRegisterCell(int row, int value);
     // The register label of `address`.
     static QString RegisterLabel(int address);
+    // A word read from a device as a value cell shows it: -1 or 65535 for 0xFFFF.
+    static QString ReadValueText(std::uint16_t word, bool asSigned);
 
     // The whole grid as data file rows, and a grid from them: a header row and at least one
     // data row, as many columns as the longest row (at least two).

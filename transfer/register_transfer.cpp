@@ -10,7 +10,7 @@ constexpr int kAddressCount = 65536;
 // The grid as a data file: the header row is line 1, the first register line 2.
 constexpr int kFirstRegisterLine = 2;
 
-QString AddressText(const char* text, int address) {
+QString AddressText(LaterText text, int address) {
     return Translate(text).replace(QStringLiteral("%d"), QString::number(address));
 }
 
@@ -86,22 +86,23 @@ bool TRegisterTransfer::Open(TransferDevice& device) {
     return false;
 }
 
-void TRegisterTransfer::ShowAddress(const char* text, int address) {
+void TRegisterTransfer::ShowAddress(LaterText text, int address) {
     view_.ShowTransferStatus(AddressText(text, address));
 }
 
 bool TRegisterTransfer::StopsBefore(int nextAddress) {
     if (!stopRequested_)
         return false;
-    ShowAddress("Stopped at address %d", nextAddress);
+    ShowAddress(TranslateLater("Stopped at address %d"), nextAddress);
     return true;
 }
 
-void TRegisterTransfer::FillRows(int firstRow, int address, std::span<const std::uint16_t> values) {
+void TRegisterTransfer::FillRows(int firstRow, int address, std::span<const std::uint16_t> values,
+                                 bool asSigned) {
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int row = firstRow + static_cast<int>(i);
         grid_.SetCell(0, row, TRegisterGrid::RegisterLabel(address + static_cast<int>(i)));
-        grid_.SetCell(1, row, QString::number(values[i]));
+        grid_.SetCell(1, row, TRegisterGrid::ReadValueText(values[i], asSigned));
     }
     view_.GridChanged();
 }
@@ -134,13 +135,13 @@ TransferOutcome TRegisterTransfer::FromPlcBtnClick(TransferDevice& device, int s
         const int offset = block * blockSize;
         const int address = start + offset;
         const auto n = static_cast<std::size_t>(std::min(blockSize, length - offset));
-        ShowAddress("Reading address %d", address);
+        ShowAddress(TranslateLater("Reading address %d"), address);
         const std::span<std::uint16_t> read = std::span(values).first(n);
         if (!device.ReadBlock(static_cast<std::uint16_t>(address), read)) {
-            ShowAddress("Error in reading address %d !", address);
+            ShowAddress(TranslateLater("Error in reading address %d !"), address);
             return TransferOutcome::Failed;
         }
-        FillRows(offset + 1, address, read);
+        FillRows(offset + 1, address, read, device.ReadsSigned());
         view_.ShowProgress(block + 1, blockCount);
         if (block + 1 < blockCount && StopsBefore(address + blockSize))
             return TransferOutcome::Stopped;
@@ -169,10 +170,10 @@ TransferOutcome TRegisterTransfer::ToPlcBtnClick(TransferDevice& device) {
         const int offset = block * blockSize;
         const int address = plan.start + offset;
         const auto n = static_cast<std::size_t>(std::min(blockSize, length - offset));
-        ShowAddress("Writing address %d", address);
+        ShowAddress(TranslateLater("Writing address %d"), address);
         const auto values = std::span(plan.values).subspan(static_cast<std::size_t>(offset), n);
         if (!device.WriteBlock(static_cast<std::uint16_t>(address), values)) {
-            ShowAddress("Error in writing address %d !", address);
+            ShowAddress(TranslateLater("Error in writing address %d !"), address);
             return TransferOutcome::Failed;
         }
         view_.ShowProgress(block + 1, blockCount);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/translation.h"
 #include "transfer/register_grid.h"
 #include "transfer/transfer_device.h"
 
@@ -72,9 +73,9 @@ private:
     class RunScope;
 
     bool Open(TransferDevice& device);
-    void ShowAddress(const char* text, int address);
+    void ShowAddress(LaterText text, int address);
     bool StopsBefore(int nextAddress);
-    void FillRows(int firstRow, int address, std::span<const std::uint16_t> values);
+    void FillRows(int firstRow, int address, std::span<const std::uint16_t> values, bool asSigned);
 
     TRegisterGrid& grid_;
     TransferView& view_;

@@ -20,6 +20,7 @@ public:
     bool ConnectFailureIsMessage() const override { return true; }
     bool LabelsRowsFirst() const override { return true; }
     bool ClosesWhenDone() const override { return true; }
+    bool ReadsSigned() const override { return true; }
 
     bool Connect() override;
     void Disconnect() override {}

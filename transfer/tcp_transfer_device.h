@@ -35,6 +35,7 @@ public:
     bool ConnectFailureIsMessage() const override { return false; }
     bool LabelsRowsFirst() const override { return false; }
     bool ClosesWhenDone() const override { return false; }
+    bool ReadsSigned() const override { return false; }
 
     bool Connect() override;
     void Disconnect() override;

@@ -26,6 +26,8 @@ public:
     virtual bool LabelsRowsFirst() const = 0;
     // Whether the window closes itself after a complete transfer.
     virtual bool ClosesWhenDone() const = 0;
+    // Whether a register read is shown and saved signed (-1) rather than unsigned (65535).
+    virtual bool ReadsSigned() const = 0;
 
     // Opens the connection; false when the device cannot be reached.
     virtual bool Connect() = 0;

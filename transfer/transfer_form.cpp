@@ -168,8 +168,9 @@ QWidget* TTransferForm::BuildBlockPanel() {
     LengthEdit = SpinEdit(1, kMaxGetLength, 1, "LengthEdit");
     SlaveAdrEdit = SpinEdit(1, 255, 1, "SlaveAdrEdit");
     AddConnectionFields(rows);
-    const std::pair<const char*, QSpinBox*> fields[] = {
-        {"Slave adr", SlaveAdrEdit}, {"Start address", StartEdit}, {"Length", LengthEdit}};
+    const std::pair<LaterText, QSpinBox*> fields[] = {{TranslateLater("Slave adr"), SlaveAdrEdit},
+                                                      {TranslateLater("Start address"), StartEdit},
+                                                      {TranslateLater("Length"), LengthEdit}};
     for (const auto& [label, edit] : fields) {
         const int row = rows->rowCount();
         rows->addWidget(new QLabel(Translate(label), panel), row, 0);

@@ -140,7 +140,7 @@ TEST_F(CliTransferTest, ErrorsExitWithOne) {
     EXPECT_FALSE(QFile::exists(File("none.data")));
 }
 
-TEST(CliTransferSerialTest, MovesBlocksOverThePtyAndReportsAMissingPort) {
+TEST(CliTransferSerialTest, MovesBlocksOverThePtySignedAndReportsAMissingPort) {
     fixtures::PtyPair pty;
     const fixtures::DemoDevice device(pty.Second(), 115200);
     fixtures::TempDir dir;
@@ -157,6 +157,16 @@ TEST(CliTransferSerialTest, MovesBlocksOverThePtyAndReportsAMissingPort) {
     EXPECT_EQ(send.exitCode, 0) << send.err.toStdString();
     EXPECT_EQ(send.out, "Load terminated\nWriting address 20\nWriting address 143\n"
                         "Send to plc terminated\n");
+
+    // The serial transfer saves what it reads signed; the TCP one above keeps 65535.
+    fixtures::WriteFile(dir.File("in.data"), "Num;Value\r\n%MW700;65535\r\n%MW701;-2\r\n");
+    const QString in = QString::fromStdString(dir.File("in.data"));
+    ASSERT_EQ(Transfer(QStringList{"send"} + line + QStringList{"--file", in}).exitCode, 0);
+    const CliResult signedGet =
+        Transfer(QStringList{"get"} + line +
+                 QStringList{"--address", "700", "--length", "2", "--file", file});
+    EXPECT_EQ(signedGet.exitCode, 0) << signedGet.err.toStdString();
+    EXPECT_EQ(fixtures::ReadFile(dir.File("r.data")), "Num;Value\r\n%MW700;-1\r\n%MW701;-2\r\n");
 
     const CliResult missing =
         Transfer({"send", "--serial", "/nonexistent/ttyCorvanel", "--slave", "1", "--file", file});

@@ -55,19 +55,20 @@ void PutWord(Bytes& bytes, std::size_t at, std::uint16_t value) {
 // the echo of a write.
 Bytes GoodAnswer(const Bytes& request) {
     const std::uint8_t function = request[0];
+    // A write's answer is its request's first five bytes: function, address, count or value.
+    if (function > 4)
+        return Bytes(request.begin(), request.begin() + 5);
     const std::uint16_t count = WordAt(request, 3);
     Bytes pdu{function};
     if (function == 1 || function == 2) {
         pdu.push_back(static_cast<std::uint8_t>((count + 7) / 8));
         pdu.insert(pdu.end(), (count + 7) / 8, 0x55);
-    } else if (function == 3 || function == 4) {
+    } else {
         pdu.push_back(static_cast<std::uint8_t>(2 * count));
         for (std::uint16_t i = 0; i < count; ++i) {
             pdu.push_back(0x01);
             pdu.push_back(static_cast<std::uint8_t>(i));
         }
-    } else {
-        pdu.insert(pdu.end(), request.begin() + 1, request.begin() + 5);
     }
     return pdu;
 }

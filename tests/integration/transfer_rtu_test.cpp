@@ -12,6 +12,7 @@
 #include "transfer/register_transfer.h"
 #include "transfer/serial_transfer_device.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,8 +68,11 @@ protected:
 
 TEST_F(RtuTransferTest, ThreeHundredRegistersInBlocksDevicesAccept) {
     QStringList values;
-    for (int i = 0; i < 300; ++i)
+    QStringList readBack; // signed, as the serial transfer shows a register
+    for (int i = 0; i < 300; ++i) {
         values << QString::number(i * 200); // up to 59 800: above 32 767 too
+        readBack << QString::number(static_cast<std::int16_t>(i * 200));
+    }
     SetGrid(500, values);
     ASSERT_EQ(Send(), TransferOutcome::Terminated);
     EXPECT_EQ(view.statuses, QStringList({"Writing address 500", "Writing address 623",
@@ -81,17 +85,17 @@ TEST_F(RtuTransferTest, ThreeHundredRegistersInBlocksDevicesAccept) {
     ASSERT_EQ(Get(500, 300), TransferOutcome::Terminated);
     EXPECT_EQ(view.statuses, QStringList({"Reading address 500", "Reading address 625",
                                           "Reading address 750", "Get from plc terminated"}));
-    EXPECT_EQ(Values(), values);
+    EXPECT_EQ(Values(), readBack);
     EXPECT_EQ(grid.Cell(0, 300), "%MW799");
     EXPECT_TRUE(view.closed);
 }
 
-TEST_F(RtuTransferTest, EdgeValuesGoAndComeBackUnsigned) {
+TEST_F(RtuTransferTest, EdgeValuesGoAndComeBackSigned) {
     SetGrid(100, {"0", "32767", "32768", "65535", "-1"});
     ASSERT_EQ(Send(), TransferOutcome::Terminated);
     grid.BuildRegisterRows(100, true, 5);
     ASSERT_EQ(Get(100, 5), TransferOutcome::Terminated);
-    EXPECT_EQ(Values(), QStringList({"0", "32767", "32768", "65535", "65535"}));
+    EXPECT_EQ(Values(), QStringList({"0", "32767", "-32768", "-1", "-1"}));
 }
 
 TEST_F(RtuTransferTest, StopAfterTheFirstBlockLeavesTheRestLabelledAndEmpty) {

@@ -2,16 +2,33 @@
 #include "app/main_form.h"
 #include "app/program_paths.h"
 #include "help/help_form.h"
+#include "modbus_rtu/tarnel_cport.h"
+#include "platform/tcp_socket_link.h"
 #include "platform/translation.h"
+#include "requests/function_codes.h"
+#include "requests/model_form.h"
 #include "requests/request_grid_form.h"
+#include "requests/request_models.h"
+#include "results/statistics_form.h"
+#include "scan/scan_com_form.h"
+#include "scan/scan_ip_form.h"
+#include "scan/scan_req_form.h"
+#include "tests/fixtures/fake_serial_link.h"
 #include "tests/fixtures/paths.h"
+#include "transfer/transfer_com_form.h"
+#include "transfer/transfer_ip_form.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
@@ -108,6 +125,96 @@ TEST(FrenchStartTest, WithoutACatalogEverythingStaysEnglish) {
     EXPECT_TRUE(shown.help.contains("Features"));
     EXPECT_EQ(shown.yesButton, "&Yes");
     EXPECT_EQ(shown.cutColumns.join(", ").toStdString(), "") << shown.width;
+}
+
+// The texts of `window` that it shows cut: a label, button or box narrower than its text, a
+// table column narrower than its title or a value, and columns beyond the table's view.
+QStringList CutTexts(QWidget& window) {
+    QStringList cut;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->width() < label->sizeHint().width())
+            cut << label->text();
+    }
+    for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->width() < button->sizeHint().width())
+            cut << button->text();
+    }
+    for (const QGroupBox* box : window.findChildren<QGroupBox*>()) {
+        if (box->width() < box->minimumSizeHint().width())
+            cut << box->title();
+    }
+    for (const QTableView* table : window.findChildren<QTableView*>()) {
+        const QHeaderView& header = *table->horizontalHeader();
+        for (int column = 0; column < header.count(); ++column) {
+            const int needed =
+                std::max(header.sectionSizeHint(column),
+                         static_cast<const QAbstractItemView*>(table)->sizeHintForColumn(column));
+            if (!table->isColumnHidden(column) && table->columnWidth(column) < needed)
+                cut << table->model()->headerData(column, Qt::Horizontal).toString();
+        }
+        if (header.length() > table->viewport()->width())
+            cut << table->objectName() + " beyond its view";
+    }
+    return cut;
+}
+
+// Requests of every function with long names, as models or as requests with statistics.
+void FillRequests(TRequestTable& table) {
+    for (int position = 0; position < kFunctionCount; ++position) {
+        table.Append();
+        table.Edited().SetString(RequestField::FUNCTION, FunctionName(position));
+        table.Edited().SetString(
+            RequestField::NAME, QStringLiteral("Pompe de relevage %1 du poste nord").arg(position));
+        table.Edited().SetFloat(RequestField::VALUE, 65535);
+        table.Post();
+    }
+}
+
+struct FrenchWindowsTest : testing::Test {
+    void SetUp() override {
+        ASSERT_TRUE(LoadProgramTranslations(QString::fromStdString(fixtures::BinaryDir())));
+    }
+    void TearDown() override { UnloadProgramTranslations(); }
+
+    // Shows `window` as it opens and lists what it cuts.
+    static std::string Cut(QWidget& window) {
+        window.show();
+        QCoreApplication::processEvents();
+        return CutTexts(window).join(", ").toStdString();
+    }
+};
+
+TEST_F(FrenchWindowsTest, ScanAndTransferWindowsShowTheirTextsWhole) {
+    TModbusTcpClient client{std::make_unique<TcpSocketLink>()};
+    TModBus master(std::make_unique<fixtures::FakeSerialLink>());
+    TcpTimeouts timeouts;
+    TScanRequest custom;
+    TScanReqForm customForm(custom);
+    bool stopRequested = false;
+    TScanIPForm scanIP(client, timeouts, custom, customForm, stopRequested);
+    TScanCOMForm scanCOM(master, custom, customForm, stopRequested);
+    TTransfertIPForm transferIP(client, timeouts);
+    TTransfertCOMForm transferCOM(master);
+    EXPECT_EQ(scanIP.GoodResOnlyCBox->text(),
+              QString::fromUtf8("N'afficher que les bons résultats"));
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{&scanIP, &scanCOM, &customForm, &transferIP, &transferCOM})
+        EXPECT_EQ(Cut(*window), "") << window->objectName().toStdString();
+}
+
+TEST_F(FrenchWindowsTest, ModelAndStatisticsWindowsFitTheirColumns) {
+    QTemporaryDir dir;
+    TRequestModels models(dir.filePath("Corvanel.mod"));
+    FillRequests(models.DatabaseModel);
+    TModelForm modelWindow(models);
+    EXPECT_EQ(Cut(modelWindow), "");
+
+    TRequestTable requests;
+    FillRequests(requests);
+    TRequestStatistics statistics;
+    statistics.Count(requests.KeyAt(0), RunEnd::Success, 1234);
+    TStatisticsForm statisticsWindow(statistics, requests);
+    EXPECT_EQ(Cut(statisticsWindow), "");
 }
 
 } // namespace

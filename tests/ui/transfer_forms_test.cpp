@@ -255,6 +255,27 @@ TEST_F(ComTransferFormTest, ACompleteGetClosesTheWindow) {
     EXPECT_EQ(Column(form, 1), QStringList({"100", "101", "102"}));
 }
 
+// Over the serial line a register is shown signed, and saved as shown; over TCP (above) the same
+// words read back unsigned.
+TEST_F(ComTransferFormTest, ReadRegistersAreSignedOnTheGridAndInTheFile) {
+    form.StartEdit->setValue(700);
+    form.LengthEdit->setValue(3);
+    const QStringList typed{"65535", "-2", "32768"};
+    for (int row = 0; row < 3; ++row)
+        TypeIntoValue(form, row, typed[row]);
+    QTest::mouseClick(form.ToPlcBtn, Qt::LeftButton);
+    ASSERT_EQ(form.StatusText(), "Send to plc terminated");
+    QTest::mouseClick(form.FromPlcBtn, Qt::LeftButton);
+    ASSERT_EQ(form.StatusText(), "Get from plc terminated");
+    EXPECT_EQ(Column(form, 1), QStringList({"-1", "-2", "-32768"}));
+
+    fixtures::TempDir dir;
+    form.FileEdit->setText(QString::fromStdString(dir.File("signed.data")));
+    QTest::mouseClick(form.SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(fixtures::ReadFile(dir.File("signed.data")),
+              "Num;Value\r\n%MW700;-1\r\n%MW701;-2\r\n%MW702;-32768\r\n");
+}
+
 TEST(MainWindowTransferTest, TransferOpensTheWindowOfTheActiveTab) {
     QTemporaryDir dir;
     TMainForm main(dir.filePath("Corvanel.ini"));

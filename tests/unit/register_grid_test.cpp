@@ -71,6 +71,22 @@ TEST(RegisterGridTest, LeavingAValueCellKeepsWhatADeviceCanHold) {
     }
 }
 
+// The serial transfer shows a word read as a signed number, the TCP transfer as unsigned.
+TEST(RegisterGridTest, ReadWordsAreSignedOnlyWhenAsked) {
+    const struct {
+        std::uint16_t word;
+        QString asUnsigned;
+        QString asSigned;
+    } cases[] = {
+        {0, "0", "0"},          {32767, "32767", "32767"}, {32768, "32768", "-32768"},
+        {65534, "65534", "-2"}, {65535, "65535", "-1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TRegisterGrid::ReadValueText(c.word, false), c.asUnsigned) << c.word;
+        EXPECT_EQ(TRegisterGrid::ReadValueText(c.word, true), c.asSigned) << c.word;
+    }
+}
+
 TEST(RegisterGridTest, RememberedCellOutsideTheGridOrValuesIsLeftAlone) {
     TRegisterGrid grid = GridOf({{"%MW1", "70000"}, {"%MW2", "70000"}});
     grid.RegistersWordSGridGetEditText(1, 2);

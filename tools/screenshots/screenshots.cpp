@@ -1,7 +1,11 @@
 // Takes the pictures of the real windows that the README shows:
-//   screenshots OUTPUT_FOLDER REQUEST_FILE
-// scripts/screenshots runs it under Xvfb with the demo device serving the file's requests.
+//   screenshots OUTPUT_FOLDER REQUEST_FILE [--every-window]
+// scripts/screenshots runs it under Xvfb with the demo device serving the file's requests. The
+// language follows the environment (LANGUAGE=fr), as the program's does. --every-window adds
+// the windows whose texts a translation must fit: both scans, both transfers, the models of
+// "Corvanel.mod" in the working folder and the statistics.
 #include "app/main_form.h"
+#include "app/program_paths.h"
 #include "help/help_form.h"
 #include "platform/event_pump.h"
 #include "requests/request_form.h"
@@ -128,18 +132,71 @@ bool ScanReport(TMainForm& main, const QString& path) {
     return saved;
 }
 
+// The modal window that `open` opens, as it first shows.
+bool ModalWindow(const std::function<void()>& open, const QString& path) {
+    bool saved = false;
+    QTimer::singleShot(500, [&saved, path] {
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            saved = Save(*window, path);
+            window->close();
+        }
+    });
+    open();
+    return saved;
+}
+
+// The model window, opened from the request editor's "Load".
+bool Models(TMainForm& main, const QString& path) {
+    bool saved = false;
+    QTimer::singleShot(500, [&saved, path] {
+        if (auto* editor = dynamic_cast<TRequestForm*>(QApplication::activeModalWidget())) {
+            saved = ModalWindow([editor] { editor->LoadBtn->click(); }, path);
+            editor->close();
+        }
+    });
+    Q_EMIT main.RequestDBGrid->doubleClicked(main.RequestDBGrid->currentIndex());
+    return saved;
+}
+
+bool Statistics(TMainForm& main, const QString& path) {
+    main.StatisticsCB->setChecked(true);
+    Settle();
+    bool saved = false;
+    if (auto* window = main.findChild<QWidget*>(QStringLiteral("StatisticsForm")))
+        saved = Save(*window, path);
+    main.StatisticsCB->setChecked(false);
+    return saved;
+}
+
+// The scan and transfer windows of both tabs, the models and the statistics.
+bool EveryWindow(TMainForm& main, const QString& output) {
+    bool ok = Models(main, output + "/models.png") && Statistics(main, output + "/statistics.png");
+    for (const auto& [tab, name] : {std::pair{0, "tcp"}, std::pair{1, "serial"}}) {
+        main.MainTabControl->setCurrentIndex(tab);
+        ok = ok &&
+             ModalWindow([&main] { main.BusScanBtn->click(); },
+                         QStringLiteral("%1/scan-%2.png").arg(output, name)) &&
+             ModalWindow([&main] { main.TransferBtn->click(); },
+                         QStringLiteral("%1/transfer-%2.png").arg(output, name));
+    }
+    main.MainTabControl->setCurrentIndex(0);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: screenshots OUTPUT_FOLDER REQUEST_FILE\n");
+    const bool everyWindow = argc == 4 && QByteArray(argv[3]) == "--every-window";
+    if (argc != 3 && !everyWindow) {
+        std::fprintf(stderr, "usage: screenshots OUTPUT_FOLDER REQUEST_FILE [--every-window]\n");
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
     const QString requests = QString::fromLocal8Bit(argv[2]);
     QApplication::setApplicationName(QStringLiteral("Corvanel"));
     SetEventPump([] { QCoreApplication::processEvents(); });
+    LoadProgramTranslations(QCoreApplication::applicationDirPath());
     bool ok = false;
     {
         // A first start: no settings, so the window opens at its first-start size.
@@ -154,7 +211,8 @@ int main(int argc, char* argv[]) {
         ok = MainWindowAfterRequestAll(main, requests, output + "/main-window.png") &&
              Editor(main, output + "/request-editor.png") &&
              ScanReport(main, output + "/scan-report.png") &&
-             TrendWindow(main, output + "/trend.png");
+             TrendWindow(main, output + "/trend.png") &&
+             (!everyWindow || EveryWindow(main, output));
         main.close();
     }
     return ok ? 0 : 1;
