@@ -288,6 +288,10 @@ void TRequestForm::OkBtnClick() {
         if (editor_.NeedsFunction()) {
             FunctionCBox->setFocus();
         } else if (editor_.NeedsIpAddress()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 Translate("\"%1\" is not an IP address: four numbers from 0 "
+                                           "to 255 joined by dots, such as 192.168.0.10")
+                                     .arg(editor_.IPAdrEdit.Text()));
             IPAdrEdit->setFocus();
             IPAdrEdit->selectAll();
         } else if (const std::optional<TNumberRefusal> refusal = editor_.NumberRefusal()) {

@@ -81,7 +81,7 @@ TEST_F(CliExecTest, FailedOutcomesExitWithOne) {
         bool framesShown;
     } rows[] = {
         {Target() + "--slave 1 --function 3 --address 9999 --length 5",
-         "result=4\nmessage=Exception\ndata=\n", true},
+         "result=4\nmessage=Exception 2: illegal data address\ndata=\n", true},
         {"--tcp 127.0.0.1:1 --slave 1 --function 3 --address 0",
          "result=3\nmessage=Connection: Cannot connect to 127.0.0.1:1: Connection refused\n",
          false},

@@ -145,6 +145,24 @@ TEST(RequestFormTest, NumbersOutOfRangeAreRefusedNamingTheFieldAndItsRange) {
     }
 }
 
+TEST(RequestFormTest, AnAddressThatIsNoIpAddressIsRefusedSayingWhy) {
+    TRequestForm form;
+    QString refusal;
+    bool stayedOpen = false;
+    const int result = Edit(form, [&](TRequestForm& editor) {
+        Retype(editor.IPAdrEdit, "999.1.1.1");
+        uitest::WhenModalAppears<QMessageBox>(
+            [&refusal](QMessageBox& box) { refusal = box.text(); });
+        QTest::keyClick(editor.IPAdrEdit, Qt::Key_Return);
+        stayedOpen = editor.isVisible();
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, TRequestEditor::kModalCancel);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(refusal, "\"999.1.1.1\" is not an IP address: four numbers from 0 to 255 joined "
+                       "by dots, such as 192.168.0.10");
+}
+
 TEST(RequestFormTest, AMendedNumberIsTakenAfterARefusal) {
     TRequestForm form;
     const int result = Edit(form, [](TRequestForm& editor) {
