@@ -105,12 +105,6 @@ QString LabelRefusal(const QString& label, std::optional<qint64> expected) {
     return {};
 }
 
-QString ValueRefusal(const QString& cell) {
-    if (RegisterValue(cell))
-        return {};
-    return Translate("\"%1\" is not a value from -32768 to 65535").arg(Shown(cell));
-}
-
 // The address the line after this one must carry, when one is known; wide enough for the one
 // after the largest label.
 std::optional<qint64> NextAddress(const QString& label, std::optional<qint64> expected) {
@@ -129,6 +123,12 @@ QString FirstLineWarning(const DataRows& rows, const QString& firstLine) {
 }
 
 } // namespace
+
+QString ValueRefusal(const QString& cell) {
+    if (RegisterValue(cell))
+        return {};
+    return Translate("\"%1\" is not a value from -32768 to 65535").arg(Shown(cell));
+}
 
 std::optional<int> RegisterLabelAddress(const QString& label) {
     QString rest = label;

@@ -38,6 +38,9 @@ std::optional<int> RegisterLabelAddress(const QString& label);
 // A value cell's integer, from kMinRegisterValue to kMaxRegisterValue; nothing for any other
 // text, an empty one included.
 std::optional<int> RegisterValue(const QString& cell);
+// Why `cell` is no value a register cell may hold ("\"2.5\" is not a value from -32768 to
+// 65535"); empty when it is one.
+QString ValueRefusal(const QString& cell);
 
 // Whether the register lines may leave a cell empty: a loaded grid may (the rows a read that
 // stopped early never filled, as they were saved), a block about to be sent may not.

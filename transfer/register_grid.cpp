@@ -1,9 +1,7 @@
 #include "transfer/register_grid.h"
 
 #include "platform/translation.h"
-#include "requests/field_text.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -96,19 +94,22 @@ void TRegisterGrid::SetRows(const DataRows& rows) {
         columns_ = std::max(columns_, static_cast<int>(cells.size()));
 }
 
-bool TRegisterGrid::IsValueText(const QString& text) {
-    static const QRegularExpression digitsAndMinus(QStringLiteral("^[-0-9]*$"));
-    return digitsAndMinus.match(text).hasMatch();
-}
-
 void TRegisterGrid::RegistersWordSGridGetEditText(int column, int row) {
     RegistersWordCol = column;
     RegistersWordRow = row;
+    textBeforeEdit_ = Cell(column, row);
 }
 
-void TRegisterGrid::RegistersWordSGridExitCell() {
+QString TRegisterGrid::RegistersWordSGridExitCell() {
     if (RegistersWordCol != kValueColumn || RegistersWordRow < 1 || RegistersWordRow >= RowCount())
-        return;
-    if (const std::optional<int> value = ReadIntegerField(Cell(kValueColumn, RegistersWordRow)))
+        return {};
+    const QString typed = Cell(kValueColumn, RegistersWordRow);
+    if (typed.isEmpty())
+        return {};
+    if (const std::optional<int> value = RegisterValue(typed)) {
         SetRegisterCell(RegistersWordRow, *value);
+        return {};
+    }
+    SetCell(kValueColumn, RegistersWordRow, textBeforeEdit_);
+    return ValueRefusal(typed);
 }

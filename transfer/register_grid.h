@@ -41,13 +41,12 @@ public:
     DataRows Rows() const;
     void SetRows(const DataRows& rows);
 
-    // Keys a value cell takes: digits and "-".
-    static bool IsValueText(const QString& text);
-
-    // Editing. The in-place editor opened on a cell; leaving it (or Enter) limits an integer
-    // to the cell range. Positions past the grid, after a load or a shorter length, are ignored.
+    // Editing. The in-place editor opened on a cell; leaving it (or Enter) keeps a value a
+    // register cell may hold (or an empty cell) and otherwise puts the cell's value back and
+    // says why ("\"2.5\" is not a value from -32768 to 65535"); nothing is cut or wrapped.
+    // Positions past the grid, after a load or a shorter length, are ignored.
     void RegistersWordSGridGetEditText(int column, int row);
-    void RegistersWordSGridExitCell();
+    QString RegistersWordSGridExitCell();
     int RegistersWordCol = 0;
     int RegistersWordRow = 0;
 
@@ -56,4 +55,6 @@ private:
 
     QList<QStringList> rows_;
     int columns_ = 2;
+    // The edited cell's text when its editor opened.
+    QString textBeforeEdit_;
 };

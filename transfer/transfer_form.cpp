@@ -23,23 +23,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QValidator>
 
 namespace {
 
 constexpr int kValueColumn = 1;
 
-// Only digits and "-" can be typed into a value cell.
-class ValueCellValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return TRegisterGrid::IsValueText(input) ? Acceptable : Invalid;
-    }
-};
-
-// The in-place editor of the grid: it tells the grid which cell it edits, and leaving the cell
-// (or Enter) limits the value.
+// The in-place editor of the grid: it tells the grid which cell it edits; leaving the cell (or
+// Enter) lets the grid judge what was typed, every key of it.
 class RegisterCellDelegate : public QStyledItemDelegate {
 public:
     RegisterCellDelegate(TRegisterGrid& grid, QObject* parent)
@@ -49,7 +39,6 @@ public:
                           const QModelIndex& index) const override {
         grid_.RegistersWordSGridGetEditText(index.column(), index.row() + 1);
         auto* editor = new QLineEdit(parent);
-        editor->setValidator(new ValueCellValidator(editor));
         editor->setGeometry(option.rect);
         return editor;
     }
@@ -89,9 +78,11 @@ bool TRegisterGridModel::setData(const QModelIndex& index, const QVariant& value
     if (role != Qt::EditRole || index.column() != kValueColumn)
         return false;
     grid_.SetCell(index.column(), index.row() + 1, value.toString());
-    grid_.RegistersWordSGridExitCell();
+    const QString refusal = grid_.RegistersWordSGridExitCell();
     Q_EMIT dataChanged(index, index);
-    return true;
+    if (!refusal.isEmpty() && onRefusal)
+        onRefusal(refusal);
+    return refusal.isEmpty();
 }
 
 void TRegisterGridModel::Refresh() {
@@ -190,6 +181,7 @@ void TTransferForm::BuildGrid() {
     RegistersWordSGrid = new QTableView(this);
     RegistersWordSGrid->setObjectName("RegistersWordSGrid");
     RegistersWordSGrid->setModel(&model_);
+    model_.onRefusal = [this](const QString& refusal) { ShowWarning(refusal); };
     RegistersWordSGrid->setItemDelegate(new RegisterCellDelegate(grid_, RegistersWordSGrid));
     RegistersWordSGrid->verticalHeader()->hide();
     RegistersWordSGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QGridLayout;
@@ -22,6 +23,9 @@ class QToolButton;
 class TRegisterGridModel : public QAbstractTableModel {
 public:
     explicit TRegisterGridModel(TRegisterGrid& grid) : grid_(grid) {}
+
+    // Why a typed value was refused; the cell keeps the value it had.
+    std::function<void(const QString&)> onRefusal;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -110,10 +110,11 @@ TEST_F(TcpTransferFormTest, InputsAreLockedWhileItRunsAndStopEndsIt) {
 TEST_F(TcpTransferFormTest, ValueCellsKeepWhatADeviceHoldsAndLabelsCannotBeTyped) {
     form.show();
     Get(200, 4);
+    // A value no register holds is refused whole: the cell keeps what was read.
     const struct {
         QString keys;
         QString shown;
-    } cases[] = {{"40000", "40000"}, {"70000", "65535"}, {"-1", "-1"}, {"1a2b", "12"}};
+    } cases[] = {{"40000", "40000"}, {"70000", "201"}, {"-1", "-1"}, {"1a2b", "203"}};
     for (int row = 0; row < 4; ++row)
         TypeIntoValue(form, row, cases[row].keys);
     for (int row = 0; row < 4; ++row)
@@ -125,21 +126,15 @@ TEST_F(TcpTransferFormTest, ValueCellsKeepWhatADeviceHoldsAndLabelsCannotBeTyped
     QTest::mouseClick(form.ToPlcBtn, Qt::LeftButton);
     EXPECT_EQ(form.StatusText(), "Send to plc terminated");
     Get(200, 4);
-    EXPECT_EQ(Column(form, 1), QStringList({"40000", "65535", "65535", "12"}));
+    EXPECT_EQ(Column(form, 1), QStringList({"40000", "201", "65535", "203"}));
 }
 
-TEST_F(TcpTransferFormTest, ABadCellRefusesTheSendWithAMessage) {
+TEST_F(TcpTransferFormTest, ATypedValueThatIsNoRegisterValueIsRefusedSayingWhy) {
     form.show();
     Get(300, 2);
-    TypeIntoValue(form, 1, "1-2");
-    QString message;
-    WhenModal<QMessageBox>([&](QMessageBox& box) {
-        message = box.text();
-        box.accept();
-    });
-    QTest::mouseClick(form.ToPlcBtn, Qt::LeftButton);
-    EXPECT_EQ(message, "Line 3: \"1-2\" is not a value from -32768 to 65535");
-    EXPECT_EQ(form.StatusText(), "Get from plc terminated");
+    TypeIntoValue(form, 1, "2.5");
+    EXPECT_EQ(Column(form, 1), QStringList({"300", "301"}));
+    EXPECT_EQ(form.StatusText(), "\"2.5\" is not a value from -32768 to 65535");
 }
 
 TEST_F(TcpTransferFormTest, ARefusedFileKeepsTheGridAndAFileWithoutHeaderSaysSo) {

@@ -54,19 +54,29 @@ TEST(RegisterGridTest, BuildLabelsRowsAndKeepsValuesOnlyWhenAsked) {
     EXPECT_EQ(Column(grid, 0), QStringList{"%MW7"}); // a negative start leaves the labels
 }
 
-TEST(RegisterGridTest, LeavingAValueCellKeepsWhatADeviceCanHold) {
+// A typed value a register cell cannot hold is refused whole: the cell keeps the value it had,
+// nothing is cut, wrapped or dropped key by key.
+TEST(RegisterGridTest, LeavingAValueCellKeepsAValueOrRefusesWhatWasTyped) {
     const struct {
         QString typed;
         QString kept;
+        QString refusal;
     } cases[] = {
-        {"40000", "40000"},   {"65535", "65535"}, {"70000", "65535"}, {"-1", "-1"},
-        {"-40000", "-32768"}, {"007", "7"},       {"1-2", "1-2"},     {"", ""},
+        {"40000", "40000", ""},
+        {"65535", "65535", ""},
+        {"-1", "-1", ""},
+        {"007", "7", ""},
+        {"", "", ""},
+        {"70000", "5", "\"70000\" is not a value from -32768 to 65535"},
+        {"-40000", "5", "\"-40000\" is not a value from -32768 to 65535"},
+        {"2.5", "5", "\"2.5\" is not a value from -32768 to 65535"},
+        {"1-2", "5", "\"1-2\" is not a value from -32768 to 65535"},
     };
     for (const auto& c : cases) {
-        TRegisterGrid grid = GridOf({{"%MW1", "0"}});
+        TRegisterGrid grid = GridOf({{"%MW1", "5"}});
         grid.RegistersWordSGridGetEditText(1, 1);
         grid.SetCell(1, 1, c.typed);
-        grid.RegistersWordSGridExitCell();
+        EXPECT_EQ(grid.RegistersWordSGridExitCell(), c.refusal) << c.typed.toStdString();
         EXPECT_EQ(grid.Cell(1, 1), c.kept) << c.typed.toStdString();
     }
 }
@@ -97,13 +107,6 @@ TEST(RegisterGridTest, RememberedCellOutsideTheGridOrValuesIsLeftAlone) {
     grid.SetCell(0, 1, "99999");
     grid.RegistersWordSGridExitCell();
     EXPECT_EQ(grid.Cell(0, 1), "99999");
-}
-
-TEST(RegisterGridTest, ValueCellsTakeDigitsAndMinusOnly) {
-    for (const char* text : {"", "0", "-12", "1-2", "--"})
-        EXPECT_TRUE(TRegisterGrid::IsValueText(text)) << text;
-    for (const char* text : {"a", "1.5", "+1", " 1", "1e3"})
-        EXPECT_FALSE(TRegisterGrid::IsValueText(text)) << text;
 }
 
 TEST(RegisterGridTest, LabelAddressDropsEveryMwInAnyCaseAndTakesAWholeInteger) {
