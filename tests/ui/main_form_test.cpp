@@ -357,10 +357,14 @@ TEST_F(MainFormTest, OnlyACompleteIpAddressReachesARequestAndTheSettings) {
         bool stayedOpen = false;
         QString shown;
         bool inTheField = false;
+        QString refusal;
         WhenModal<TRequestForm>([&](TRequestForm& editor) {
             editor.IPAdrEdit->selectAll();
             QTest::keyClick(editor.IPAdrEdit, Qt::Key_Backspace);
             QTest::keyClicks(editor.IPAdrEdit, c.typed);
+            if (!c.stored)
+                uitest::WhenModalAppears<QMessageBox>(
+                    [&refusal](QMessageBox& box) { refusal = box.text(); });
             QTest::keyClick(editor.IPAdrEdit, Qt::Key_Return);
             stayedOpen = editor.isVisible();
             shown = editor.IPAdrEdit->text();
@@ -372,6 +376,10 @@ TEST_F(MainFormTest, OnlyACompleteIpAddressReachesARequestAndTheSettings) {
         EXPECT_EQ(stayedOpen, !c.stored) << c.typed;
         EXPECT_EQ(shown, c.typed); // left as typed, for the user to correct
         EXPECT_EQ(inTheField, !c.stored) << c.typed;
+        // A refusal says why.
+        EXPECT_EQ(refusal.startsWith(QStringLiteral("\"%1\" is not an IP address").arg(c.typed)),
+                  !c.stored)
+            << refusal.toStdString();
         EXPECT_EQ(main.Session().Database.RecordCount(), c.stored ? 1 : 0) << c.typed;
         if (!c.stored) {
             EXPECT_EQ(form.IPAdrEdit->text(), "127.0.0.1"); // Escape shows what the field holds
