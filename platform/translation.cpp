@@ -88,10 +88,6 @@ std::optional<QByteArray> CatalogBytes(const QString& path) {
     }
 }
 
-} // namespace
-
-namespace {
-
 QString Lookup(const QByteArray& text) {
     // The empty text keys the catalog's header, which is no translation of anything.
     if (text.isEmpty())

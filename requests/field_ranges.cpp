@@ -9,8 +9,9 @@ namespace {
 
 constexpr FieldRange kCoilLengthRange{1, 250};
 constexpr FieldRange kRegisterLengthRange{1, 125};
-// Beyond this a value has no 64-bit integer to take the register's low 16 bits from.
-constexpr double kLargestWriteValue = 9.2e18;
+// From 2^63 on a value has no 64-bit integer to take the register's low 16 bits from, the
+// bound the write itself keeps to (write_value.h).
+constexpr double kTwoPow63 = 9223372036854775808.0;
 
 bool IsCoilWrite(int function) {
     return function == mbfcWriteCoil || function == mbfcWriteNCoil;
@@ -30,7 +31,7 @@ std::optional<QString> LengthError(int function, qint64 length) {
 std::optional<QString> ValueError(int function, double value) {
     if (!IsWriteFunction(function))
         return std::nullopt;
-    if (!std::isfinite(value) || std::fabs(value) >= kLargestWriteValue)
+    if (!std::isfinite(value) || std::fabs(value) >= kTwoPow63)
         return Translate("Value out of range");
     if (IsCoilWrite(function))
         return OutOfRange(Translate("Value"), static_cast<qint64>(std::trunc(value)),

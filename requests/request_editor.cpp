@@ -125,13 +125,19 @@ void TRequestEditor::ForgetStoredValueIfChanged() {
         storedValue_.reset();
 }
 
+std::optional<int> TRequestEditor::ValueFieldInteger(double value) const {
+    const double truncated = std::trunc(value);
+    if (!std::isfinite(truncated) || truncated < ValueEdit.Minimum() ||
+        truncated > ValueEdit.Maximum())
+        return std::nullopt;
+    return static_cast<int>(truncated);
+}
+
 double TRequestEditor::ValueToWrite() const {
     if (KeepsStoredValue()) {
-        const double truncated = std::trunc(*storedValue_);
-        const bool shownAsInteger = !IsCoilWrite(function_) && std::isfinite(truncated) &&
-                                    truncated >= ValueEdit.Minimum() &&
-                                    truncated <= ValueEdit.Maximum();
-        return shownAsInteger ? truncated : *storedValue_;
+        const std::optional<int> shown =
+            IsCoilWrite(function_) ? std::nullopt : ValueFieldInteger(*storedValue_);
+        return shown ? *shown : *storedValue_;
     }
     if (IsCoilWrite(function_))
         return BitCBox.checked ? 1 : 0;
@@ -187,13 +193,11 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
 void TRequestEditor::ShowStoredValue(double value, const QString& storedText) {
     storedValue_ = value;
     BitCBox.touched = false;
-    const double truncated = std::trunc(value);
     if (IsCoilWrite(function_)) {
         // The value field stays as it was: coil writes take the bit.
-        BitCBox.checked = truncated == 1;
-    } else if (std::isfinite(truncated) && truncated >= ValueEdit.Minimum() &&
-               truncated <= ValueEdit.Maximum()) {
-        ValueEdit.ShowStored(QString::number(static_cast<int>(truncated)));
+        BitCBox.checked = std::trunc(value) == 1;
+    } else if (const std::optional<int> shown = ValueFieldInteger(value)) {
+        ValueEdit.ShowStored(QString::number(*shown));
     } else {
         ValueEdit.ShowStored(storedText);
     }

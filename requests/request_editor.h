@@ -108,6 +108,8 @@ private:
     // Once the user changed the value, the field holds it and the stored one is forgotten.
     void ForgetStoredValueIfChanged();
     std::optional<QString> ValueRefusal() const;
+    // A stored value truncated, when the value field can hold it.
+    std::optional<int> ValueFieldInteger(double value) const;
     // A typed number beyond its range shows the limit it is stored as; an incomplete address
     // shows the stored one.
     void ShowStoredValues();

@@ -61,7 +61,7 @@ void TRegisterGrid::BuildRegisterRows(int start, bool clearValues, int length) {
 }
 
 void TRegisterGrid::SetRegisterCell(int row, int value) {
-    SetCell(kValueColumn, row, QString::number(std::clamp(value, kMinValue, kMaxValue)));
+    SetCell(kValueColumn, row, QString::number(value));
 }
 
 QString TRegisterGrid::RegisterLabel(int address) {

@@ -12,8 +12,6 @@
 // window shows it; reading, sending, editing and the data files change it.
 class TRegisterGrid {
 public:
-    static constexpr int kMinValue = kMinRegisterValue;
-    static constexpr int kMaxValue = kMaxRegisterValue;
     // One header row and one row per protocol address.
     static constexpr int kMaxRows = 65537;
 
@@ -29,7 +27,7 @@ public:
     // length + 1 rows (2 when that is not above 0); when start is not negative every data row
     // is labelled from start on, and with clearValues its value emptied.
     void BuildRegisterRows(int start, bool clearValues, int length);
-    // Writes the value, limited to the cell range, in decimal into column 1.
+    // Writes the value in decimal into column 1; callers hand only values a cell may hold.
     void SetRegisterCell(int row, int value);
     // The register label of `address`.
     static QString RegisterLabel(int address);

@@ -88,8 +88,8 @@ TEST_F(CliTransferTest, RefusedFilesExitWithTwoAndWriteNothing) {
     }
 }
 
-// The spec'd reading takes a first line that is a register for the titles: it is not sent, and
-// stderr says so.
+// A first line that is a register is read as the titles, as a data file's first line always is:
+// it is not sent, and stderr says so.
 TEST_F(CliTransferTest, AFileWithoutItsHeaderRowSendsTheRestAndSaysSo) {
     fixtures::WriteFile(dir.File("bare.data"), "%MW720;1\r\n%MW721;2\r\n");
     const CliResult send =

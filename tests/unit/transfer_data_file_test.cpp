@@ -178,8 +178,8 @@ TEST(DataFileTest, AQuoteNeverClosedOnItsLineIsRefused) {
     }
 }
 
-// A file without its header row loads as the spec'd reading has it, its first register taken
-// for the titles, and says so.
+// A file without its header row still gives its first line to the titles, its first register
+// among them, and says so.
 TEST(DataFileTest, AFirstLineThatIsARegisterIsReadAsTheTitlesWithAWarning) {
     const DataFileContent file = ParseDataFileText("%MW100;1\r\n%MW101;2\r\n");
     EXPECT_EQ(file.rows, DataRows({{"%MW100", "1"}, {"%MW101", "2"}}));
