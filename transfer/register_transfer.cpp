@@ -107,6 +107,13 @@ void TRegisterTransfer::FillRows(int firstRow, int address, std::span<const std:
     view_.GridChanged();
 }
 
+// A stopped read ends the grid after its last read row, so that the grid and a file saved from
+// it hold what the device sent and no rows of a block never asked for.
+void TRegisterTransfer::KeepRowsRead(int start, int rowsRead) {
+    grid_.BuildRegisterRows(start, false, rowsRead);
+    view_.GridChanged();
+}
+
 void TRegisterTransfer::RequestStop() {
     if (running_)
         stopRequested_ = true;
@@ -143,8 +150,10 @@ TransferOutcome TRegisterTransfer::FromPlcBtnClick(TransferDevice& device, int s
         }
         FillRows(offset + 1, address, read, device.ReadsSigned());
         view_.ShowProgress(block + 1, blockCount);
-        if (block + 1 < blockCount && StopsBefore(address + blockSize))
+        if (block + 1 < blockCount && StopsBefore(address + blockSize)) {
+            KeepRowsRead(start, offset + static_cast<int>(n));
             return TransferOutcome::Stopped;
+        }
     }
     view_.ShowTransferStatus(Translate("Get from plc terminated"));
     if (device.ClosesWhenDone())

@@ -75,6 +75,7 @@ private:
     bool Open(TransferDevice& device);
     void ShowAddress(LaterText text, int address);
     bool StopsBefore(int nextAddress);
+    void KeepRowsRead(int start, int rowsRead);
     void FillRows(int firstRow, int address, std::span<const std::uint16_t> values, bool asSigned);
 
     TRegisterGrid& grid_;

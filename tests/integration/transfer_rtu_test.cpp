@@ -98,16 +98,16 @@ TEST_F(RtuTransferTest, EdgeValuesGoAndComeBackSigned) {
     EXPECT_EQ(Values(), QStringList({"0", "32767", "-32768", "-1", "-1"}));
 }
 
-TEST_F(RtuTransferTest, StopAfterTheFirstBlockLeavesTheRestLabelledAndEmpty) {
+TEST_F(RtuTransferTest, AStopAfterTheFirstBlockKeepsTheRowsItRead) {
     view.onStatus = [this](const QString& text) {
         if (text == "Reading address 0")
             transfer.RequestStop();
     };
     EXPECT_EQ(Get(0, 300), TransferOutcome::Stopped);
     EXPECT_EQ(view.statuses.last(), "Stopped at address 125");
+    EXPECT_EQ(grid.RowCount(), 126);
+    EXPECT_EQ(grid.Cell(0, 125), "%MW124");
     EXPECT_FALSE(grid.Cell(1, 125).isEmpty());
-    EXPECT_EQ(grid.Cell(0, 126), "%MW125");
-    EXPECT_EQ(grid.Cell(1, 126), "");
     EXPECT_FALSE(view.closed);
 }
 

@@ -154,6 +154,25 @@ TEST_F(TcpTransferTest, StopEndsAfterTheCurrentBlock) {
     EXPECT_FALSE(transfer.Running());
 }
 
+TEST_F(TcpTransferTest, AStoppedGetKeepsAndSavesOnlyTheRowsItRead) {
+    // The demo device holds its address in each register no test writes.
+    view.onStatus = [this](const QString& text) {
+        if (text == "Reading address 3064")
+            transfer.RequestStop();
+    };
+    ASSERT_EQ(Get(3000, 20000), TransferOutcome::Stopped);
+    EXPECT_EQ(view.statuses.last(), "Stopped at address 3128");
+    EXPECT_EQ(grid.RowCount(), 129);
+    EXPECT_EQ(Column(0).last(), "%MW3127");
+
+    fixtures::TempDir dir;
+    ASSERT_TRUE(transfer.SaveBtnClick(QString::fromStdString(dir.File("stopped"))));
+    std::string expected = "Num;Value\r\n";
+    for (int address = 3000; address < 3128; ++address)
+        expected += "%MW" + std::to_string(address) + ";" + std::to_string(address) + "\r\n";
+    EXPECT_EQ(fixtures::ReadFile(dir.File("stopped.data")), expected);
+}
+
 TEST_F(TcpTransferTest, NoConnectionLeavesTheGridAsItWas) {
     SetGrid(5, {"1", "2"});
     const fixtures::RefusedPort nobody;

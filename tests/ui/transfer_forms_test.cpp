@@ -102,6 +102,7 @@ TEST_F(TcpTransferFormTest, InputsAreLockedWhileItRunsAndStopEndsIt) {
     EXPECT_EQ(lockedWhileRunning.size(), 10) << lockedWhileRunning.join(' ').toStdString();
     EXPECT_EQ(caption, "Stop");
     EXPECT_EQ(form.StatusText(), "Stopped at address 64");
+    EXPECT_EQ(Column(form, 0).size(), 64); // the rows read, none for the block never asked for
     EXPECT_EQ(form.FromPlcBtn->text(), "Get from plc");
     EXPECT_TRUE(form.LoadBtn->isEnabled());
     EXPECT_TRUE(form.ToPlcBtn->isEnabled());
