@@ -423,6 +423,20 @@ void TMainForm::DatabaseAfterScroll() {
     session_.Cycle().DatabaseAfterScroll();
 }
 
+TUnsavedAnswer TMainForm::AskSaveChanges() {
+    switch (QMessageBox::question(
+        this, windowTitle(),
+        Translate("The request list has changes that are not saved. Save them?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save)) {
+    case QMessageBox::Save:
+        return TUnsavedAnswer::Save;
+    case QMessageBox::Discard:
+        return TUnsavedAnswer::Discard;
+    default:
+        return TUnsavedAnswer::Cancel;
+    }
+}
+
 bool TMainForm::ConfirmDeleteRecord() {
     return QMessageBox::question(this, windowTitle(), Translate("Delete record?"),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
@@ -754,6 +768,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (!files_->SettleUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
     try {
         StoreSettings();
     } catch (const IniFileError& error) {
@@ -885,8 +903,8 @@ void TMainForm::SetCaption(const QString& caption) {
     setWindowTitle(caption);
 }
 
-void TMainForm::RequestsReplaced() {
+void TMainForm::RequestsReplaced(QList<TRequestRecord> before, int current) {
     session_.RequestsChanged();
     if (listEditor_)
-        listEditor_->ForgetHistory();
+        listEditor_->Replaced(std::move(before), current);
 }

@@ -214,13 +214,14 @@ private:
     std::optional<QString> ExecuteOpenDialog(const TFileDialogState& state) override;
     std::optional<QString> ExecuteSaveDialog(const TFileDialogState& state) override;
     std::optional<QString> ExecuteExportDialog(const TFileDialogState& state) override;
+    TUnsavedAnswer AskSaveChanges() override;
     void ShowFileError(const QString& message) override;
     void ShowFileWarning(const QString& message) override;
     void SetLoadingRequests(bool loading) override;
     void ProcessPendingEvents() override;
     void RecentMenuChanged() override;
     void SetCaption(const QString& caption) override;
-    void RequestsReplaced() override;
+    void RequestsReplaced(QList<TRequestRecord> before, int current) override;
 
     IniFile settings_;
     // The keys of "Main" that belong to windows not built yet are kept as they were read.

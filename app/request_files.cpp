@@ -25,6 +25,12 @@ QString ErrorText(const std::exception& error) {
     return QString::fromStdString(error.what());
 }
 
+QList<TRequestRecord> WithoutOutcomes(QList<TRequestRecord> records) {
+    for (TRequestRecord& record : records)
+        ClearOutcome(record);
+    return records;
+}
+
 } // namespace
 
 TRequestFiles::TRequestFiles(TRequestTable& table, const TResultTable& results,
@@ -32,7 +38,9 @@ TRequestFiles::TRequestFiles(TRequestTable& table, const TResultTable& results,
                              const QString& programFolder, QString formCaption)
     : table_(table), results_(results), view_(view),
       recent_(std::move(recentStorePath)), openDlg_{programFolder, QString()},
-      formCaption_(std::move(formCaption)) {}
+      formCaption_(std::move(formCaption)) {
+    MarkSaved();
+}
 
 void TRequestFiles::OpenRecentList() {
     recentListError_ = recent_.Open();
@@ -41,17 +49,48 @@ void TRequestFiles::OpenRecentList() {
 }
 
 void TRequestFiles::LoadBtnClick() {
+    if (!SettleUnsavedChanges())
+        return;
     if (const std::optional<QString> path = view_.ExecuteOpenDialog(openDlg_))
-        LoadFile(*path);
+        Load(*path);
 }
 
 void TRequestFiles::LoadFile(const QString& path) {
+    if (SettleUnsavedChanges())
+        Load(path);
+}
+
+bool TRequestFiles::HasUnsavedChanges() const {
+    return WithoutOutcomes(table_.Records()) != savedRequests_;
+}
+
+bool TRequestFiles::SettleUnsavedChanges() {
+    if (!HasUnsavedChanges())
+        return true;
+    switch (view_.AskSaveChanges()) {
+    case TUnsavedAnswer::Save:
+        return SaveBtnClick();
+    case TUnsavedAnswer::Discard:
+        return true;
+    case TUnsavedAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TRequestFiles::MarkSaved() {
+    savedRequests_ = WithoutOutcomes(table_.Records());
+}
+
+void TRequestFiles::Load(const QString& path) {
     // A file that is gone (deleted, or its drive removed) must not cost the list on screen.
     if (!QFileInfo::exists(path)) {
         view_.ShowFileError(Translate("File not found: %s").replace(QStringLiteral("%s"), path));
         return;
     }
     LoadingScope loading(view_);
+    QList<TRequestRecord> before = table_.Records();
+    const int current = table_.CurrentIndex();
     QString warning;
     try {
         warning = table_.LoadFromFile(path);
@@ -59,7 +98,8 @@ void TRequestFiles::LoadFile(const QString& path) {
         view_.ShowFileError(ErrorText(error));
         return;
     }
-    view_.RequestsReplaced();
+    MarkSaved();
+    view_.RequestsReplaced(std::move(before), current);
     view_.RequestListChanged();
     view_.ProcessPendingEvents();
     view_.FitGridColumns();
@@ -70,18 +110,20 @@ void TRequestFiles::LoadFile(const QString& path) {
         view_.ShowFileWarning(warning);
 }
 
-void TRequestFiles::SaveBtnClick() {
+bool TRequestFiles::SaveBtnClick() {
     const std::optional<QString> path = view_.ExecuteSaveDialog(saveDlg_);
     if (!path)
-        return;
+        return false;
     try {
         WriteRequestFile(*path, table_.Records());
     } catch (const RequestFileError& error) {
         view_.ShowFileError(ErrorText(error));
-        return;
+        return false;
     }
+    MarkSaved();
     Remember(*path);
     ShowFileCaption(*path);
+    return true;
 }
 
 void TRequestFiles::MRUItemClick(const QString& path) {

@@ -14,6 +14,9 @@ struct TFileDialogState {
     bool operator==(const TFileDialogState&) const = default;
 };
 
+// The user's answer when the list holds changes no file has.
+enum class TUnsavedAnswer { Save, Discard, Cancel };
+
 // What loading, saving and exporting ask of the main window.
 class TRequestFilesView {
 public:
@@ -23,6 +26,8 @@ public:
     virtual std::optional<QString> ExecuteOpenDialog(const TFileDialogState& state) = 0;
     virtual std::optional<QString> ExecuteSaveDialog(const TFileDialogState& state) = 0;
     virtual std::optional<QString> ExecuteExportDialog(const TFileDialogState& state) = 0;
+    // The list holds changes that no file has: save them first, drop them, or stay.
+    virtual TUnsavedAnswer AskSaveChanges() = 0;
     // A command stopped: the file system's message, or why the file was refused.
     virtual void ShowFileError(const QString& message) = 0;
     // A load went through, but the reader warned of what the user should know.
@@ -35,8 +40,8 @@ public:
     virtual void RefreshResultTable() = 0;
     virtual void RecentMenuChanged() = 0;
     virtual void SetCaption(const QString& caption) = 0;
-    // A load replaced the records: what referred to the old list (the undo history) goes.
-    virtual void RequestsReplaced() {}
+    // A load replaced the records; `before` was the list shown, `current` its current record.
+    virtual void RequestsReplaced(QList<TRequestRecord> before, int current) = 0;
 };
 
 // Loading and saving the request list, its recent list with the menu on "Load", and the
@@ -57,9 +62,18 @@ public:
     void LoadBtnClick();
     // A load without a dialog (a recent entry, the program's own callers). A missing file or
     // one that cannot be read whole changes nothing but says why; the reader's warning of a
-    // load that went through is shown after it.
+    // load that went through is shown after it. Both loads settle unsaved changes first.
     void LoadFile(const QString& path);
-    void SaveBtnClick();
+    // Whether the list was written to a file.
+    bool SaveBtnClick();
+
+    // Whether the requests differ from those last loaded or saved; what runs stored in them
+    // (results, data, stamps, times) does not count.
+    bool HasUnsavedChanges() const;
+    // Before the list is replaced or the window closes: asks about unsaved changes and saves
+    // them when the user says so. False when the user stays (Cancel, or a save that did not
+    // happen).
+    bool SettleUnsavedChanges();
     // `MRUItemClick`: loads the entry's path.
     void MRUItemClick(const QString& path);
     void MRUClearListClick();
@@ -71,8 +85,10 @@ public:
     const TFileDialogState& SaveDlg() const { return saveDlg_; }
 
 private:
+    void Load(const QString& path);
     // After a successful load or save: the recent list and the dialogs' folder and name.
     void Remember(const QString& path);
+    void MarkSaved();
     void ShowFileCaption(const QString& path);
     void AddToRecentList(const QString& path);
 
@@ -85,4 +101,6 @@ private:
     TFileDialogState openDlg_;
     TFileDialogState saveDlg_{QStringLiteral("."), QString()};
     QString formCaption_;
+    // The requests as last loaded or saved, without what runs stored.
+    QList<TRequestRecord> savedRequests_;
 };

@@ -46,7 +46,8 @@ void LoadConnectionPreset(const QString& path, TRequestEditor& editor) {
         throw PresetConversionError(
             Translate("'%1' is not a valid IP address").arg(address).toStdString());
     editor.IPPortEdit.SetValue(ReadNumber(file, "Port", TranslateLater("Port"), 502, kPortRange));
-    editor.SlaveAdrEdit.SetValue(ReadNumber(file, "Slave", TranslateLater("Slave"), 1, kSlaveRange));
+    editor.SlaveAdrEdit.SetValue(
+        ReadNumber(file, "Slave", TranslateLater("Slave"), 1, kSlaveRange));
 }
 
 void SaveConnectionPreset(const QString& path, const TRequestEditor& editor) {

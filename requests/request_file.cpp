@@ -4,6 +4,7 @@
 #include "platform/file_read.h"
 #include "platform/translation.h"
 #include "requests/code_page.h"
+#include "requests/function_codes.h"
 
 #include <algorithm>
 
@@ -153,6 +154,21 @@ void CheckWholeRecord(const QStringList& columns, int lineNumber) {
                                    .toStdString());
 }
 
+// Text of another kind read as records gives requests that are blank or name no function; a
+// file none of whose records names one is not a request file, and the list on screen stays.
+// Requests name a function without "mbfc", models with it.
+void CheckNamesAFunction(const QList<TRequestRecord>& records) {
+    const auto namesAFunction = [](const TRequestRecord& record) {
+        const QString function = record.AsString(RequestField::FUNCTION);
+        return RequestFunctionPosition(function) >= 0 || FunctionPosition(function) >= 0;
+    };
+    if (!records.isEmpty() && std::ranges::none_of(records, namesAFunction))
+        throw RequestFileError(Translate("This is not a request file: none of its %1 records names "
+                                         "a Modbus function")
+                                   .arg(records.size())
+                                   .toStdString());
+}
+
 } // namespace
 
 RequestFileContent ParseRequestFile(const QByteArray& content) {
@@ -175,6 +191,7 @@ RequestFileContent ParseRequestFile(const QByteArray& content) {
             CheckWholeRecord(columns, lineNumber);
         file.records.append(RecordFromColumns(columns));
     }
+    CheckNamesAFunction(file.records);
     return file;
 }
 

@@ -25,7 +25,8 @@ struct RequestFileContent {
 // The records of a request file; a missing file gives none. Throws RequestFileError, and nothing
 // of the file counts, for a file that is not a regular file, is over the cap or cannot be
 // opened, a line over the limits, a double quote that is never closed, and, in a file without
-// its field-definition line, a line that is not a whole record.
+// its field-definition line, a line that is not a whole record, and records none of which names
+// a Modbus function.
 RequestFileContent ReadRequestFile(const QString& path);
 RequestFileContent ParseRequestFile(const QByteArray& content);
 

@@ -37,17 +37,6 @@ void TRequestListEditor::Add() {
     ui_.FitGridColumns();
 }
 
-namespace {
-
-void ClearOutcome(TRequestRecord& record) {
-    for (const RequestField field :
-         {RequestField::RESULT, RequestField::RESULT_MSG, RequestField::DATA,
-          RequestField::LAST_CHANGE, RequestField::RESPONSE_TIME})
-        record.Clear(field);
-}
-
-} // namespace
-
 void TRequestListEditor::Duplicate(bool nextSlave) {
     if (table_.IsEmpty())
         return;
@@ -100,7 +89,7 @@ void TRequestListEditor::ClearAll() {
     QList<TRequestRecord> records = table_.Records();
     const int current = table_.CurrentIndex();
     table_.DeleteRange(0, table_.RecordCount() - 1);
-    history_.Cleared(std::move(records), current);
+    history_.Replaced(std::move(records), current);
     ui_.RequestListChanged();
 }
 

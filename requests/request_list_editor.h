@@ -49,8 +49,11 @@ public:
     // afterwards the record the change was about is current.
     void Undo();
     void Redo();
-    // The list was replaced as a whole (a load): earlier changes cannot be taken back.
-    void ForgetHistory() { history_.Clear(); }
+    // The list was replaced as a whole (a load); `before` was shown, `current` its current
+    // record. Undo brings it back.
+    void Replaced(QList<TRequestRecord> before, int current) {
+        history_.Replaced(std::move(before), current);
+    }
 
 private:
     // Moves the current record `step` rows, keeping its key.

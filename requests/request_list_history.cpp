@@ -1,6 +1,7 @@
 #include "requests/request_list_history.h"
 
 #include <algorithm>
+#include <utility>
 
 TRequestListHistory::TRequestListHistory(TRequestTable& table, int depth)
     : table_(table), depth_(static_cast<std::size_t>(std::max(depth, 1))) {}
@@ -18,9 +19,9 @@ void TRequestListHistory::Deleted(int index, const TRequestRecord& record) {
     Record({Kind::Delete, index, 0, {record}, table_.RecordCount() + 1, table_.RecordCount()});
 }
 
-void TRequestListHistory::Cleared(QList<TRequestRecord> records, int current) {
-    const int rows = static_cast<int>(records.size());
-    Record({Kind::Clear, current, 0, std::move(records), rows, table_.RecordCount()});
+void TRequestListHistory::Replaced(QList<TRequestRecord> before, int current) {
+    const int rows = static_cast<int>(before.size());
+    Record({Kind::Replace, current, 0, std::move(before), rows, table_.RecordCount()});
 }
 
 void TRequestListHistory::Moved(int from, int to) {
@@ -83,15 +84,8 @@ void TRequestListHistory::Apply(Step& step, bool forward) {
     case Kind::Delete:
         forward ? Absent(step) : Present(step);
         break;
-    case Kind::Clear:
-        if (forward) {
-            step.records = table_.Records();
-            step.index = table_.CurrentIndex();
-            table_.DeleteRange(0, table_.RecordCount() - 1);
-        } else {
-            table_.Assign(step.records);
-            table_.MoveTo(step.index);
-        }
+    case Kind::Replace:
+        SwapLists(step);
         break;
     case Kind::Move:
         table_.MoveRecord(forward ? step.index : step.to, forward ? step.to : step.index);
@@ -108,6 +102,15 @@ void TRequestListHistory::Present(Step& step) {
 
 void TRequestListHistory::Absent(Step& step) {
     step.records = {TakeAt(step.index)};
+}
+
+// Both ways alike: the list shown goes into the step as it stands now, outcomes included.
+void TRequestListHistory::SwapLists(Step& step) {
+    QList<TRequestRecord> shown = table_.Records();
+    const int current = table_.CurrentIndex();
+    table_.Assign(std::exchange(step.records, std::move(shown)));
+    table_.MoveTo(step.index);
+    step.index = current;
 }
 
 void TRequestListHistory::InsertAt(int index, const TRequestRecord& record) {

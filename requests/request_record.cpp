@@ -154,3 +154,10 @@ QString TRequestRecord::Line() const {
     }
     return line;
 }
+
+void ClearOutcome(TRequestRecord& record) {
+    for (const RequestField field :
+         {RequestField::RESULT, RequestField::RESULT_MSG, RequestField::DATA,
+          RequestField::LAST_CHANGE, RequestField::RESPONSE_TIME})
+        record.Clear(field);
+}

@@ -81,3 +81,7 @@ private:
 
     std::array<FieldText, kRequestFieldCount> texts_;
 };
+
+// Empties what a run stores in a record (result, message, data, change stamps, response time),
+// leaving what the user wrote.
+void ClearOutcome(TRequestRecord& record);

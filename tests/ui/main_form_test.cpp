@@ -251,7 +251,8 @@ TEST_F(MainFormTest, FailedLoadKeepsTheListAndTheResultsOfItsCurrentRecord) {
     file.write("header\r\n" + QByteArray(20000, 'x') + "\r\n"); // a line over the limit
     file.close();
     QString message;
-    WhenModal<QMessageBox>([&](QMessageBox& box) { message = box.text(); });
+    uitest::AnswerSaveQuestion(QMessageBox::Discard);
+    uitest::WhenModalAppears<QMessageBox>([&](QMessageBox& box) { message = box.text(); });
     main.LoadFile(path);
     EXPECT_TRUE(message.startsWith("CSV string is too long")) << message.toStdString();
     ASSERT_EQ(main.Session().Database.RecordCount(), 1);
@@ -386,6 +387,7 @@ TEST_F(MainFormTest, OnlyACompleteIpAddressReachesARequestAndTheSettings) {
         }
     }
     EXPECT_EQ(main.Session().Database.AsString(RequestField::IP), "10.0.0.1");
+    uitest::AnswerSaveQuestion(QMessageBox::Discard);
     EXPECT_TRUE(main.close());
     QFile settings(dir.filePath("Corvanel.ini"));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
@@ -554,15 +556,21 @@ TEST_F(MainFormTest, CtrlZTakesBackListChangesAndCtrlShiftZDoesThemAgain) {
         EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"})) << change.name;
     }
 
-    // A load starts a new history: the move is not taken back on the loaded list.
+    // A load is taken back whole, and done again.
     const QString path = dir.filePath("list.Req");
     main.Session().Database.SaveToFile(path);
     ClickRow(0);
     QTest::mouseClick(main.OrderDownBtn, Qt::LeftButton);
+    uitest::AnswerSaveQuestion(QMessageBox::Discard);
     main.LoadFile(path);
+    ASSERT_EQ(GridNames(), QStringList({"a", "b", "c"}));
     undo();
-    EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(GridNames(), QStringList({"b", "a", "c"}));
+    EXPECT_EQ(SelectedRow(), 1);
     redo();
+    EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"}));
+    undo();
+    undo(); // the move before the load
     EXPECT_EQ(GridNames(), QStringList({"a", "b", "c"}));
 }
 

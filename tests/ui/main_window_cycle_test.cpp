@@ -8,6 +8,7 @@
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/scripted_tcp_server.h"
 #include "tests/ui/demo_window.h"
+#include "tests/ui/modal.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -63,6 +64,7 @@ TEST_F(MainWindowCycleTest, CloseDuringALoopingWalkIsRefusedOnceAndStopsIt) {
     EXPECT_TRUE(written.contains("NormPos=")) << written.toStdString();
     EXPECT_FALSE(written.contains("REQPanel=")) << written.toStdString();
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+    uitest::AnswerSaveQuestion(QMessageBox::Discard);
     EXPECT_TRUE(main->close());
     EXPECT_TRUE(QFile::exists(SettingsPath()));
 }

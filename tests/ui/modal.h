@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -41,6 +43,15 @@ void WhenModalAppears(std::function<void(Window&)> user, int attempts = 200) {
         user(*window);
         if (window->isVisible())
             window->close();
+    });
+}
+
+// Answers the question about the request list's unsaved changes, which opens next, with
+// `answer` (Save, Discard or Cancel).
+inline void AnswerSaveQuestion(QMessageBox::StandardButton answer) {
+    WhenModal<QMessageBox>([answer](QMessageBox& box) {
+        EXPECT_EQ(box.text(), "The request list has changes that are not saved. Save them?");
+        box.button(answer)->click();
     });
 }
 

@@ -54,9 +54,9 @@ TRequestRecord Named(const QString& name) {
     return record;
 }
 
-// The user picks `path` in the file dialog that opens next.
+// The user picks `path` in the file dialog that opens next, after a question if one comes first.
 void ChooseFile(const QString& path) {
-    WhenModal<QFileDialog>([path](QFileDialog& dialog) {
+    uitest::WhenModalAppears<QFileDialog>([path](QFileDialog& dialog) {
         dialog.selectFile(path);
         static_cast<QDialog&>(dialog).accept();
     });
@@ -142,6 +142,7 @@ TEST_F(RequestFilesFormTest, SaveAndLoadRoundTripOddNamesAndPath) {
     EXPECT_EQ(main->windowTitle(), "Corvanel - R&D, pumps 1.Req");
 
     ShowRecords({});
+    uitest::AnswerSaveQuestion(QMessageBox::Discard);
     ChooseFile(path);
     ClickLoad();
     EXPECT_EQ(main->Session().Database.Records(), records);
@@ -155,8 +156,84 @@ TEST_F(RequestFilesFormTest, SaveAndLoadRoundTripOddNamesAndPath) {
     EXPECT_EQ(entries[0]->data().toString(), path);
     EXPECT_EQ(entries[0]->text(), QString(path).replace("&", "&&"));
     ShowRecords({});
+    uitest::AnswerSaveQuestion(QMessageBox::Discard);
     entries[0]->trigger();
     EXPECT_EQ(main->Session().Database.Records(), records);
+}
+
+// Closing the window or loading another list with changes no file has asks first, and each
+// answer does what it says; a save whose file dialog is cancelled keeps the window and the list.
+TEST_F(RequestFilesFormTest, UnsavedChangesAreAskedAboutOnCloseAndOnLoad) {
+    WriteRequestFile(File("start.Req"), {Named("a"), Named("b")});
+    WriteRequestFile(File("other.Req"), {Named("other")});
+    const struct {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool fileChosen; // for Save: a file is picked in the dialog, else it is cancelled
+        bool goesOn;
+    } answers[] = {
+        {"save", QMessageBox::Save, true, true},
+        {"save, dialog cancelled", QMessageBox::Save, false, false},
+        {"discard", QMessageBox::Discard, false, true},
+        {"cancel", QMessageBox::Cancel, false, false},
+    };
+    for (const bool closing : {true, false}) {
+        for (const auto& a : answers) {
+            SCOPED_TRACE(std::string(closing ? "close, " : "load, ") + a.name);
+            QFile::remove(File("saved.Req"));
+            Start();
+            main->LoadFile(File("start.Req"));                     // nothing to ask about yet
+            QTest::mouseClick(main->OrderDownBtn, Qt::LeftButton); // b a
+            ASSERT_TRUE(main->Files().HasUnsavedChanges());
+            uitest::AnswerSaveQuestion(a.answer);
+            if (a.answer == QMessageBox::Save && a.fileChosen)
+                ChooseFile(File("saved.Req"));
+            else if (a.answer == QMessageBox::Save)
+                uitest::WhenModalAppears<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+            bool wentOn = false;
+            if (closing) {
+                wentOn = main->close();
+            } else {
+                main->LoadFile(File("other.Req"));
+                wentOn =
+                    main->Session().Database.Records() == QList<TRequestRecord>{Named("other")};
+            }
+            EXPECT_EQ(wentOn, a.goesOn);
+            EXPECT_EQ(QFile::exists(File("saved.Req")), a.fileChosen);
+            if (a.fileChosen) {
+                EXPECT_EQ(ReadRequestFile(File("saved.Req")).records,
+                          QList<TRequestRecord>({Named("b"), Named("a")}));
+            }
+            if (!a.goesOn) {
+                EXPECT_EQ(main->Session().Database.Records(),
+                          QList<TRequestRecord>({Named("b"), Named("a")}));
+                uitest::AnswerSaveQuestion(QMessageBox::Discard);
+                EXPECT_TRUE(main->close());
+            }
+            form.reset();
+            main.reset();
+        }
+    }
+}
+
+// Only what the user wrote counts as a change: what runs stored in the records does not, and a
+// change taken back is no change.
+TEST_F(RequestFilesFormTest, OutcomesAndUndoneChangesAskNothing) {
+    Start();
+    EXPECT_FALSE(main->Files().HasUnsavedChanges());
+    WriteRequestFile(File("start.Req"), {Named("a"), Named("b")});
+    main->LoadFile(File("start.Req"));
+    main->Session().Database.ChangeRecord(main->Session().Database.CurrentKey(),
+                                          [](TRequestRecord& record) {
+                                              record.SetInteger(RequestField::RESULT, 1);
+                                              record.SetString(RequestField::DATA, "1");
+                                              record.SetString(RequestField::RESPONSE_TIME, "5ms");
+                                          });
+    EXPECT_FALSE(main->Files().HasUnsavedChanges());
+    QTest::mouseClick(main->ClearBtn, Qt::LeftButton);
+    EXPECT_TRUE(main->Files().HasUnsavedChanges());
+    main->UndoAction->trigger();
+    EXPECT_FALSE(main->Files().HasUnsavedChanges());
 }
 
 TEST_F(RequestFilesFormTest, DialogsStartInTheLastFilesFolderWithItsName) {
@@ -232,6 +309,8 @@ TEST_F(RequestFilesFormTest, AFileThatCannotBeReadWholeKeepsTheList) {
          "Line 3: a double quote is not closed"},
         {"garbage.Req", content(QByteArray(2 * 1024 * 1024, '\x01') + "\n,\n"),
          "Line 2 holds 2 of the 16 fields of a request"},
+        {"words.Req", content(kHeader + "hello, world\r\nthis is not,a list of requests\r\n"),
+         "This is not a request file: none of its 2 records names a Modbus function"},
     };
     for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
         const QString path = File(QStringLiteral("%1.Req").arg(kind.name));

@@ -25,6 +25,7 @@ using fixtures::WriteAll;
 TRequestRecord Named(const QString& name) {
     TRequestRecord record;
     record.SetDateTime(RequestField::ID, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+    record.SetString(RequestField::FUNCTION, "ReadCoilStatus");
     record.SetString(RequestField::NAME, name);
     return record;
 }
@@ -143,6 +144,8 @@ TEST_F(RequestFileTest, TextThatIsNoRequestFileStopsNamingTheLine) {
          "Line 4: a double quote is not closed"},
         {"unclosed quote on the first line", "\"ID:@\r\n" + record,
          "Line 1: a double quote is not closed"},
+        {"no record names a function", kHeader + record + record + "a,b,c\r\n",
+         "This is not a request file: none of its 3 records names a Modbus function"},
     };
     for (const auto& c : cases) {
         try {
@@ -181,19 +184,20 @@ TEST_F(RequestFileTest, UnreadableFilesAreRefusedAtOnceAndKeepTheList) {
 }
 
 TEST_F(RequestFileTest, CodePageUnlessAByteOrderMark) {
-    const QByteArray name = "2024-05-06 07:08:09,,,,,,,,,,,\"Z\xe4hler \x80\"\r\n";
+    const QByteArray name = "2024-05-06 07:08:09,,,,WriteCoil,,,,,,,\"Z\xe4hler \x80\"\r\n";
     EXPECT_EQ(ParseRequestFile(kHeader + name).records[0].AsString(RequestField::NAME),
               QString::fromUtf8("Zähler €"));
     const QByteArray utf8 =
-        "\xEF\xBB\xBF" + kHeader + QString::fromUtf8(",,,,,,,,,,,\"Zähler ✓\"").toUtf8();
+        "\xEF\xBB\xBF" + kHeader + QString::fromUtf8(",,,,WriteCoil,,,,,,,\"Zähler ✓\"").toUtf8();
     EXPECT_EQ(ParseRequestFile(utf8).records[0].AsString(RequestField::NAME),
               QString::fromUtf8("Zähler ✓"));
-    const QByteArray broken = "\xEF\xBB\xBF" + kHeader + ",,,,,,,,,,,\"\xC3\x28\xFF\"\r\n";
+    const QByteArray broken = "\xEF\xBB\xBF" + kHeader + ",,,,WriteCoil,,,,,,,\"\xC3\x28\xFF\"\r\n";
     EXPECT_EQ(ParseRequestFile(broken).records.size(), 1);
 }
 
 TEST_F(RequestFileTest, LineLimits) {
-    const QByteArray fits = ",,,,,,,,,,,\"" + QByteArray(kMaxRequestLineLength - 13, 'a') + "\"";
+    const QByteArray fits =
+        ",,,,WriteCoil,,,,,,,\"" + QByteArray(kMaxRequestLineLength - 22, 'a') + "\"";
     ASSERT_EQ(fits.size(), kMaxRequestLineLength);
     EXPECT_EQ(ParseRequestFile(kHeader + fits).records.size(), 1);
     try {
@@ -201,9 +205,9 @@ TEST_F(RequestFileTest, LineLimits) {
         FAIL() << "a line of 16383 characters loaded";
     } catch (const RequestFileError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "CSV string is too long: x,,,,,,,,,,,\"" + std::string(27, 'a') + "...");
+                  "CSV string is too long: x,,,,WriteCoil,,,,,,,\"" + std::string(18, 'a') + "...");
     }
-    EXPECT_EQ(ParseRequestFile(kHeader + QByteArray(119, ',')).records.size(), 1);
+    EXPECT_EQ(ParseRequestFile(kHeader + ",,,,WriteCoil" + QByteArray(115, ',')).records.size(), 1);
     EXPECT_THROW(ParseRequestFile(kHeader + QByteArray(120, ',')), RequestFileError);
 }
 
@@ -214,8 +218,8 @@ TEST_F(RequestFileTest, DamagedFilesLoadOrStopWithAMessage) {
     const QByteArray cases[] = {
         garbage,
         kHeader + "\"a lone quote that never closes,\r\n1,2,3\r\n",
-        kHeader + QByteArray("a\0b,\"c\0d\",3", 11) + "\r\n",
-        kHeader + "2024-02-30 00:00:00,\"x\",99999999999,-99999999999,,,,1e999\r\n",
+        kHeader + QByteArray("a\0b,\"c\0d\",3", 11) + ",4,WriteCoil\r\n",
+        kHeader + "2024-02-30 00:00:00,\"x\",99999999999,-99999999999,WriteCoil,,,1e999\r\n",
         kHeader + QByteArray(100 * 1024 * 1024, 'x'),
     };
     for (const QByteArray& content : cases) {

@@ -350,7 +350,6 @@ TEST_F(RequestListEditorTest, EveryListCommandIsUndoneAndRedone) {
     };
     for (const Case& c : cases) {
         table.Open();
-        list.ForgetHistory();
         AppendNamed({"a", "b", "c"});
         table.MoveTo(c.current);
         const QList<TRequestRecord> before = table.Records();
@@ -444,12 +443,21 @@ TEST_F(RequestListEditorTest, UndoKeepsWhatRunsStoredSince) {
     EXPECT_EQ(table.RecordAt(2).AsInteger(RequestField::RESULT), 3);
 }
 
-TEST_F(RequestListEditorTest, NothingIsUndoneOnAListReplacedAsAWhole) {
+TEST_F(RequestListEditorTest, ALoadIsUndoneWholeAndAListReplacedBehindItsBackIsNot) {
     AppendNamed({"a", "b", "c"});
-    list.Delete();
-    list.ForgetHistory();
+    table.MoveTo(2);
+    const QList<TRequestRecord> shown = table.Records();
+    TRequestRecord loaded;
+    loaded.SetString(RequestField::NAME, "loaded");
+    table.Assign({loaded, loaded});
+    list.Replaced(shown, 2);
     list.Undo();
-    EXPECT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(table.Records(), shown);
+    EXPECT_EQ(table.CurrentIndex(), 2);
+    list.Redo();
+    EXPECT_EQ(Names(), QStringList({"loaded", "loaded"}));
+    EXPECT_EQ(table.CurrentIndex(), 0); // as the load left it
+    list.Undo();
 
     list.Delete();
     TRequestRecord other;
