@@ -1,5 +1,6 @@
 #include "execution/setup_ip_form.h"
 
+#include "platform/spin_field_form.h"
 #include "platform/translation.h"
 
 #include <QCheckBox>
@@ -16,14 +17,14 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
     auto* layout = new QGridLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    ReqTimeoutEdit = TimeoutEdit();
+    ReqTimeoutEdit = TimeoutEdit(Translate("Request timeout"));
     ReqTimeoutEdit->setObjectName("ReqTimeoutEdit");
     ReqTimeoutEdit->setToolTip(Translate("Timeout of a request in milliseconds"));
     layout->addWidget(new QLabel(Translate("Request timeout"), this), 0, 0);
     layout->addWidget(ReqTimeoutEdit, 0, 1);
     layout->addWidget(new QLabel(Translate("ms"), this), 0, 2);
 
-    ConnectTimeoutEdit = TimeoutEdit();
+    ConnectTimeoutEdit = TimeoutEdit(Translate("Connection timeout"));
     ConnectTimeoutEdit->setObjectName("ConnectTimeoutEdit");
     layout->addWidget(new QLabel(Translate("Connection timeout"), this), 1, 0);
     layout->addWidget(ConnectTimeoutEdit, 1, 1);
@@ -57,13 +58,10 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
     ShowTimeouts();
 }
 
-QSpinBox* TSetupIPForm::TimeoutEdit() {
-    auto* edit = new QSpinBox(this);
-    edit->setRange(TcpTimeouts::kMinMs, TcpTimeouts::kMaxMs);
+QSpinBox* TSetupIPForm::TimeoutEdit(const QString& fieldName) {
+    auto* edit = new TSpinField(fieldName, TcpTimeouts::kMinMs, TcpTimeouts::kMaxMs, this);
     edit->setSingleStep(100);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("600000")) + 40);
-    // A value typed outside the range is brought into it when the typing is finished.
-    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     return edit;
 }
 
@@ -75,13 +73,12 @@ void TSetupIPForm::ShowTimeouts() {
 }
 
 QSpinBox* NewPollIntervalEdit(QWidget* parent) {
-    auto* edit = new QSpinBox(parent);
+    auto* edit = new TSpinField(Translate("Poll interval"), PollInterval::kMinMs,
+                                PollInterval::kMaxMs, parent);
     edit->setObjectName("PollIntervalEdit");
-    edit->setRange(PollInterval::kMinMs, PollInterval::kMaxMs);
     edit->setSingleStep(100);
     edit->setToolTip(Translate("Wait between two requests of a running cycle, in milliseconds"));
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("3600000")) + 40);
-    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     return edit;
 }
 

@@ -27,7 +27,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QSpinBox* TimeoutEdit();
+    QSpinBox* TimeoutEdit(const QString& fieldName);
     void ShowTimeouts();
 
     TcpTimeouts& timeouts_;

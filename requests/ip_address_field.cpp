@@ -1,5 +1,7 @@
 #include "requests/ip_address_field.h"
 
+#include "platform/translation.h"
+
 #include <QRegularExpression>
 
 bool IsCompleteIpAddress(const QString& text) {
@@ -21,4 +23,10 @@ bool TIpAddressField::SetAddress(const QString& address) {
         return false;
     text_ = address_ = address;
     return true;
+}
+
+QString IpAddressRefusal(const QString& text) {
+    return Translate("\"%1\" is not an IP address: four numbers from 0 to 255 joined by dots, "
+                     "such as 192.168.0.10")
+        .arg(text);
 }

@@ -6,6 +6,9 @@
 // ("10.0.0.1"); "10.0.0", "", "1..2.3", "256.1.1.1" and "010.0.0.1" are not.
 bool IsCompleteIpAddress(const QString& text);
 
+// Why `text` is refused as an IP address.
+QString IpAddressRefusal(const QString& text);
+
 // The IP address entry of a dialog: the text as typed, and the address it stores. The stored
 // address is always complete: a text that is not a complete address is shown but never stored.
 class TIpAddressField {

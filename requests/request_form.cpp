@@ -1,6 +1,7 @@
 #include "requests/request_form.h"
 
 #include "platform/ini_file.h"
+#include "platform/refusing_validator_form.h"
 #include "platform/translation.h"
 #include "requests/connection_preset.h"
 #include "requests/function_codes.h"
@@ -19,7 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -87,9 +88,9 @@ QWidget* TRequestForm::BuildIpPanel() {
     IPAdrEdit->setFixedWidth(kFieldWidth);
     // Digits and dots only: four groups of up to three digits. A number over 255 stays as
     // typed, so that the user sees it, and "Ok" waits for a complete address.
-    IPAdrEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^[0-9]{0,3}(\\.[0-9]{0,3}){0,3}$")), IPAdrEdit));
     IPAdrLabel = new QLabel(Translate("IP Address"), panel);
+    new TRefusingValidator(QRegularExpression(QStringLiteral("^[0-9]{0,3}(\\.[0-9]{0,3}){0,3}$")),
+                           IpAddressRule(IPAdrLabel->text()), *IPAdrEdit);
     labels_ << IPAdrLabel;
     IPPortEdit = NumberEdit(editor_.IPPortEdit);
     IPPortEdit->setObjectName("IPPortEdit");
@@ -288,10 +289,7 @@ void TRequestForm::OkBtnClick() {
         if (editor_.NeedsFunction()) {
             FunctionCBox->setFocus();
         } else if (editor_.NeedsIpAddress()) {
-            QMessageBox::warning(this, windowTitle(),
-                                 Translate("\"%1\" is not an IP address: four numbers from 0 "
-                                           "to 255 joined by dots, such as 192.168.0.10")
-                                     .arg(editor_.IPAdrEdit.Text()));
+            QMessageBox::warning(this, windowTitle(), IpAddressRefusal(editor_.IPAdrEdit.Text()));
             IPAdrEdit->setFocus();
             IPAdrEdit->selectAll();
         } else if (const std::optional<TNumberRefusal> refusal = editor_.NumberRefusal()) {

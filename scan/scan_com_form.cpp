@@ -1,5 +1,6 @@
 #include "scan/scan_com_form.h"
 
+#include "platform/spin_field_form.h"
 #include "platform/translation.h"
 #include "scan/scan_req_form.h"
 
@@ -16,10 +17,10 @@ namespace {
 
 constexpr int kFormWidth = 360;
 
-QSpinBox* SpinEdit(const char* name, int low, int high, int value, QWidget* parent) {
-    auto* edit = new QSpinBox(parent);
+QSpinBox* SpinEdit(const char* name, const QString& fieldName, int low, int high, int value,
+                   QWidget* parent) {
+    auto* edit = new TSpinField(fieldName, low, high, parent);
     edit->setObjectName(name);
-    edit->setRange(low, high);
     edit->setValue(value);
     return edit;
 }
@@ -64,9 +65,12 @@ QWidget* TScanCOMForm::BuildRange() {
     auto* range = new QWidget(this);
     auto* grid = new QGridLayout(range);
     grid->setContentsMargins(0, 0, 0, 0);
-    StartAdrEdit = SpinEdit("StartAdrEdit", 1, TScanCOM::kMaxAddress, scan_.StartAdr(), range);
-    EndAdrEdit = SpinEdit("EndAdrEdit", 1, TScanCOM::kMaxAddress, scan_.EndAdr(), range);
-    AnswerTimeoutEdit = SpinEdit("AnswerTimeoutEdit", 0, TScanCOM::kMaxAnswerTimeoutMs, 0, range);
+    StartAdrEdit = SpinEdit("StartAdrEdit", Translate("Start adr"), 1, TScanCOM::kMaxAddress,
+                            scan_.StartAdr(), range);
+    EndAdrEdit = SpinEdit("EndAdrEdit", Translate("End adr"), 1, TScanCOM::kMaxAddress,
+                          scan_.EndAdr(), range);
+    AnswerTimeoutEdit = SpinEdit("AnswerTimeoutEdit", Translate("Answer time-out"), 0,
+                                 TScanCOM::kMaxAnswerTimeoutMs, 0, range);
     AnswerTimeoutEdit->setSingleStep(TScanCOM::kMinAnswerTimeoutMs);
     AnswerTimeoutEdit->setSpecialValueText(Translate("Default"));
     AnswerTimeoutEdit->setSuffix(Translate(" ms"));

@@ -1,6 +1,9 @@
 #include "scan/scan_ip_form.h"
 
+#include "platform/refusing_validator_form.h"
+#include "platform/spin_field_form.h"
 #include "platform/translation.h"
+#include "requests/ip_address_field.h"
 #include "scan/scan_req_form.h"
 
 #include <QCheckBox>
@@ -10,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,10 +21,9 @@ namespace {
 
 constexpr int kFormWidth = 420;
 
-QSpinBox* SpinEdit(const char* name, int low, int high, QWidget* parent) {
-    auto* edit = new QSpinBox(parent);
+QSpinBox* SpinEdit(const char* name, const QString& fieldName, int low, int high, QWidget* parent) {
+    auto* edit = new TSpinField(fieldName, low, high, parent);
     edit->setObjectName(name);
-    edit->setRange(low, high);
     // The range rules act on a finished value, not on each digit of one being typed.
     edit->setKeyboardTracking(false);
     return edit;
@@ -33,7 +34,7 @@ QSpinBox* SpinEdit(const char* name, int low, int high, QWidget* parent) {
 TScanIPForm::TScanIPForm(TModbusTcpClient& client, const TcpTimeouts& timeouts,
                          TScanRequest& custom, TScanReqForm& customForm, bool& stopRequested,
                          QWidget* parent)
-    : TScanWindow([this] { return scan_.Scanning(); }, [this] { scan_.ScanBtnClick(); }, parent),
+    : TScanWindow([this] { return scan_.Scanning(); }, [this] { ScanOrStop(); }, parent),
       scan_(client, timeouts, custom, stopRequested, *this), customForm_(customForm) {
     setObjectName("ScanIPForm");
     setWindowTitle(Translate("Scan"));
@@ -70,11 +71,10 @@ QWidget* TScanIPForm::BuildStartGroup() {
     auto* grid = new QGridLayout(group);
     StartIPAdrEdit = new QLineEdit(group);
     StartIPAdrEdit->setObjectName("StartIPAdrEdit");
-    const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
-    StartIPAdrEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^%1?(\\.%1?){0,3}$").arg(octet)), StartIPAdrEdit));
-    StartSlaveAdrEdit = SpinEdit("StartSlaveAdrEdit", 1, TScanIP::kMaxStartSlave, group);
-    IPPortEdit = SpinEdit("IPPortEdit", 0, 65535, group);
+    RefuseAllButIpAddresses(*StartIPAdrEdit, Translate("IP Address"));
+    StartSlaveAdrEdit =
+        SpinEdit("StartSlaveAdrEdit", Translate("Slave adr"), 1, TScanIP::kMaxStartSlave, group);
+    IPPortEdit = SpinEdit("IPPortEdit", Translate("IP Port"), 0, 65535, group);
     grid->addWidget(new QLabel(Translate("IP Address"), group), 0, 0);
     grid->addWidget(StartIPAdrEdit, 0, 1);
     grid->addWidget(new QLabel(Translate("Slave adr"), group), 1, 0);
@@ -88,8 +88,9 @@ QWidget* TScanIPForm::BuildEndGroup() {
     auto* group = new QGroupBox(Translate("End parameters"), this);
     auto* grid = new QGridLayout(group);
     // The first three octets are the start's and cannot be edited: they are the prefix.
-    EndIPAdrEdit = SpinEdit("EndIPAdrEdit", 0, 255, group);
-    EndSlaveAdrEdit = SpinEdit("EndSlaveAdrEdit", 1, TScanIP::kMaxSlave, group);
+    EndIPAdrEdit = SpinEdit("EndIPAdrEdit", Translate("IP Address"), 0, 255, group);
+    EndSlaveAdrEdit =
+        SpinEdit("EndSlaveAdrEdit", Translate("Slave adr"), 1, TScanIP::kMaxSlave, group);
     grid->addWidget(new QLabel(Translate("IP Address"), group), 0, 0);
     grid->addWidget(EndIPAdrEdit, 0, 1);
     grid->addWidget(new QLabel(Translate("Slave adr"), group), 1, 0);
@@ -116,6 +117,16 @@ void TScanIPForm::ConnectControls() {
     connect(GoodResOnlyCBox, &QCheckBox::toggled, this,
             [this](bool checked) { scan_.GoodResOnly = checked; });
     connect(ReqBtn, &QPushButton::clicked, this, [this] { customForm_.exec(); });
+}
+
+// A start address still being typed is not scanned: the range would start at the one before.
+void TScanIPForm::ScanOrStop() {
+    if (!scan_.Scanning() && !IsCompleteIpAddress(StartIPAdrEdit->text())) {
+        ShowError(IpAddressRefusal(StartIPAdrEdit->text()));
+        StartIPAdrEdit->setFocus();
+        return;
+    }
+    scan_.ScanBtnClick();
 }
 
 // A text that is not a whole address yet is being typed; the range follows once it is one.

@@ -34,6 +34,7 @@ private:
     QWidget* BuildStartGroup();
     QWidget* BuildEndGroup();
     void ConnectControls();
+    void ScanOrStop();
     void StartIPAdrEditChange(const QString& text);
 
     TScanIP scan_;

@@ -1,5 +1,6 @@
 #include "scan/scan_req_form.h"
 
+#include "platform/spin_field_form.h"
 #include "platform/translation.h"
 
 #include <QCheckBox>
@@ -17,12 +18,10 @@ TScanReqForm::TScanReqForm(TScanRequest& request, QWidget* parent)
     auto* layout = new QGridLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    VarAdrEdit = new QSpinBox(this);
+    VarAdrEdit = new TSpinField(Translate("Var Address"), 0, TScanRequest::kMaxAddress, this);
     VarAdrEdit->setObjectName("VarAdrEdit");
-    VarAdrEdit->setRange(0, TScanRequest::kMaxAddress);
-    VarLengthEdit = new QSpinBox(this);
+    VarLengthEdit = new TSpinField(Translate("Var Length"), 1, TScanRequest::kMaxLength, this);
     VarLengthEdit->setObjectName("VarLengthEdit");
-    VarLengthEdit->setRange(1, TScanRequest::kMaxLength);
     FunctionCBox = new QComboBox(this);
     FunctionCBox->setObjectName("FunctionCBox");
     FunctionCBox->addItems(ScanRequestFunctionItems());

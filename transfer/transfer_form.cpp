@@ -1,6 +1,7 @@
 #include "transfer/transfer_form.h"
 
 #include "platform/push_button_form.h"
+#include "platform/spin_field_form.h"
 #include "platform/translation.h"
 
 #include <QApplication>
@@ -142,12 +143,11 @@ QWidget* TTransferForm::BuildFilePanel() {
     return panel;
 }
 
-QSpinBox* TTransferForm::SpinEdit(int minimum, int maximum, int value, const char* name) {
-    auto* edit = new QSpinBox(this);
+QSpinBox* TTransferForm::SpinEdit(const QString& fieldName, int minimum, int maximum, int value,
+                                  const char* name) {
+    auto* edit = new TSpinField(fieldName, minimum, maximum, this);
     edit->setObjectName(name);
-    edit->setRange(minimum, maximum);
     edit->setValue(value);
-    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     return edit;
 }
 
@@ -155,16 +155,16 @@ QWidget* TTransferForm::BuildBlockPanel() {
     auto* panel = new QWidget(this);
     auto* rows = new QGridLayout(panel);
     rows->setContentsMargins(0, 0, 0, 0);
-    StartEdit = SpinEdit(0, 65535, 0, "StartEdit");
-    LengthEdit = SpinEdit(1, kMaxGetLength, 1, "LengthEdit");
-    SlaveAdrEdit = SpinEdit(1, 255, 1, "SlaveAdrEdit");
+    StartEdit = SpinEdit(Translate("Start address"), 0, 65535, 0, "StartEdit");
+    LengthEdit = SpinEdit(Translate("Length"), 1, kMaxGetLength, 1, "LengthEdit");
+    SlaveAdrEdit = SpinEdit(Translate("Slave adr"), 1, 255, 1, "SlaveAdrEdit");
     AddConnectionFields(rows);
-    const std::pair<LaterText, QSpinBox*> fields[] = {{TranslateLater("Slave adr"), SlaveAdrEdit},
-                                                      {TranslateLater("Start address"), StartEdit},
-                                                      {TranslateLater("Length"), LengthEdit}};
+    const std::pair<QString, QSpinBox*> fields[] = {{Translate("Slave adr"), SlaveAdrEdit},
+                                                    {Translate("Start address"), StartEdit},
+                                                    {Translate("Length"), LengthEdit}};
     for (const auto& [label, edit] : fields) {
         const int row = rows->rowCount();
-        rows->addWidget(new QLabel(Translate(label), panel), row, 0);
+        rows->addWidget(new QLabel(label, panel), row, 0);
         rows->addWidget(edit, row, 1);
     }
     FromPlcBtn = NamedButton(fromPlcCaption_ = Translate("Get from plc"), "FromPlcBtn", panel);

@@ -80,7 +80,9 @@ protected:
     void RefreshGrid();
     void ShowMessage(const QString& text) override;
     void ShowWarning(const QString& text) override;
-    QSpinBox* SpinEdit(int minimum, int maximum, int value, const char* name);
+    // A number field that refuses, and says why, what is outside its range.
+    QSpinBox* SpinEdit(const QString& fieldName, int minimum, int maximum, int value,
+                       const char* name);
 
     void closeEvent(QCloseEvent* event) override;
     void reject() override;

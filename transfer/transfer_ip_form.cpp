@@ -1,8 +1,10 @@
 #include "transfer/transfer_ip_form.h"
 
 #include "platform/ini_file.h"
+#include "platform/refusing_validator_form.h"
 #include "platform/translation.h"
 #include "requests/connection_preset.h"
+#include "requests/ip_address_field.h"
 #include "requests/preset_dialog_form.h"
 #include "transfer/tcp_transfer_device.h"
 #include "transfer/transfer_preset.h"
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 
 TTransfertIPForm::TTransfertIPForm(TModbusTcpClient& client, TcpTimeouts& timeouts, QWidget* parent)
@@ -24,12 +25,9 @@ TTransfertIPForm::TTransfertIPForm(TModbusTcpClient& client, TcpTimeouts& timeou
 void TTransfertIPForm::AddConnectionFields(QGridLayout* rows) {
     IPAdrEdit = new QLineEdit(QStringLiteral("127.0.0.1"), this);
     IPAdrEdit->setObjectName("IPAdrEdit");
-    // Digits and dots only; four numbers 0 ... 255.
-    const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
-    IPAdrEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^%1?(\\.%1?){0,3}$").arg(octet)), IPAdrEdit));
+    RefuseAllButIpAddresses(*IPAdrEdit, Translate("IP Address"));
     IPAdrLabel = new QLabel(Translate("IP Address"), this);
-    IPPortEdit = SpinEdit(0, 65535, 502, "IPPortEdit");
+    IPPortEdit = SpinEdit(Translate("IP Port"), 0, 65535, 502, "IPPortEdit");
     rows->addWidget(IPAdrLabel, 0, 0);
     rows->addWidget(IPAdrEdit, 0, 1);
     rows->addWidget(new QLabel(Translate("IP Port"), this), 1, 0);
@@ -47,6 +45,12 @@ void TTransfertIPForm::SetConnectionFieldsEnabled(bool enabled) {
 }
 
 std::unique_ptr<TransferDevice> TTransfertIPForm::MakeDevice() {
+    // An address still being typed ("10.0") would reach another host than the one shown.
+    if (!IsCompleteIpAddress(IPAdrEdit->text())) {
+        ShowMessage(IpAddressRefusal(IPAdrEdit->text()));
+        IPAdrEdit->setFocus();
+        return nullptr;
+    }
     TcpTransferTarget target;
     target.host = IPAdrEdit->text();
     target.port = IPPortEdit->value();

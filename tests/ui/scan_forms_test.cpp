@@ -4,6 +4,8 @@
 #include "app/main_form.h"
 #include "modbus_rtu/tarnel_cport.h"
 #include "modbus_tcp/modbus_tcp_client.h"
+#include "platform/refusing_validator_form.h"
+#include "platform/spin_field_form.h"
 #include "platform/tcp_socket_link.h"
 #include "requests/request_form.h"
 #include "scan/scan_com_form.h"
@@ -95,6 +97,34 @@ TEST_F(ScanIPFormTest, ShowingWarnsOfTheLowTimeoutAndAScanReplacesTheNote) {
     EXPECT_EQ(form.StatusBar->text(), "Scanning terminated");
     EXPECT_EQ(form.ScanBtn->text(), "Scan");
     EXPECT_EQ(form.Progress->value(), form.Progress->maximum());
+}
+
+// A start address still being typed is not scanned, and the window says why; a refused key
+// and a refused number say why too.
+TEST_F(ScanIPFormTest, RefusedEntriesSayWhyAndAnUnfinishedAddressIsNotScanned) {
+    Retype(form.StartIPAdrEdit, "10.0.0.5");
+    Retype(form.StartIPAdrEdit, "10.0");
+    QString message;
+    uitest::WhenModal<QMessageBox>([&message](QMessageBox& box) { message = box.text(); });
+    QTest::mouseClick(form.ScanBtn, Qt::LeftButton);
+    EXPECT_EQ(message, "\"10.0\" is not an IP address: four numbers from 0 to 255 joined by dots, "
+                       "such as 192.168.0.10");
+    EXPECT_TRUE(form.ResultMemo->toPlainText().startsWith("Note:")); // nothing was scanned
+
+    Retype(form.StartIPAdrEdit, "10.0.0.x");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.StartIPAdrEdit->text(), "10.0.0.");
+    const auto* validator =
+        dynamic_cast<const TRefusingValidator*>(form.StartIPAdrEdit->validator());
+    ASSERT_NE(validator, nullptr);
+    EXPECT_EQ(validator->Refusal(), "IP Address takes four numbers from 0 to 255 joined by dots, "
+                                    "such as 192.168.0.10");
+
+    Retype(form.IPPortEdit, "70000");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.IPPortEdit->text(), "7000");
+    EXPECT_EQ(static_cast<TSpinField*>(form.IPPortEdit)->Refusal(),
+              "IP Port 70000 out of range (0 to 65535)");
 }
 
 TEST(ScanReqFormTest, EditsTheCustomRequestAsItChanges) {

@@ -1,6 +1,7 @@
 #include "execution/port_setup_form.h"
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
+#include "platform/spin_field_form.h"
 #include "tests/fixtures/fake_serial_link.h"
 #include "tests/ui/modal.h"
 
@@ -21,6 +22,7 @@ using uitest::WhenModalAppears;
 void Retype(QSpinBox* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
 }
 
@@ -49,16 +51,23 @@ TEST(SetupIPFormTest, ShowsTheTimeoutsInForce) {
     EXPECT_EQ(form.exec(), QDialog::Accepted);
 }
 
+// A number outside the range is refused, never brought into it, and the field says why.
 TEST(SetupIPFormTest, TypedValuesTakeEffectAtOnceWithinTheRange) {
     struct Case {
         const char* typed;
         int whileTyped; // before the typing is finished
         int afterwards;
+        QString refusal;
     };
     const Case cases[] = {
-        {"1500", 1500, 1500}, {"60000", 60000, 60000},
-        {"500", 500, 500},    {"70000", 7000, 7000}, // the sixth digit is refused
-        {"100", 2000, 500}, // brought up to the range when the field is left
+        {"1500", 1500, 1500, ""},
+        {"60000", 60000, 60000, ""},
+        {"500", 500, 500, ""},
+        // The sixth digit is refused.
+        {"70000", 7000, 7000, "Connection timeout 70000 out of range (500 to 60000)"},
+        // Left unfinished: the value before it stays.
+        {"100", 2000, 2000, "Connection timeout 100 out of range (500 to 60000)"},
+        {"", 2000, 2000, "Connection timeout needs a whole number from 500 to 60000"},
     };
     for (const Case& c : cases) {
         TcpTimeouts timeouts;
@@ -70,6 +79,8 @@ TEST(SetupIPFormTest, TypedValuesTakeEffectAtOnceWithinTheRange) {
             QTest::keyClick(dialog.ConnectTimeoutEdit, Qt::Key_Return);
             EXPECT_EQ(timeouts.ConnectTimeout(), c.afterwards) << c.typed;
             EXPECT_EQ(dialog.ConnectTimeoutEdit->value(), c.afterwards) << c.typed;
+            QCoreApplication::processEvents();
+            EXPECT_EQ(static_cast<TSpinField*>(dialog.ConnectTimeoutEdit)->Refusal(), c.refusal);
         });
         form.exec();
     }

@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/session.h"
 #include "platform/qt_serial_link.h"
+#include "platform/spin_field_form.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/pty_pair.h"
 #include "tests/fixtures/temp_dir.h"
@@ -106,6 +107,38 @@ TEST_F(TcpTransferFormTest, InputsAreLockedWhileItRunsAndStopEndsIt) {
     EXPECT_EQ(form.FromPlcBtn->text(), "Get from plc");
     EXPECT_TRUE(form.LoadBtn->isEnabled());
     EXPECT_TRUE(form.ToPlcBtn->isEnabled());
+}
+
+// An address still being typed reaches no host, and a number outside its field's range is
+// refused, not brought into it; each says why.
+TEST_F(TcpTransferFormTest, RefusedEntriesSayWhyAndReachNoHost) {
+    form.show();
+    form.IPAdrEdit->setFocus();
+    form.IPAdrEdit->selectAll();
+    QTest::keyClicks(form.IPAdrEdit, "127.0");
+    QString message;
+    WhenModal<QMessageBox>([&message](QMessageBox& box) { message = box.text(); });
+    Get(0, 3);
+    EXPECT_EQ(message, "\"127.0\" is not an IP address: four numbers from 0 to 255 joined by "
+                       "dots, such as 192.168.0.10");
+    EXPECT_EQ(form.StatusText(), "Ready"); // nothing was sent
+    EXPECT_EQ(form.FromPlcBtn->text(), "Get from plc");
+
+    form.SlaveAdrEdit->setFocus();
+    form.SlaveAdrEdit->selectAll();
+    QTest::keyClicks(form.SlaveAdrEdit, "300");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.SlaveAdrEdit->text(), "30");
+    EXPECT_EQ(static_cast<TSpinField*>(form.SlaveAdrEdit)->Refusal(),
+              "Slave adr 300 out of range (1 to 255)");
+    form.LengthEdit->setFocus();
+    form.LengthEdit->selectAll();
+    QTest::keyClick(form.LengthEdit, Qt::Key_Delete);
+    QTest::keyClick(form.LengthEdit, Qt::Key_Return); // left empty: the length before it stays
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.LengthEdit->value(), 3);
+    EXPECT_EQ(static_cast<TSpinField*>(form.LengthEdit)->Refusal(),
+              "Length needs a whole number from 1 to 32768");
 }
 
 TEST_F(TcpTransferFormTest, ValueCellsKeepWhatADeviceHoldsAndLabelsCannotBeTyped) {

@@ -1,0 +1,53 @@
+#include "platform/refusal_balloon_form.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QToolTip>
+#include <QWidget>
+
+TRefusalBalloon::TRefusalBalloon(QWidget& field)
+    : QObject(&field), field_(field), label_(new QLabel(nullptr, Qt::ToolTip)),
+      timer_(new QTimer(this)) {
+    label_->setObjectName("RefusalBalloon");
+    label_->setPalette(QToolTip::palette());
+    label_->setFont(QToolTip::font());
+    label_->setWordWrap(true);
+    label_->setMargin(4);
+    label_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    timer_->setSingleShot(true);
+    timer_->setInterval(kShownMs);
+    connect(timer_, &QTimer::timeout, this, &TRefusalBalloon::Hide);
+    field_.installEventFilter(this);
+}
+
+// The label has no parent, being a window of its own: it goes with the field.
+TRefusalBalloon::~TRefusalBalloon() {
+    delete label_;
+}
+
+void TRefusalBalloon::Show(const QString& text) {
+    text_ = text;
+    label_->setText(text);
+    label_->setMaximumWidth(std::max(field_.width() * 2, 320));
+    label_->adjustSize();
+    label_->move(field_.mapToGlobal(QPoint(0, field_.height())));
+    label_->show();
+    label_->raise();
+    timer_->start();
+}
+
+void TRefusalBalloon::Hide() {
+    timer_->stop();
+    label_->hide();
+}
+
+bool TRefusalBalloon::IsShown() const {
+    return label_->isVisible();
+}
+
+bool TRefusalBalloon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &field_ && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
+        Hide();
+    return QObject::eventFilter(watched, event);
+}
