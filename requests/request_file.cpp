@@ -6,6 +6,7 @@
 #include "requests/code_page.h"
 #include "requests/function_codes.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -120,12 +121,62 @@ QStringList LineColumns(QByteArrayView bytes, bool utf8) {
     return columns;
 }
 
-TRequestRecord RecordFromColumns(const QStringList& columns) {
+// The columns of a line by position: the sixteen fields, then the declared fields beyond them.
+TRequestRecord RecordFromColumns(const QStringList& columns, const QStringList& declared) {
     TRequestRecord record;
     const auto used = std::min<qsizetype>(columns.size(), kRequestFieldCount);
     for (qsizetype i = 0; i < used; ++i)
         record.SetText(static_cast<RequestField>(i), columns.at(i));
+    for (qsizetype i = 0; i < declared.size() && kRequestFieldCount + i < columns.size(); ++i)
+        record.SetExtraText(declared.at(i), columns.at(kRequestFieldCount + i));
     return record;
+}
+
+bool IsBaseFieldName(const QString& name) {
+    for (int field = 0; field < kRequestFieldCount; ++field) {
+        if (Definition(static_cast<RequestField>(field)).name.compare(name, Qt::CaseInsensitive) ==
+            0)
+            return true;
+    }
+    return false;
+}
+
+// The fields a definition line declares after the sixteen, as declared ("WRITE_AS:$16"). The
+// declarations end at the first that is no field name or repeats one: what follows is not a
+// declaration this program wrote.
+QStringList DeclaredExtraFields(QByteArrayView definition, bool utf8) {
+    static const QRegularExpression fieldName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (definition.size() > kMaxLineBytes)
+        return {};
+    const QStringList columns = SplitColumns(Decode(definition, utf8));
+    QStringList declared;
+    QStringList names;
+    for (qsizetype i = kRequestFieldCount; i < columns.size(); ++i) {
+        const QString name = DeclaredFieldName(columns.at(i));
+        if (!fieldName.match(name).hasMatch() || IsBaseFieldName(name) ||
+            names.contains(name, Qt::CaseInsensitive))
+            break;
+        names << name;
+        declared << columns.at(i).trimmed();
+    }
+    return declared;
+}
+
+// The declarations of the fields beyond the sixteen that the records use, in the order they
+// first appear; none for records that use none, so such a file is written as it always was.
+QStringList UsedExtraFields(const QList<TRequestRecord>& records) {
+    QStringList declared;
+    QStringList names;
+    for (const TRequestRecord& record : records) {
+        for (const ExtraFieldText& extra : record.ExtraFields()) {
+            const QString name = DeclaredFieldName(extra.declaration);
+            if (!names.contains(name, Qt::CaseInsensitive)) {
+                names << name;
+                declared << extra.declaration;
+            }
+        }
+    }
+    return declared;
 }
 
 // The definition line names the record's first field first: "ID:@,IP,...".
@@ -181,6 +232,7 @@ RequestFileContent ParseRequestFile(const QByteArray& content) {
     const bool defined = IsFieldDefinitionLine(first);
     if (!defined && !first.isEmpty())
         file.warning = SkippedLineWarning(first, utf8);
+    const QStringList declared = defined ? DeclaredExtraFields(first, utf8) : QStringList();
     while (!reader.AtEnd()) {
         const int lineNumber = reader.LineNumber();
         const QByteArrayView line = TrimLineBreaks(reader.NextLine());
@@ -189,7 +241,7 @@ RequestFileContent ParseRequestFile(const QByteArray& content) {
         const QStringList columns = LineColumns(line, utf8);
         if (!defined)
             CheckWholeRecord(columns, lineNumber);
-        file.records.append(RecordFromColumns(columns));
+        file.records.append(RecordFromColumns(columns, declared));
     }
     CheckNamesAFunction(file.records);
     return file;
@@ -205,9 +257,17 @@ RequestFileContent ReadRequestFile(const QString& path) {
 }
 
 QByteArray FormatRequestFile(const QList<TRequestRecord>& records) {
-    QByteArray content = QByteArray(kRequestFieldDefinition) + "\r\n";
-    for (const TRequestRecord& record : records)
-        content += ToCodePage(record.Line()) + "\r\n";
+    const QStringList declared = UsedExtraFields(records);
+    QByteArray content = QByteArray(kRequestFieldDefinition);
+    for (const QString& declaration : declared)
+        content += ',' + ToCodePage(declaration);
+    content += "\r\n";
+    for (const TRequestRecord& record : records) {
+        QString line = record.Line();
+        for (const QString& declaration : declared)
+            line += u',' + record.ExtraText(DeclaredFieldName(declaration));
+        content += ToCodePage(line) + "\r\n";
+    }
     return content;
 }
 

@@ -3,6 +3,7 @@
 #include "requests/field_text.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -160,4 +161,32 @@ void ClearOutcome(TRequestRecord& record) {
          {RequestField::RESULT, RequestField::RESULT_MSG, RequestField::DATA,
           RequestField::LAST_CHANGE, RequestField::RESPONSE_TIME})
         record.Clear(field);
+}
+
+QString DeclaredFieldName(const QString& declaration) {
+    return declaration.section(u':', 0, 0).trimmed();
+}
+
+FieldText TRequestRecord::ExtraText(const QString& name) const {
+    for (const ExtraFieldText& extra : extras_) {
+        if (DeclaredFieldName(extra.declaration).compare(name, Qt::CaseInsensitive) == 0)
+            return extra.text;
+    }
+    return {};
+}
+
+void TRequestRecord::SetExtraText(const QString& declaration, const FieldText& text) {
+    const QString name = DeclaredFieldName(declaration);
+    const auto sameName = [&name](const ExtraFieldText& extra) {
+        return DeclaredFieldName(extra.declaration).compare(name, Qt::CaseInsensitive) == 0;
+    };
+    const auto found = std::ranges::find_if(extras_, sameName);
+    if (text.isEmpty()) {
+        if (found != extras_.end())
+            extras_.erase(found);
+    } else if (found != extras_.end()) {
+        found->text = text;
+    } else {
+        extras_.append({declaration, text});
+    }
 }

@@ -47,8 +47,20 @@ RequestField FieldByName(const QString& name);
 // The text a field holds in the record's line. The empty text is "no value".
 using FieldText = QString;
 
-// One request: the texts of its sixteen fields, exactly as they stand in its file line.
-// Every value goes through its text form, so it round-trips as it would through a file.
+// A field beyond the sixteen, as a request file declares it after them in its field-definition
+// line ("WRITE_AS:$16"), and the text the record holds in its column.
+struct ExtraFieldText {
+    QString declaration;
+    FieldText text;
+    bool operator==(const ExtraFieldText&) const = default;
+};
+
+// The name of a declared field: its declaration up to the ":" of its type.
+QString DeclaredFieldName(const QString& declaration);
+
+// One request: the texts of its sixteen fields, exactly as they stand in its file line, and of
+// the declared fields beyond them that it uses. Every value goes through its text form, so it
+// round-trips as it would through a file.
 class TRequestRecord {
 public:
     QString AsString(RequestField field) const;
@@ -72,6 +84,14 @@ public:
     // The record's line: the sixteen field texts joined by ",".
     QString Line() const;
 
+    // The fields beyond the sixteen that hold a text, in the order they were set. Fields the
+    // program does not know are kept as read, so that a save writes them back.
+    const QList<ExtraFieldText>& ExtraFields() const { return extras_; }
+    // The text of the declared field named `name` (letter case ignored); empty when unused.
+    FieldText ExtraText(const QString& name) const;
+    // Sets the text of the field declared as `declaration`; an empty text removes it.
+    void SetExtraText(const QString& declaration, const FieldText& text);
+
     bool operator==(const TRequestRecord&) const = default;
 
 private:
@@ -80,6 +100,7 @@ private:
     void SetTyped(RequestField field, FieldKind kind, const QString& text);
 
     std::array<FieldText, kRequestFieldCount> texts_;
+    QList<ExtraFieldText> extras_;
 };
 
 // Empties what a run stores in a record (result, message, data, change stamps, response time),

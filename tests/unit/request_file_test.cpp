@@ -93,6 +93,54 @@ TEST_F(RequestFileTest, ColumnsAreTakenByPosition) {
     EXPECT_EQ(records[2].Text(RequestField::ID), "only one column");
 }
 
+// Fields beyond the sixteen are declared after them in the definition line and written only
+// when a request uses them; a field this program does not know is kept as read and saved back.
+TEST_F(RequestFileTest, DeclaredFieldsBeyondTheSixteenRoundTrip) {
+    const QByteArray request =
+        "2024-05-06 07:08:09,\"127.0.0.1\",502,1,\"WriteNRegister\",0,2,0,,,,\"\",\"\",,0,";
+    const QByteArray content = QByteArray(kRequestFieldDefinition) +
+                               ",WRITE_AS:$16,FUTURE_FIELD:$40\r\n" + request +
+                               ",\"float32-abcd\",\r\n" + request + ",,\"kept\"\r\n" + request +
+                               ",,\r\n";
+    const QList<TRequestRecord> records = ParseRequestFile(content).records;
+    ASSERT_EQ(records.size(), 3);
+    EXPECT_EQ(records[0].ExtraText("write_as"), "\"float32-abcd\"");
+    EXPECT_EQ(records[0].ExtraText("FUTURE_FIELD"), "");
+    EXPECT_EQ(records[1].ExtraText("FUTURE_FIELD"), "\"kept\"");
+    EXPECT_TRUE(records[2].ExtraFields().isEmpty());
+    EXPECT_EQ(FormatRequestFile(records), content);
+    // Only what the requests use is declared; none, and the file is as it always was.
+    EXPECT_EQ(FormatRequestFile({records[1], records[2]}),
+              QByteArray(kRequestFieldDefinition) + ",FUTURE_FIELD:$40\r\n" + request +
+                  ",\"kept\"\r\n" + request + ",\r\n");
+    EXPECT_EQ(FormatRequestFile({records[2]}), kHeader + request + "\r\n");
+}
+
+// Declarations end at the first column that is no field name of its own: a definition line
+// some other tool wrote adds nothing.
+TEST_F(RequestFileTest, OnlyWellFormedDeclarationsCount) {
+    const QByteArray request = "2024-05-06 07:08:09,,,,\"ReadCoilStatus\",,,,,,,,,,,,a,b,c\r\n";
+    const struct {
+        const char* declared;
+        QStringList fields;
+    } cases[] = {
+        {"", {}},
+        {",WRITE_AS:$16,NAME,X", {"WRITE_AS:$16"}},
+        {",write_as,WRITE_AS,X", {"write_as"}},
+        {",two words,X", {}},
+        {",X:$4,Y,Z", {"X:$4", "Y", "Z"}},
+    };
+    for (const auto& c : cases) {
+        const TRequestRecord record =
+            ParseRequestFile(QByteArray(kRequestFieldDefinition) + c.declared + "\r\n" + request)
+                .records.value(0);
+        QStringList fields;
+        for (const ExtraFieldText& extra : record.ExtraFields())
+            fields << extra.declaration;
+        EXPECT_EQ(fields, c.fields) << c.declared;
+    }
+}
+
 TEST_F(RequestFileTest, FirstLineIsDroppedWhateverItHoldsAndTheUserIsTold) {
     const QByteArray record =
         "2024-05-06 07:08:09,\"x\",502,1,\"ReadCoilStatus\",0,1,0,,,,\"\",\"\",,0,\r\n";
