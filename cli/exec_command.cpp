@@ -8,6 +8,7 @@
 #include "execution/request_run.h"
 #include "execution/tcp_timeouts.h"
 #include "requests/function_codes.h"
+#include "requests/write_fields.h"
 
 #include <charconv>
 #include <cmath>
@@ -39,7 +40,7 @@ const Transport kTransports[] = {
 };
 
 const std::set<std::string_view> kCommonOptions = {"--slave", "--function", "--address", "--length",
-                                                   "--value"};
+                                                   "--value", "--write-as", "--values"};
 constexpr std::string_view kDecimalFlag = "--decimal";
 
 OptionNames ExecOptionNames() {
@@ -68,6 +69,24 @@ float ParseValue(const std::string& text) {
     return value;
 }
 
+// `--write-as FORMAT --value V` writes V in the format, as typed; `--values 1,2,3` one item per
+// register or coil ("|" separates too).
+void ParseTypedWrite(const Options& options, ExecRequest& request) {
+    const auto writeAs = options.find("--write-as");
+    const auto values = options.find("--values");
+    if (writeAs != options.end() && values != options.end())
+        throw ArgumentError("give --write-as or --values, not both");
+    if (values != options.end()) {
+        if (options.contains("--value"))
+            throw ArgumentError("give --value or --values, not both");
+        request.writeAs = QLatin1String(kWriteAsList);
+        request.writeValue = QString::fromStdString(values->second).replace(u',', u'|');
+    } else if (writeAs != options.end()) {
+        request.writeAs = QString::fromStdString(writeAs->second);
+        request.writeValue = QString::fromStdString(Required(options, "--value"));
+    }
+}
+
 ExecRequest ParseRequest(const Options& options) {
     ExecRequest request;
     request.length = 1;
@@ -75,8 +94,10 @@ ExecRequest ParseRequest(const Options& options) {
     request.slave = ParseInt("--slave", Required(options, "--slave"));
     request.address = ParseInt("--address", Required(options, "--address"));
     request.length = IntOption(options, "--length", 1);
+    ParseTypedWrite(options, request);
     const auto value = options.find("--value");
-    request.value = value == options.end() ? 0.0f : ParseValue(value->second);
+    if (request.writeAs.isEmpty() && value != options.end())
+        request.value = ParseValue(value->second);
     // Refused before anything is connected: a slave of 256 would reach slave 0, every device.
     if (const std::optional<QString> error = RequestRefusal(request))
         throw ArgumentError(error->toStdString());

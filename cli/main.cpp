@@ -35,7 +35,10 @@ constexpr Command kCommands[] = {
      "                     run one request and print its outcome, data and frames;\n"
      "                     DEVICE tcp://HOST:PORT carries the RTU frames over TCP (a gateway);\n"
      "                     --any-unit takes a TCP answer whose unit identifier is not the\n"
-     "                     request's (gateways that answer with 0 or 255)"},
+     "                     request's (gateways that answer with 0 or 255);\n"
+     "                     a write takes [--write-as FORMAT --value V] (uint16, int16,\n"
+     "                     int32-abcd ... float64-dcba, ascii) or [--values 1,2,3], one\n"
+     "                     item per register or coil"},
     {"run", RunCommand,
      "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
      "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--save OUT.Req]\n"

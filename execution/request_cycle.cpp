@@ -2,6 +2,7 @@
 
 #include "platform/translation.h"
 #include "requests/function_codes.h"
+#include "requests/write_fields.h"
 
 #include <cmath>
 #include <exception>
@@ -29,6 +30,9 @@ ExecutorRequest ReadRequest(const TRequestRecord& record) {
     request.address = record.AsInteger(RequestField::ADDRESS);
     request.length = record.AsInteger(RequestField::LENGTH);
     request.value = SinglePrecision(record.AsFloat(RequestField::VALUE));
+    const TypedWrite typed = ReadTypedWrite(record);
+    request.writeAs = typed.writeAs;
+    request.writeValue = typed.writeValue;
     return request;
 }
 

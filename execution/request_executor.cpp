@@ -1,5 +1,6 @@
 #include "execution/request_executor.h"
 
+#include "execution/typed_write.h"
 #include "execution/write_value.h"
 #include "requests/function_codes.h"
 
@@ -32,6 +33,13 @@ Exchange RequestExchange(const ExecutorRequest& request, std::uint16_t count, st
     exchange.function = static_cast<std::uint8_t>(ModbusFunctionCode(request.function));
     exchange.address = static_cast<std::uint16_t>(request.address);
     exchange.count = count;
+    if (const auto typed = TypedWriteWords(request)) {
+        if (const auto* words = std::get_if<std::vector<std::uint16_t>>(&*typed)) {
+            exchange.values = *words;
+            exchange.count = static_cast<std::uint16_t>(words->size());
+        }
+        return exchange;
+    }
     switch (request.function) {
     case mbfcWriteCoil:
         exchange.values = {CoilState(value) ? std::uint16_t{1} : std::uint16_t{0}};

@@ -14,6 +14,9 @@ struct ExecutorRequest {
     int address = 0;
     int length = 0;
     float value = 0;
+    // A typed or listed write: the format's name or "list", and the value or list as typed.
+    QString writeAs;
+    QString writeValue;
 };
 
 // What one executor run gave: the exchange as it happened and what the transport makes of it.
@@ -37,7 +40,8 @@ QString ExceptionOutcomeText(std::uint8_t code);
 // The exchange of a request: its slave's low 8 bits, its function's code, its address's low 16
 // bits and `count` items. A single write sends the truncated `value` as a register's low 16 bits
 // or a coil that is on when its low 8 bits are not 0; a multiple write sends `count` of them,
-// each coil as `coilElement` (the transports differ there).
+// each coil as `coilElement` (the transports differ there). A typed or listed write sends its
+// own words, as many as they are; one refused sends nothing (the run refuses it before).
 Exchange RequestExchange(const ExecutorRequest& request, std::uint16_t count, std::int64_t value,
                          std::uint16_t coilElement);
 

@@ -1,6 +1,7 @@
 #include "execution/request_run.h"
 
 #include "execution/frame_text.h"
+#include "execution/typed_write.h"
 #include "requests/field_ranges.h"
 
 #include <QDateTime>
@@ -14,8 +15,14 @@ qint64 WallClockMs() {
 }
 
 std::optional<QString> RequestRefusal(const ExecutorRequest& request) {
-    return RequestFieldError(
-        {request.function, request.slave, request.address, request.length, request.value});
+    if (std::optional<QString> error = RequestFieldError(
+            {request.function, request.slave, request.address, request.length, request.value}))
+        return error;
+    if (const auto typed = TypedWriteWords(request)) {
+        if (const auto* refusal = std::get_if<QString>(&*typed))
+            return *refusal;
+    }
+    return std::nullopt;
 }
 
 RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& request,

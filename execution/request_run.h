@@ -29,7 +29,8 @@ bool DeviceAnswered(Outcome outcome);
 using RunClock = std::function<qint64()>;
 qint64 WallClockMs();
 
-// Why `request` must not run: its first field outside its range (field_ranges.h).
+// Why `request` must not run: its first field outside its range (field_ranges.h), or a typed
+// or listed write whose value or function does not fit (typed_write.h).
 std::optional<QString> RequestRefusal(const ExecutorRequest& request);
 
 // Runs `request` through `executor` and times it; the frames are kept only when the device

@@ -95,6 +95,36 @@ TEST_F(CliExecTest, FailedOutcomesExitWithOne) {
     }
 }
 
+// -1234.5 is C093 4A00 0000 0000 as a float64; each order lays those bytes out its way, and a
+// read of the four registers gives them back.
+TEST_F(CliExecTest, AFloat64GoesInEachOrderAndAListOneItemPerRegister) {
+    const struct {
+        const char* arguments;
+        const char* registers;
+    } cases[] = {
+        {"--write-as float64-abcd --value -1234.5", "49299|18944|0|0"},
+        {"--write-as float64-cdab --value -1234.5", "0|0|18944|49299"},
+        {"--write-as FLOAT64-BADC --value -1234.5", "37824|74|0|0"},
+        {"--write-as float64-dcba --value -1234.5", "0|0|74|37824"},
+        {"--values 1,2,-1,4", "1|2|65535|4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CliRun write =
+            RunCli(Target() + "--slave 1 --function WriteNRegister --address 800 " + c.arguments);
+        EXPECT_EQ(write.status, 0) << write.output;
+        const CliRun read = RunCli(Target() + "--slave 1 --function 3 --address 800 --length 4");
+        EXPECT_NE(read.output.find(std::string("data=") + c.registers + "\n"), std::string::npos)
+            << read.output;
+    }
+    const CliRun refused = RunCli(
+        Target() + "--slave 1 --function WriteNRegister --address 800 --write-as float32-abcd "
+                   "--value 1e40",
+        true);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("out of range"), std::string::npos) << refused.output;
+}
+
 TEST_F(CliExecTest, WritesWithTheDefaultsOfLengthAndValue) {
     EXPECT_EQ(RunCli(Target() + "--slave 1 --function WriteNRegister --address 700").status, 0);
     const CliRun read = RunCli(Target() + "--slave 1 --function 3 --address 700 --length 2");

@@ -337,7 +337,8 @@ TEST(EveryJob, ARequestRunNeverReportsAWriteTheDeviceDidNotRepeat) {
     fixtures::ScriptedStreamServer tcpServer(TcpScript(WordPlusOne(3)));
     TcpTimeouts timeouts;
     TcpRequestExecutor tcp(timeouts);
-    const ExecutorRequest write{mbfcWrite1Register, "127.0.0.1", tcpServer.Port(), 1, 10, 1, 1234};
+    const ExecutorRequest write{
+        mbfcWrite1Register, "127.0.0.1", tcpServer.Port(), 1, 10, 1, 1234, {}, {}};
     const RequestRunResult overTcp = RunRequest(&tcp, write, true);
     EXPECT_EQ(overTcp.outcome, Outcome::Exception);
     EXPECT_EQ(overTcp.outcomeText, "Error");

@@ -7,6 +7,7 @@
 #include "platform/tcp_serial_link.h"
 #include "platform/transport_kind.h"
 #include "requests/function_codes.h"
+#include "results/value_encoding.h"
 #include "tests/fixtures/case_name.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/qt_application.h"
@@ -44,7 +45,7 @@ protected:
         }
     }
 
-    RequestRunResult Run(int function, float value, int length = 1) {
+    ExecutorRequest Request(int function, float value, int length) const {
         ExecutorRequest request;
         request.function = function;
         request.ip = fixtures::DemoDevice::kHost;
@@ -53,7 +54,11 @@ protected:
         request.address = kAddress;
         request.length = length;
         request.value = value;
-        return RunRequest(executor, request, true);
+        return request;
+    }
+
+    RequestRunResult Run(int function, float value, int length = 1) {
+        return RunRequest(executor, Request(function, value, length), true);
     }
 
     // The items read back, as the answer text gives them.
@@ -134,6 +139,89 @@ TEST_P(WriteValueTest, CoilsFollowTheSameRule) {
         Run(row.function, row.value, length);
         EXPECT_EQ(Read(mbfcReadCoilStatus, length), row.read);
     }
+}
+
+// A value written in a format reads back, in that format, as typed; a list puts one item in
+// each register or coil. The read side's decoder is the judge.
+TEST_P(WriteValueTest, TypedAndListedWritesReadBackAsWritten) {
+    const struct {
+        int function;
+        const char* writeAs;
+        const char* value;
+        int readFunction;
+        int registers;
+        const char* readBack; // in the format; for lists the answer text
+    } cases[] = {
+        {mbfcWriteNRegister, "float64-abcd", "-1234.5", mbfcReadNHoldingRegister, 4, "-1234.5"},
+        {mbfcWriteNRegister, "float64-cdab", "-1234.5", mbfcReadNHoldingRegister, 4, "-1234.5"},
+        {mbfcWriteNRegister, "float64-badc", "-1234.5", mbfcReadNHoldingRegister, 4, "-1234.5"},
+        {mbfcWriteNRegister, "float64-dcba", "-1234.5", mbfcReadNHoldingRegister, 4, "-1234.5"},
+        {mbfcWriteNRegister, "int32-cdab", "-100000", mbfcReadNHoldingRegister, 2, "-100000"},
+        {mbfcWriteNRegister, "uint64-abcd", "18446744073709551615", mbfcReadNHoldingRegister, 4,
+         "18446744073709551615"},
+        {mbfcWrite1Register, "int16", "-2", mbfcReadNHoldingRegister, 1, "65534"},
+        {mbfcWriteNRegister, "list", "7|-1|300", mbfcReadNHoldingRegister, 3, "7|65535|300"},
+        {mbfcWriteNCoil, "list", "1|0|1|1", mbfcReadCoilStatus, 4, "1|0|1|1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.writeAs) + " " + c.value);
+        ExecutorRequest request = Request(c.function, 0, 1);
+        request.writeAs = QString::fromLatin1(c.writeAs);
+        request.writeValue = QString::fromLatin1(c.value);
+        const RequestRunResult write = RunRequest(executor, request, true);
+        ASSERT_EQ(write.outcome, Outcome::Success) << write.outcomeText.toStdString();
+        const QString read = Read(c.readFunction, c.registers);
+        if (QLatin1String(c.writeAs) == QLatin1String("list") ||
+            QLatin1String(c.writeAs) == QLatin1String("int16")) {
+            QStringList words;
+            for (const QString& item : read.split(u'|'))
+                words << QString::number(c.readFunction == mbfcReadCoilStatus ? item.toInt()
+                                                                              : Word(item));
+            EXPECT_EQ(words.join(u'|'), QLatin1String(c.readBack));
+            continue;
+        }
+        std::vector<std::uint16_t> registers;
+        for (const QString& item : read.split(u'|'))
+            registers.push_back(static_cast<std::uint16_t>(Word(item)));
+        const std::optional<WriteFormat> format = ParseWriteFormat(QString::fromLatin1(c.writeAs));
+        ASSERT_TRUE(format);
+        EXPECT_EQ(FormatValue(format->format, registers, QStringLiteral(".")),
+                  QLatin1String(c.readBack));
+    }
+}
+
+// A typed or listed write that does not fit its function or its format sends nothing and says
+// why.
+TEST_P(WriteValueTest, TypedWritesThatDoNotFitSendNothing) {
+    const struct {
+        int function;
+        const char* writeAs;
+        const char* value;
+        const char* refusal;
+    } cases[] = {
+        {mbfcWrite1Register, "float32-abcd", "1.5",
+         "A single register write sends one register; float32-abcd needs 2"},
+        {mbfcWrite1Register, "list", "1|2",
+         "A list of values needs a write of several registers "
+         "or coils"},
+        {mbfcWriteNCoil, "int32-abcd", "1", "Coils cannot be written as int32-abcd"},
+        {mbfcWriteNRegister, "float48", "1", "\"float48\" is no format to write a value as"},
+        {mbfcWriteNRegister, "int16", "40000",
+         "\"40000\" is not a whole number from -32768 to 32767"},
+        {mbfcWriteNCoil, "list", "1|2", "Value 2 of the list: \"2\" is not 0 or 1"},
+    };
+    ASSERT_EQ(Run(mbfcWrite1Register, kBefore).outcome, Outcome::Success);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.writeAs);
+        ExecutorRequest request = Request(c.function, 0, 2);
+        request.writeAs = QString::fromLatin1(c.writeAs);
+        request.writeValue = QString::fromLatin1(c.value);
+        const RequestRunResult write = RunRequest(executor, request, true);
+        EXPECT_EQ(write.outcome, Outcome::Failed);
+        EXPECT_EQ(write.outcomeText, QLatin1String(c.refusal));
+        EXPECT_EQ(write.sentFrame, "");
+    }
+    EXPECT_EQ(Word(Read(mbfcReadNHoldingRegister)), kBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, WriteValueTest,

@@ -1,6 +1,7 @@
 #include "platform/file_read.h"
 #include "requests/request_file.h"
 #include "requests/request_table.h"
+#include "requests/write_fields.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/unreadable_files.h"
@@ -98,10 +99,9 @@ TEST_F(RequestFileTest, ColumnsAreTakenByPosition) {
 TEST_F(RequestFileTest, DeclaredFieldsBeyondTheSixteenRoundTrip) {
     const QByteArray request =
         "2024-05-06 07:08:09,\"127.0.0.1\",502,1,\"WriteNRegister\",0,2,0,,,,\"\",\"\",,0,";
-    const QByteArray content = QByteArray(kRequestFieldDefinition) +
-                               ",WRITE_AS:$16,FUTURE_FIELD:$40\r\n" + request +
-                               ",\"float32-abcd\",\r\n" + request + ",,\"kept\"\r\n" + request +
-                               ",,\r\n";
+    const QByteArray content =
+        QByteArray(kRequestFieldDefinition) + ",WRITE_AS:$16,FUTURE_FIELD:$40\r\n" + request +
+        ",\"float32-abcd\",\r\n" + request + ",,\"kept\"\r\n" + request + ",,\r\n";
     const QList<TRequestRecord> records = ParseRequestFile(content).records;
     ASSERT_EQ(records.size(), 3);
     EXPECT_EQ(records[0].ExtraText("write_as"), "\"float32-abcd\"");
@@ -110,10 +110,24 @@ TEST_F(RequestFileTest, DeclaredFieldsBeyondTheSixteenRoundTrip) {
     EXPECT_TRUE(records[2].ExtraFields().isEmpty());
     EXPECT_EQ(FormatRequestFile(records), content);
     // Only what the requests use is declared; none, and the file is as it always was.
-    EXPECT_EQ(FormatRequestFile({records[1], records[2]}),
-              QByteArray(kRequestFieldDefinition) + ",FUTURE_FIELD:$40\r\n" + request +
-                  ",\"kept\"\r\n" + request + ",\r\n");
+    EXPECT_EQ(FormatRequestFile({records[1], records[2]}), QByteArray(kRequestFieldDefinition) +
+                                                               ",FUTURE_FIELD:$40\r\n" + request +
+                                                               ",\"kept\"\r\n" + request + ",\r\n");
     EXPECT_EQ(FormatRequestFile({records[2]}), kHeader + request + "\r\n");
+}
+
+TEST_F(RequestFileTest, ATypedWriteTravelsInItsTwoFields) {
+    TRequestRecord record = Named("typed");
+    StoreTypedWrite(record, {"float32-abcd", "-1.5"});
+    const QByteArray file = FormatRequestFile({record});
+    EXPECT_TRUE(file.startsWith(QByteArray(kRequestFieldDefinition) +
+                                ",WRITE_AS:$16,WRITE_VALUE:$4000\r\n"))
+        << file.toStdString();
+    EXPECT_TRUE(file.endsWith(",\"float32-abcd\",\"-1.5\"\r\n")) << file.toStdString();
+    EXPECT_EQ(ReadTypedWrite(ParseRequestFile(file).records.value(0)),
+              (TypedWrite{"float32-abcd", "-1.5"}));
+    StoreTypedWrite(record, {});
+    EXPECT_EQ(record, Named("typed"));
 }
 
 // Declarations end at the first column that is no field name of its own: a definition line

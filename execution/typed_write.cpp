@@ -1,0 +1,46 @@
+#include "execution/typed_write.h"
+
+#include "platform/translation.h"
+#include "requests/function_codes.h"
+#include "requests/write_fields.h"
+#include "results/value_encoding.h"
+
+namespace {
+
+using Words = std::variant<std::vector<std::uint16_t>, QString>;
+
+Words ListWords(const ExecutorRequest& request) {
+    switch (request.function) {
+    case mbfcWriteNRegister:
+        return EncodeValueList(WriteItems::Registers, request.writeValue);
+    case mbfcWriteNCoil:
+        return EncodeValueList(WriteItems::Coils, request.writeValue);
+    default:
+        return Translate("A list of values needs a write of several registers or coils");
+    }
+}
+
+Words FormatWords(const ExecutorRequest& request) {
+    const std::optional<WriteFormat> format = ParseWriteFormat(request.writeAs);
+    if (!format)
+        return Translate("\"%1\" is no format to write a value as").arg(request.writeAs);
+    if (IsCoilFunction(request.function))
+        return Translate("Coils cannot be written as %1").arg(WriteFormatName(*format));
+    Words words = EncodeValue(*format, request.writeValue);
+    const auto* encoded = std::get_if<std::vector<std::uint16_t>>(&words);
+    if (encoded && request.function == mbfcWrite1Register && encoded->size() != 1)
+        return Translate("A single register write sends one register; %1 needs %2")
+            .arg(WriteFormatName(*format))
+            .arg(encoded->size());
+    return words;
+}
+
+} // namespace
+
+std::optional<Words> TypedWriteWords(const ExecutorRequest& request) {
+    if (request.writeAs.isEmpty() || !IsWriteFunction(request.function))
+        return std::nullopt;
+    if (request.writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0)
+        return ListWords(request);
+    return FormatWords(request);
+}

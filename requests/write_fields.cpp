@@ -1,0 +1,24 @@
+#include "requests/write_fields.h"
+
+#include "requests/field_text.h"
+
+namespace {
+
+constexpr int kWriteAsWidth = 16;
+constexpr int kWriteValueWidth = 4000;
+
+} // namespace
+
+TypedWrite ReadTypedWrite(const TRequestRecord& record) {
+    return {ReadTextField(record.ExtraText(DeclaredFieldName(kWriteAsDeclaration)), kWriteAsWidth),
+            ReadTextField(record.ExtraText(DeclaredFieldName(kWriteValueDeclaration)),
+                          kWriteValueWidth)};
+}
+
+void StoreTypedWrite(TRequestRecord& record, const TypedWrite& write) {
+    const bool typed = !write.writeAs.isEmpty();
+    record.SetExtraText(kWriteAsDeclaration,
+                        typed ? TextFieldText(write.writeAs, kWriteAsWidth) : QString());
+    record.SetExtraText(kWriteValueDeclaration,
+                        typed ? TextFieldText(write.writeValue, kWriteValueWidth) : QString());
+}
