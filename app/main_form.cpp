@@ -650,6 +650,7 @@ void TMainForm::FormShow() {
     ScanCustomRequest.SetFunction(mainSettings_.scanCustomReqFunction);
     ScanCustomRequest.active = mainSettings_.scanCustomReqActive;
     session_.Results.SetValueFormats(LoadResultFormats(settings_));
+    session_.Results.SetAddressNotation(LoadAddressNotation(settings_));
     const PollIntervals intervals = LoadPollIntervals(settings_);
     session_.TcpPollInterval.SetMs(intervals.tcp);
     session_.SerialPollInterval.SetMs(intervals.serial);
@@ -749,6 +750,7 @@ void TMainForm::StoreSettings() {
     mainSettings_.scanCustomReqActive = ScanCustomRequest.active;
     StoreMainSettings(settings_, mainSettings_);
     StoreResultFormats(settings_, session_.Results.ValueFormats());
+    StoreAddressNotation(settings_, session_.Results.Notation());
     StorePollIntervals(settings_,
                        {session_.TcpPollInterval.Ms(), session_.SerialPollInterval.Ms()});
 }

@@ -44,6 +44,7 @@ std::optional<std::array<int, 4>> ReadQuad(IniFile& file, const std::string& key
 }
 
 constexpr const char* kResultGridSection = "ResultGrid";
+constexpr const char* kAddressesKey = "Addresses";
 constexpr const char* kFormatsKey = "Formats";
 constexpr const char* kPollSection = "PollInterval";
 constexpr int kDefaultPollMs = 100;
@@ -183,6 +184,19 @@ void StoreResultFormats(IniFile& file, std::span<const ValueFormat> formats) {
     if (formats.empty() && !file.ValueExists(kResultGridSection, kFormatsKey))
         return;
     file.WriteString(kResultGridSection, kFormatsKey, Std(ValueFormatListText(formats)));
+}
+
+AddressNotation LoadAddressNotation(IniFile& file) {
+    return ParseAddressNotation(
+               QString::fromStdString(file.ReadString(kResultGridSection, kAddressesKey, "")))
+        .value_or(AddressNotation::Protocol);
+}
+
+void StoreAddressNotation(IniFile& file, AddressNotation notation) {
+    if (notation == AddressNotation::Protocol &&
+        !file.ValueExists(kResultGridSection, kAddressesKey))
+        return;
+    file.WriteString(kResultGridSection, kAddressesKey, Std(AddressNotationName(notation)));
 }
 
 PollIntervals LoadPollIntervals(IniFile& file) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ini_file.h"
+#include "results/address_notation.h"
 #include "results/value_formats.h"
 
 #include <QList>
@@ -73,6 +74,12 @@ void StoreStoredSize(IniFile& file, const char* key, int value);
 // file of a user who never turns one on stays as it was.
 std::vector<ValueFormat> LoadResultFormats(IniFile& file);
 void StoreResultFormats(IniFile& file, std::span<const ValueFormat> formats);
+
+// How the result table names addresses, key "Addresses" of section "ResultGrid" ("protocol",
+// "one", "modicon"); a missing or unknown name gives the protocol's. Written once it differs
+// from the protocol's or is in the file already.
+AddressNotation LoadAddressNotation(IniFile& file);
+void StoreAddressNotation(IniFile& file, AddressNotation notation);
 
 // The poll interval of each transport in ms, keys "Tcp" and "Serial" of section
 // "PollInterval"; a missing or malformed key gives 100. A key is written once it differs from

@@ -40,12 +40,13 @@ constexpr Command kCommands[] = {
      "                     int32-abcd ... float64-dcba, ascii) or [--values 1,2,3], one\n"
      "                     item per register or coil"},
     {"run", RunCommand,
-     "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
+     "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST] [--addresses A]] "
+     "[--stats]\n"
      "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--save OUT.Req]\n"
      "       [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
      "     | run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
-     "       [--loop N] [--interval MS] [--table [--formats LIST]] [--stats]\n"
+     "       [--loop N] [--interval MS] [--table [--formats LIST] [--addresses A]] [--stats]\n"
      "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--save OUT.Req]\n"
      "                     run every request of a file as \"Request all\" does, N passes,\n"
      "                     over TCP to each request's own host and port, or over the serial line,\n"
@@ -53,6 +54,8 @@ constexpr Command kCommands[] = {
      "                     LIST names value formats for more table columns, comma-separated:\n"
      "                     uint16, ascii, and int32 uint32 float32 int64 uint64 float64 each\n"
      "                     with -abcd (high word first), -cdab, -badc or -dcba;\n"
+     "                     A names the table's addresses: protocol (%MW100, the default),\n"
+     "                     one (counted from 1: 101) or modicon (40101);\n"
      "                     ROWS names trend chart rows, comma-separated, as INDEX:ROW[:FORMAT]\n"
      "                     (request and value from 0; FORMAT word, bit, dword, float, hex,\n"
      "                     binary or a LIST name), whose points go to OUT.csv after the walk"},

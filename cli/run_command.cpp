@@ -39,6 +39,7 @@ struct RunOptions {
     std::vector<PlotSpec> plots;
     QString plotCsv;
     std::vector<ValueFormat> formats;
+    AddressNotation addresses = AddressNotation::Protocol;
     // The wait between two runs, as the setup dialogs' "Poll interval".
     int intervalMs = kFirstTickMs;
     // The serial line; without it every record goes over TCP to its own address and port.
@@ -47,8 +48,8 @@ struct RunOptions {
 };
 
 OptionNames RunOptionNames() {
-    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--interval", "--record",
-                       "--plot", "--plot-csv"},
+    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--addresses", "--interval",
+                       "--record", "--plot", "--plot-csv"},
                       {"--table", "--stats"}};
     AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
@@ -78,6 +79,20 @@ std::vector<ValueFormat> Formats(const Options& options) {
     if (formats.empty())
         throw ArgumentError("--formats needs at least one format");
     return formats;
+}
+
+AddressNotation Addresses(const Options& options) {
+    const auto name = options.find("--addresses");
+    if (name == options.end())
+        return AddressNotation::Protocol;
+    if (!options.contains("--table"))
+        throw ArgumentError("--addresses needs --table");
+    const std::optional<AddressNotation> notation =
+        ParseAddressNotation(QString::fromLocal8Bit(name->second.c_str()));
+    if (!notation)
+        throw ArgumentError("--addresses takes protocol, one or modicon, not '" + name->second +
+                            "'");
+    return *notation;
 }
 
 // INDEX:ROW or INDEX:ROW:FORMAT.
@@ -139,6 +154,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     if (const auto record = options.find("--record"); record != options.end())
         run.recordTo = QString::fromLocal8Bit(record->second.c_str());
     run.formats = Formats(options);
+    run.addresses = Addresses(options);
     ParsePlots(options, run);
     run.intervalMs = IntervalMs(options);
     if (const auto device = options.find("--serial"); device != options.end()) {
@@ -265,6 +281,7 @@ int RunFile(const RunOptions& options) {
         return 0;
 
     session.Results.SetValueFormats(options.formats);
+    session.Results.SetAddressNotation(options.addresses);
     session.TcpTimeoutSettings = options.timeouts;
     RequestCycleHooks hooks;
     hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };

@@ -4,6 +4,7 @@
 #include "platform/translation.h"
 
 #include <QAbstractTableModel>
+#include <QActionGroup>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -108,12 +109,33 @@ void TResultGrid::BuildHeaderMenu() {
         connect(action, &QAction::toggled, this,
                 [this, format](bool shown) { table_.ShowValueFormat(format, shown); });
     }
+    BuildAddressMenu();
     connect(HeaderMenu, &QMenu::aboutToShow, this, [this] { CheckShownFormats(); });
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) {
                 HeaderMenu->popup(horizontalHeader()->viewport()->mapToGlobal(at));
             });
+}
+
+void TResultGrid::BuildAddressMenu() {
+    HeaderMenu->addSeparator();
+    QMenu* menu = HeaderMenu->addMenu(Translate("Addresses"));
+    menu->setObjectName("AddressMenu");
+    auto* group = new QActionGroup(menu);
+    const std::pair<AddressNotation, QString> notations[] = {
+        {AddressNotation::Protocol, Translate("As the protocol counts (%MW100)")},
+        {AddressNotation::OneBased, Translate("Counted from 1 (101)")},
+        {AddressNotation::Modicon, Translate("Modicon (40101)")},
+    };
+    for (const auto& [notation, caption] : notations) {
+        QAction* action = menu->addAction(caption);
+        action->setCheckable(true);
+        action->setActionGroup(group);
+        action->setData(AddressNotationName(notation));
+        connect(action, &QAction::triggered, this,
+                [this, notation] { table_.SetAddressNotation(notation); });
+    }
 }
 
 void TResultGrid::BuildCellMenu() {
@@ -138,10 +160,15 @@ void TResultGrid::PlotCell(const QModelIndex& index) {
 void TResultGrid::CheckShownFormats() {
     const std::vector<ValueFormat>& shown = table_.ValueFormats();
     for (QAction* action : HeaderMenu->findChildren<QAction*>()) {
+        const QSignalBlocker quiet(action);
+        if (const std::optional<AddressNotation> notation =
+                ParseAddressNotation(action->data().toString())) {
+            action->setChecked(*notation == table_.Notation());
+            continue;
+        }
         const std::optional<ValueFormat> format = ParseValueFormat(action->data().toString());
         if (!format)
             continue;
-        const QSignalBlocker quiet(action);
         action->setChecked(std::find(shown.begin(), shown.end(), *format) != shown.end());
     }
 }

@@ -41,6 +41,8 @@ public:
 private:
     void BuildHeaderMenu();
     void BuildCellMenu();
+    // "Addresses": how the first column names them.
+    void BuildAddressMenu();
     void CheckShownFormats();
     void FitColumns();
     void ShowIcon();

@@ -75,7 +75,6 @@ int ValueRowCount(const TRequestRecord& record, int position) {
 } // namespace
 
 struct TResultTable::Layout {
-    const char* prefix;
     std::vector<LaterText> header;
     bool bits;
 };
@@ -85,8 +84,8 @@ QString ValueAddressLabel(const TRequestRecord& record, int valueIndex) {
     if (position < 0 || position >= kFunctionCount || valueIndex < 0 ||
         valueIndex >= ValueRowCount(record, position))
         return {};
-    const QString prefix = IsCoilFunction(position) ? QStringLiteral("%M") : QStringLiteral("%MW");
-    return prefix + QString::number(qint64{record.AsInteger(RequestField::ADDRESS)} + valueIndex);
+    return AddressLabel(AddressNotation::Protocol, position,
+                        qint64{record.AsInteger(RequestField::ADDRESS)} + valueIndex);
 }
 
 TResultTable::TResultTable(TRequestTable& table, QLocale locale)
@@ -142,12 +141,10 @@ void TResultTable::Empty() {
 }
 
 void TResultTable::Fill(const TRequestRecord& record) {
-    static const Layout kBitLayout{"%M",
-                                   {TranslateLater("Address"), TranslateLater("Bit"),
+    static const Layout kBitLayout{{TranslateLater("Address"), TranslateLater("Bit"),
                                     TranslateLater("Name"), TranslateLater("Last change")},
                                    true};
-    static const Layout kRegisterLayout{"%MW",
-                                        {TranslateLater("Address"), TranslateLater("Word"),
+    static const Layout kRegisterLayout{{TranslateLater("Address"), TranslateLater("Word"),
                                          TranslateLater("DWord"), TranslateLater("Float"),
                                          TranslateLater("Hex"), TranslateLater("Binary"),
                                          TranslateLater("Name"), TranslateLater("Last change")},
@@ -157,7 +154,7 @@ void TResultTable::Fill(const TRequestRecord& record) {
     if (position >= 0 && position < kFunctionCount)
         layout = IsCoilFunction(position) ? &kBitLayout : &kRegisterLayout;
     Shape(layout, record, position);
-    FillAddresses(layout ? QString::fromLatin1(layout->prefix) : QString(),
+    FillAddresses(layout ? std::optional<int>(position) : std::nullopt,
                   record.AsInteger(RequestField::ADDRESS));
     FillNames(record.AsString(RequestField::NAME_RESULT));
     QStringList values;
@@ -198,11 +195,20 @@ QStringList TResultTable::Header(const Layout& layout) const {
     return header;
 }
 
-void TResultTable::FillAddresses(const QString& prefix, int address) {
+// A request of no known function has rows without a kind: their plain addresses.
+void TResultTable::FillAddresses(std::optional<int> position, int address) {
     for (int row = 1; row < RowCount(); ++row) {
-        if (columns_ > 0)
-            cells_[row][0] = prefix + QString::number(qint64{address} + row - 1);
+        if (columns_ == 0)
+            continue;
+        const qint64 itemAddress = qint64{address} + row - 1;
+        cells_[row][0] = position ? ::AddressLabel(notation_, *position, itemAddress)
+                                  : QString::number(itemAddress);
     }
+}
+
+void TResultTable::SetAddressNotation(AddressNotation notation) {
+    notation_ = notation;
+    RefreshResultTable();
 }
 
 void TResultTable::FillNames(const QString& nameList) {

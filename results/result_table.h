@@ -2,6 +2,7 @@
 
 #include "platform/outcome.h"
 #include "requests/request_table.h"
+#include "results/address_notation.h"
 #include "results/date_time_text.h"
 #include "results/value_formats.h"
 
@@ -50,6 +51,8 @@ public:
     // Both refresh the table. A format turned on goes after the others.
     void SetValueFormats(std::vector<ValueFormat> formats);
     void ShowValueFormat(ValueFormat format, bool shown);
+    AddressNotation Notation() const { return notation_; }
+    void SetAddressNotation(AddressNotation notation);
 
     int RowCount() const { return static_cast<int>(cells_.size()); }
     int ColumnCount() const { return columns_; }
@@ -70,7 +73,7 @@ private:
     void Shape(const Layout* layout, const TRequestRecord& record, int position);
     QStringList Header(const Layout& layout) const;
     void Fill(const TRequestRecord& record);
-    void FillAddresses(const QString& prefix, int address);
+    void FillAddresses(std::optional<int> position, int address);
     void FillNames(const QString& nameList);
     // False when an entry is not an integer: the refresh ends there.
     bool FillValues(const Layout& layout, const QStringList& values, const QStringList& stamps,
@@ -90,6 +93,7 @@ private:
     QString decimalPoint_;
     TResultTableView* view_ = nullptr;
     std::vector<ValueFormat> formats_;
+    AddressNotation notation_ = AddressNotation::Protocol;
     QList<QStringList> cells_;
     int columns_ = 0;
     std::optional<Outcome> icon_;

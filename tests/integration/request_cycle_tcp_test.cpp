@@ -74,6 +74,11 @@ TEST(CliRun, LoopsPrintsRunsAndTablesAndSaves) {
     const QStringList lines = run.Lines();
     EXPECT_EQ(lines.filter(QRegularExpression("^[01]\t.*\t1\tOk\t")).size(), 6);
     EXPECT_TRUE(lines.contains("Address\tBit\tName\tLast change"));
+    EXPECT_FALSE(lines.filter(QRegularExpression("^%MW2\t")).isEmpty());
+    const fixtures::CliResult modicon = fixtures::RunCli(
+        {"run", dir.filePath("in.Req"), "--interval", "0", "--table", "--addresses", "modicon"});
+    EXPECT_FALSE(modicon.Lines().filter(QRegularExpression("^40003\t")).isEmpty());
+    EXPECT_FALSE(modicon.Lines().filter(QRegularExpression("^00004\t")).isEmpty());
     TRequestTable saved;
     saved.LoadFromFile(dir.filePath("out.Req"));
     ASSERT_EQ(saved.RecordCount(), 2);
@@ -90,7 +95,8 @@ TEST(CliRun, BadArgumentsAndFailedOutcomes) {
     EXPECT_EQ(fixtures::RunCli({"run", dir.filePath("closed.Req")}).exitCode, 1);
     for (const QStringList& formats :
          {QStringList{"--table", "--formats", "uint16,bogus"}, QStringList{"--formats", "uint16"},
-          QStringList{"--table", "--formats", ","}, QStringList{"--interval", "-1"}})
+          QStringList{"--table", "--formats", ","}, QStringList{"--interval", "-1"},
+          QStringList{"--addresses", "one"}, QStringList{"--table", "--addresses", "zero"}})
         EXPECT_EQ(
             fixtures::RunCli(QStringList{"run", dir.filePath("closed.Req")} + formats).exitCode, 2)
             << formats.join(u' ').toStdString();

@@ -228,3 +228,23 @@ TEST_F(ResultGridFormTest, TheHeaderMenuTurnsFormatColumnsOnAndOff) {
     EXPECT_FALSE(ascii->isChecked());
     grid.HeaderMenu->close();
 }
+
+TEST_F(ResultGridFormTest, TheHeaderMenuChoosesHowAddressesAreNamed) {
+    Show("ReadNInputRegister", 2, "1|2");
+    const struct {
+        const char* notation;
+        QStringList addresses;
+    } cases[] = {
+        {"modicon", {"30101", "30102"}},
+        {"one", {"101", "102"}},
+        {"protocol", {"%MW100", "%MW101"}},
+    };
+    for (const auto& c : cases) {
+        QAction* action = FormatAction(*grid.HeaderMenu, QString::fromLatin1(c.notation));
+        ASSERT_TRUE(action) << c.notation;
+        action->trigger();
+        EXPECT_EQ(results.Notation(), ParseAddressNotation(QString::fromLatin1(c.notation)));
+        EXPECT_EQ((QStringList{Grid().rows[0].value(0), Grid().rows[1].value(0)}), c.addresses)
+            << c.notation;
+    }
+}

@@ -30,8 +30,7 @@ const FieldCase kFieldCases[] = {
     {"address 90000", RequestField::ADDRESS, "90000", mbfcReadCoilStatus, nullptr},
     {"address 90001", RequestField::ADDRESS, "90001", mbfcReadCoilStatus,
      "Address 90001 out of range (0 to 90000)"},
-    {"length 0", RequestField::LENGTH, "0", mbfcReadCoilStatus,
-     "Length 0 out of range (1 to 250)"},
+    {"length 0", RequestField::LENGTH, "0", mbfcReadCoilStatus, "Length 0 out of range (1 to 250)"},
     {"length 250 coils", RequestField::LENGTH, "250", mbfcReadInputStatus, nullptr},
     {"length 251 coils", RequestField::LENGTH, "251", mbfcWriteNCoil,
      "Length 251 out of range (1 to 250)"},
@@ -46,18 +45,15 @@ const FieldCase kFieldCases[] = {
     {"coil value 2", RequestField::VALUE, "2", mbfcWriteCoil, "Value 2 out of range (0 to 1)"},
     {"coil value 256", RequestField::VALUE, "256", mbfcWriteCoil,
      "Value 256 out of range (0 to 1)"},
-    {"coil value -1", RequestField::VALUE, "-1", mbfcWriteNCoil,
-     "Value -1 out of range (0 to 1)"},
-    {"register value 70000 keeps its low 16 bits", RequestField::VALUE, "70000",
-     mbfcWrite1Register, nullptr},
-    {"register value 1E20", RequestField::VALUE, "1E20", mbfcWriteNRegister,
-     "Value out of range"},
+    {"coil value -1", RequestField::VALUE, "-1", mbfcWriteNCoil, "Value -1 out of range (0 to 1)"},
+    {"register value 70000 keeps its low 16 bits", RequestField::VALUE, "70000", mbfcWrite1Register,
+     nullptr},
+    {"register value 1E20", RequestField::VALUE, "1E20", mbfcWriteNRegister, "Value out of range"},
     {"reads ignore the value", RequestField::VALUE, "1E20", mbfcReadNHoldingRegister, nullptr},
     {"port 65535", RequestField::PORT, "65535", mbfcReadCoilStatus, nullptr},
     {"port 65536", RequestField::PORT, "65536", mbfcReadCoilStatus,
      "Port 65536 out of range (0 to 65535)"},
-    {"port -1", RequestField::PORT, "-1", mbfcReadCoilStatus,
-     "Port -1 out of range (0 to 65535)"},
+    {"port -1", RequestField::PORT, "-1", mbfcReadCoilStatus, "Port -1 out of range (0 to 65535)"},
 };
 
 TEST(RecordFieldErrors, EachFieldAtAndBeyondItsLimits) {
@@ -91,9 +87,9 @@ TEST(RequestFieldError, NamesTheFirstFieldOutOfRange) {
               "Slave 300 out of range (1 to 255)");
     EXPECT_EQ(RequestFieldError({mbfcReadCoilStatus, 1, -1, 0, 0}),
               "Address -1 out of range (0 to 90000)");
-    EXPECT_EQ(RequestFieldError({mbfcWriteNRegister, 1, 0, 1,
-                                 std::numeric_limits<double>::quiet_NaN()}),
-              "Value out of range");
+    EXPECT_EQ(
+        RequestFieldError({mbfcWriteNRegister, 1, 0, 1, std::numeric_limits<double>::quiet_NaN()}),
+        "Value out of range");
     EXPECT_EQ(RequestFieldError({mbfcWriteNRegister, 255, 90000, 125, -32768}), std::nullopt);
 }
 

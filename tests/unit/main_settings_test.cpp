@@ -157,6 +157,19 @@ TEST_F(MainSettingsTest, ResultFormatsAreWrittenOnlyOnceChosen) {
     EXPECT_EQ(LoadResultFormats(file), ReadValueFormatList(u"uint16"));
 }
 
+TEST_F(MainSettingsTest, TheAddressNotationIsWrittenOnceChosen) {
+    IniFile file(Path().toStdString());
+    StoreAddressNotation(file, AddressNotation::Protocol);
+    EXPECT_FALSE(Content().contains("ResultGrid"));
+    StoreAddressNotation(file, AddressNotation::Modicon);
+    EXPECT_TRUE(Content().contains("[ResultGrid]\nAddresses=modicon"));
+    EXPECT_EQ(LoadAddressNotation(file), AddressNotation::Modicon);
+    StoreAddressNotation(file, AddressNotation::Protocol);
+    EXPECT_TRUE(Content().contains("Addresses=protocol"));
+    Write("[ResultGrid]\nAddresses=sideways\n");
+    EXPECT_EQ(LoadAddressNotation(file), AddressNotation::Protocol);
+}
+
 TEST_F(MainSettingsTest, PollIntervalsAreWrittenOnceChanged) {
     IniFile file(Path().toStdString());
     EXPECT_EQ(LoadPollIntervals(file), PollIntervals{});
