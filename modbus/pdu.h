@@ -10,9 +10,9 @@
 #include <vector>
 
 // Requests and answers of the functions beyond the reads and writes of items (IsPduFunction),
-// as the function code and its data: the part both framings carry alike. The transports wrap
-// a request in their header or checksum and hand back the answer's part, so every check of
-// these answers is made here once.
+// as the function code and its data, which both framings carry alike. The transports wrap a
+// request in their header or checksum and hand back the answer's function code and data, so every
+// check of these answers is made here once.
 
 // Function code and data together: 253 bytes at most, what an RTU frame of 256 bytes leaves.
 inline constexpr std::size_t kMaxPduSize = 253;

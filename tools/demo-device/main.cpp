@@ -241,9 +241,6 @@ void Wait(std::vector<pollfd>& fds, Ticker& ticker) {
             fd.revents = 0;
 }
 
-// How long the device waits for another slave's answer before it takes frames as requests again.
-constexpr std::uint32_t kOtherSlaveAnswerUs = 20000;
-
 // Modbus TCP carries the unit in the last byte of its 7-byte header.
 constexpr int kTcpUnitOffset = 6;
 
@@ -641,13 +638,12 @@ std::vector<int> ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const O
 
 // The context that reads and answers the frames on the clients' connections: the listening
 // one for Modbus TCP; for RTU over TCP an RTU context that is never connected, whose backend
-// reads and writes each client's socket as it would a serial port.
+// writes each client's socket as it would a serial port (the device reads RTU frames itself).
 modbus_t* FrameContext(const Options& options, modbus_t* listening) {
     if (!options.rtuOverTcp)
         return listening;
     modbus_t* rtu = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
-    if (rtu && (modbus_set_slave(rtu, kUnit) != 0 ||
-                modbus_set_response_timeout(rtu, 0, kOtherSlaveAnswerUs) != 0)) {
+    if (rtu && modbus_set_slave(rtu, kUnit) != 0) {
         modbus_free(rtu);
         return nullptr;
     }
@@ -700,8 +696,7 @@ bool ReadFailedForGood(int receiveErrno) {
 
 int ServeRtu(const Options& options, modbus_mapping_t* map) {
     modbus_t* ctx = modbus_new_rtu(options.rtuDevice.c_str(), options.baud, 'N', 8, 1);
-    if (!ctx || modbus_set_slave(ctx, kUnit) != 0 ||
-        modbus_set_response_timeout(ctx, 0, kOtherSlaveAnswerUs) != 0 || modbus_connect(ctx) != 0) {
+    if (!ctx || modbus_set_slave(ctx, kUnit) != 0 || modbus_connect(ctx) != 0) {
         std::fprintf(stderr, "demo-device: cannot open %s: %s\n", options.rtuDevice.c_str(),
                      modbus_strerror(errno));
         if (ctx)
