@@ -69,5 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     master.ReadCoilInputStatus(1, 0, static_cast<std::uint16_t>(claimed % 2041), InputStatus);
     if (master.AnswerSz() > kTarnelBufSize)
         std::abort();
+    // The functions of modbus/pdu.h, device identification following every "more follows".
+    for (const std::uint8_t function : {7, 8, 17, 22, 23, 43}) {
+        Exchange exchange{1, function, 0, static_cast<std::uint16_t>(1 + claimed % 125), {1, 2}};
+        exchange.deviceIdCode = static_cast<std::uint8_t>(1 + claimed % 4);
+        const Reply reply = master.Transact(exchange);
+        if (reply.received.size() > kRtuMaxFrameSize ||
+            (reply.status != ReplyStatus::Ok && !reply.objects.empty()))
+            std::abort();
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 // request's identifier, within that frame's length.
 
 #include "execution/frame_text.h"
+#include "modbus/pdu.h"
 #include "modbus_tcp/modbus_frame.h"
 #include "modbus_tcp/modbus_tcp_client.h"
 
@@ -84,6 +85,24 @@ void CheckRegisterRead(std::span<const std::uint8_t> answer, std::uint8_t functi
         std::abort(); // a value reported as read that no frame for this request carried
 }
 
+// The functions of modbus/pdu.h: device identification with its follow-ups, whose every
+// request the link answers with the same bytes, and the others.
+void CheckPduAnswer(std::span<const std::uint8_t> answer, std::uint8_t choice,
+                    std::uint16_t blocks) {
+    constexpr std::array<std::uint8_t, 6> kPduFunctions = {7, 8, 17, 22, 23, 43};
+    Exchange exchange{1,
+                      kPduFunctions[choice % kPduFunctions.size()],
+                      0,
+                      static_cast<std::uint16_t>(blocks % 126),
+                      {1, 2}};
+    exchange.deviceIdCode = static_cast<std::uint8_t>(1 + blocks % 4);
+    TModbusTcpClient client(std::make_unique<PiecesLink>(answer, choice >> 3));
+    client.SetTimeOut(1000);
+    const Reply reply = client.Transact(exchange);
+    if (reply.status != ReplyStatus::Ok && !reply.objects.empty())
+        std::abort(); // objects kept from an exchange that failed
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -104,5 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FrameText(reply.received, true);
     if (function == 3 || function == 4)
         CheckRegisterRead(answer, function, blocks);
+    CheckPduAnswer(answer, data[0], blocks);
     return 0;
 }

@@ -12,7 +12,13 @@ bool IsBitFunction(std::uint8_t function) {
 bool IsKnownFunction(std::uint8_t function) {
     return IsReadFunction(function) || function == kFuncWriteCoil ||
            function == kFuncWriteRegister || function == kFuncWriteCoils ||
-           function == kFuncWriteRegisters;
+           function == kFuncWriteRegisters || IsPduFunction(function);
+}
+
+bool IsPduFunction(std::uint8_t function) {
+    return function == kFuncReadExceptionStatus || function == kFuncDiagnostics ||
+           function == kFuncReportServerId || function == kFuncMaskWriteRegister ||
+           function == kFuncReadWriteRegisters || function == kFuncDeviceIdentification;
 }
 
 Reply RefusedReply(ReplyStatus status, std::string detail) {

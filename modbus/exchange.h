@@ -18,10 +18,42 @@ inline constexpr std::uint8_t kFuncWriteCoil = 5;
 inline constexpr std::uint8_t kFuncWriteRegister = 6;
 inline constexpr std::uint8_t kFuncWriteCoils = 15;
 inline constexpr std::uint8_t kFuncWriteRegisters = 16;
+inline constexpr std::uint8_t kFuncReadExceptionStatus = 7;
+inline constexpr std::uint8_t kFuncDiagnostics = 8;
+inline constexpr std::uint8_t kFuncReportServerId = 17;
+inline constexpr std::uint8_t kFuncMaskWriteRegister = 22;
+inline constexpr std::uint8_t kFuncReadWriteRegisters = 23;
+// Encapsulated interface transport; this program sends it for device identification only.
+inline constexpr std::uint8_t kFuncDeviceIdentification = 43;
 
+// Sub-functions of diagnostics (8) that a transport sends: the echo, and the counters from
+// "clear counters and diagnostic register" to "return bus character overrun count".
+inline constexpr std::uint16_t kDiagReturnQueryData = 0x00;
+inline constexpr std::uint16_t kDiagClearCounters = 0x0A;
+inline constexpr std::uint16_t kDiagBusMessageCount = 0x0B;
+inline constexpr std::uint16_t kDiagBusCommunicationErrorCount = 0x0C;
+inline constexpr std::uint16_t kDiagBusExceptionErrorCount = 0x0D;
+inline constexpr std::uint16_t kDiagServerMessageCount = 0x0E;
+inline constexpr std::uint16_t kDiagServerNoResponseCount = 0x0F;
+inline constexpr std::uint16_t kDiagServerNakCount = 0x10;
+inline constexpr std::uint16_t kDiagServerBusyCount = 0x11;
+inline constexpr std::uint16_t kDiagBusCharacterOverrunCount = 0x12;
+
+// Read device id codes of device identification (43).
+inline constexpr std::uint8_t kDeviceIdBasic = 1;
+inline constexpr std::uint8_t kDeviceIdRegular = 2;
+inline constexpr std::uint8_t kDeviceIdExtended = 3;
+inline constexpr std::uint8_t kDeviceIdIndividual = 4;
+
+// The reads of items from `address` on, `count` of them, that every job polls (1 to 4). The
+// read/write of registers (23) reads too, but is not one of them: its values go with a write.
 bool IsReadFunction(std::uint8_t function);
 bool IsBitFunction(std::uint8_t function);
+// Every function a transport sends.
 bool IsKnownFunction(std::uint8_t function);
+// The functions beyond the reads and writes of items (7, 8, 17, 22, 23, 43): built and
+// judged by modbus/pdu.h for both transports.
+bool IsPduFunction(std::uint8_t function);
 
 struct Exchange {
     std::uint8_t slave = 1;
@@ -31,7 +63,31 @@ struct Exchange {
     // Items read or written; 1 for the single writes.
     std::uint16_t count = 1;
     // What a write sends, one entry per item: registers as words, coils as 0 (off) or not 0.
+    // Read/write of registers (23): the registers written, 1 to 121. Diagnostics (8): the data
+    // words after the sub-function (none sends one word of 0).
     std::vector<std::uint16_t> values;
+
+    // Read/write of registers (23): `address` and `count` are the read, this the first
+    // register written.
+    std::uint16_t writeAddress = 0;
+    // Mask write register (22) at `address`: the register becomes
+    // (current AND andMask) OR (orMask AND NOT andMask). The defaults change nothing.
+    std::uint16_t andMask = 0xFFFF;
+    std::uint16_t orMask = 0x0000;
+    // Diagnostics (8): one of the kDiag sub-functions.
+    std::uint16_t subFunction = kDiagReturnQueryData;
+    // Device identification (43): one of the kDeviceId codes, and the object the read starts
+    // at (a stream) or reads alone (individual access).
+    std::uint8_t deviceIdCode = kDeviceIdBasic;
+    std::uint8_t objectId = 0;
+};
+
+// One object of a device identification: its id and its value as the device sent it.
+struct DeviceObject {
+    std::uint8_t id = 0;
+    std::vector<std::uint8_t> value;
+
+    bool operator==(const DeviceObject&) const = default;
 };
 
 enum class ReplyStatus {
@@ -50,8 +106,19 @@ struct Reply {
     std::string detail;
     std::uint8_t exceptionCode = 0;
     // The items a read's answer carried, as many as asked (coils as 0 or 1); empty otherwise.
+    // Read/write of registers (23): the registers read. Diagnostics (8): the answer's data
+    // words (the echo, or the counter asked for).
     std::vector<std::uint16_t> values;
-    // The frame sent, and what came back as the transport judged it; empty when none.
+    // Report server id (17): the bytes its byte count covers (server id, run indicator and
+    // whatever the device adds). Read exception status (7): the one status byte.
+    std::vector<std::uint8_t> data;
+    // Device identification (43): the objects of every answer in the order they came, and
+    // the conformity level of the device (of its last answer).
+    std::vector<DeviceObject> objects;
+    std::uint8_t conformityLevel = 0;
+    // The frame sent, and what came back as the transport judged it; empty when none. Of an
+    // exchange of several requests (a device identification whose answers say "more
+    // follows"), the last request and its answer.
     std::vector<std::uint8_t> sent;
     std::vector<std::uint8_t> received;
     // From the send to the end of the answer (or of the wait for it).

@@ -1,5 +1,7 @@
 #include "modbus_rtu/rtu_frame.h"
 
+#include "modbus/pdu.h"
+
 #include <algorithm>
 
 namespace {
@@ -130,6 +132,30 @@ std::uint16_t BuildWriteNCoilRequest(TTarnelBuf& buf, std::uint8_t slave, std::u
             buf[7 + k / 8] |= static_cast<std::uint8_t>(1u << (k % 8));
     }
     return AppendCRC(buf, static_cast<std::uint16_t>(7 + dataBytes));
+}
+
+std::uint16_t BuildPduRequest(TTarnelBuf& buf, std::uint8_t slave,
+                              std::span<const std::uint8_t> pdu) {
+    const std::size_t size = std::min(pdu.size(), kMaxPduSize);
+    buf[0] = slave;
+    std::copy_n(pdu.begin(), size, buf.begin() + 1);
+    return AppendCRC(buf, static_cast<std::uint16_t>(size + 1));
+}
+
+// The slave's address before the answer, the CRC after it.
+constexpr std::size_t kRtuFraming = 3;
+
+std::uint16_t PduAnswerReadSize(std::span<const std::uint8_t> pdu) {
+    const std::optional<std::size_t> size = ExpectedAnswerPduSize(pdu);
+    return static_cast<std::uint16_t>(
+        size ? std::min<std::size_t>(*size + kRtuFraming, kRtuMaxFrameSize) : kRtuMaxFrameSize);
+}
+
+bool IsWholePduAnswer(std::span<const std::uint8_t> pdu, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty())
+        return false;
+    const std::optional<std::size_t> size = AnswerPduSize(pdu, bytes.subspan(1));
+    return size && bytes.size() >= *size + kRtuFraming;
 }
 
 std::uint16_t RegisterAnswerSize(std::uint16_t count) {

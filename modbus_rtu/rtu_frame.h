@@ -87,6 +87,18 @@ std::uint16_t BuildWriteNCoilRequest(TTarnelBuf& buf, std::uint8_t slave, std::u
 // read for a longer answer need not wait for the line to fall silent.
 bool IsWholeExceptionAnswer(std::span<const std::uint8_t> bytes);
 
+// Frames of the functions of modbus/pdu.h: the slave, the request `pdu`, the CRC. Returns the
+// frame's length.
+inline constexpr std::uint16_t kRtuMaxFrameSize = 256;
+static_assert(kRtuMaxFrameSize <= kTarnelBufSize);
+std::uint16_t BuildPduRequest(TTarnelBuf& buf, std::uint8_t slave,
+                              std::span<const std::uint8_t> pdu);
+// Bytes to read for the answer to the request `pdu`: the frame's size when the request tells
+// it, the largest frame otherwise.
+std::uint16_t PduAnswerReadSize(std::span<const std::uint8_t> pdu);
+// Whether `bytes` hold a whole answer frame to the request `pdu`, as its bytes tell it.
+bool IsWholePduAnswer(std::span<const std::uint8_t> pdu, std::span<const std::uint8_t> bytes);
+
 std::uint16_t RegisterAnswerSize(std::uint16_t count);
 std::uint16_t BitAnswerSize(std::uint16_t count);
 

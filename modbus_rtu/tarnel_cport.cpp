@@ -1,7 +1,11 @@
 #include "modbus_rtu/tarnel_cport.h"
 
+#include "modbus/pdu.h"
+
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <string>
 #include <vector>
 
 TModBus::TModBus(std::unique_ptr<SerialLink> link) : link_(std::move(link)) {
@@ -50,6 +54,9 @@ void TModBus::SetTimeouts(const TTimeouts& timeouts) {
 }
 
 Reply TModBus::Transact(const Exchange& exchange) {
+    std::optional<std::vector<std::uint8_t>> pdu;
+    if (IsPduFunction(exchange.function) && !(pdu = BuildRequestPdu(exchange)))
+        return RefusedReply(ReplyStatus::Refused);
     try {
         if (!Connected())
             Open();
@@ -60,9 +67,13 @@ Reply TModBus::Transact(const Exchange& exchange) {
     const auto started = std::chrono::steady_clock::now();
     Reply reply;
     try {
-        if (!CallOperation(exchange))
-            return RefusedReply(ReplyStatus::Refused);
-        reply = ReplyOfLastOperation(exchange);
+        if (pdu) {
+            TransactPdu(exchange.slave, std::move(*pdu), reply);
+        } else {
+            if (!CallOperation(exchange))
+                return RefusedReply(ReplyStatus::Refused);
+            reply = ReplyOfLastOperation(exchange);
+        }
     } catch (const SerialLinkError& error) {
         CloseAfterFailure();
         reply = RefusedReply(ReplyStatus::LinkFailed, error.what());
@@ -78,6 +89,64 @@ void TModBus::CloseAfterFailure() {
     } catch (const SerialLinkError&) {
         // Closed or gone either way; the next exchange opens it anew.
     }
+}
+
+void TModBus::TransactPdu(std::uint8_t slave, std::vector<std::uint8_t> pdu, Reply& reply) {
+    RunPduExchange(
+        std::move(pdu),
+        [this, slave](std::span<const std::uint8_t> request, Reply& step) {
+            return PduRoundTrip(slave, request, step);
+        },
+        reply);
+    switch (reply.status) {
+    case ReplyStatus::Ok:
+        FErrorCode = Tarnel_OK;
+        break;
+    case ReplyStatus::Exception:
+        FErrorCode = Tarnel_ERR_EXCEPTION;
+        break;
+    case ReplyStatus::NoAnswer:
+        FErrorCode = Tarnel_ERR_NOANSWER;
+        break;
+    default:
+        FErrorCode = Tarnel_ERR_ANSWER;
+        break;
+    }
+}
+
+std::optional<std::vector<std::uint8_t>>
+TModBus::PduRoundTrip(std::uint8_t slave, std::span<const std::uint8_t> pdu, Reply& reply) {
+    FSlaveNum = slave;
+    FFuncCode = pdu[0];
+    FErrorCode = Tarnel_ERR_SEND;
+    FRequestSz = BuildPduRequest(FRequestBuf, slave, pdu);
+    link_->ClearBuffers();
+    link_->Write(FRequestBuf.data(), FRequestSz);
+    const std::size_t received = link_->ReadFrame(
+        FAnswerBuf.data(), PduAnswerReadSize(pdu),
+        [pdu](std::span<const std::uint8_t> bytes) { return IsWholePduAnswer(pdu, bytes); });
+    FAnswerSz = static_cast<std::uint16_t>(std::min<std::size_t>(received, kRtuMaxFrameSize));
+    reply.sent.assign(FRequestBuf.begin(), FRequestBuf.begin() + FRequestSz);
+    reply.received.assign(FAnswerBuf.begin(), FAnswerBuf.begin() + FAnswerSz);
+    switch (AnalyseAnswer(FAnswerBuf, FAnswerSz)) {
+    case Tarnel_ERR_NOANSWER:
+        reply.status = ReplyStatus::NoAnswer;
+        return std::nullopt;
+    case Tarnel_ERR_ANSWER:
+        reply.status = ReplyStatus::WrongAnswer;
+        reply.detail = "Wrong CRC";
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (!AnswersRequest(FRequestBuf, FAnswerBuf)) {
+        reply.status = ReplyStatus::WrongAnswer;
+        reply.detail = "Answer from slave " + std::to_string(FAnswerBuf[0]) + " to function " +
+                       std::to_string(FAnswerBuf[1] & 0x7F) + ", asked slave " +
+                       std::to_string(slave) + " function " + std::to_string(pdu[0]);
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(FAnswerBuf.begin() + 1, FAnswerBuf.begin() + FAnswerSz - 2);
 }
 
 bool TModBus::CallOperation(const Exchange& exchange) {

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // The Modbus RTU master: one request frame out, one timed read of the answer, the answer
 // checked and decoded. Every job calls Transact, which returns all it learnt as a Reply and
@@ -75,6 +77,10 @@ private:
     // The Reply of the operation that just ended.
     Reply ReplyOfLastOperation(const Exchange& exchange) const;
     void CloseAfterFailure();
+    // The functions of modbus/pdu.h: each request of the exchange in a frame of its own.
+    void TransactPdu(std::uint8_t slave, std::vector<std::uint8_t> pdu, Reply& reply);
+    std::optional<std::vector<std::uint8_t>>
+    PduRoundTrip(std::uint8_t slave, std::span<const std::uint8_t> pdu, Reply& reply);
     // Sends the request of `requestSz` bytes and judges the answer; nothing on a closed port.
     void SendAndJudge(std::uint16_t requestSz, std::uint16_t answerSz);
 

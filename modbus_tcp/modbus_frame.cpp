@@ -1,5 +1,7 @@
 #include "modbus_tcp/modbus_frame.h"
 
+#include "modbus/pdu.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -145,6 +147,24 @@ TModBusRequestBuffer BuildRequest(std::uint16_t transactionId, std::uint8_t unit
         break;
     }
     return request;
+}
+
+TModBusRequestBuffer BuildPduRequest(std::uint16_t transactionId, std::uint8_t unitId,
+                                     std::span<const std::uint8_t> pdu) {
+    TModBusRequestBuffer request{};
+    request.Header.TransactionID = {LowByte(transactionId), HighByte(transactionId)};
+    request.Header.UnitID = unitId;
+    const std::size_t size = std::min(pdu.size(), kMaxPduSize);
+    if (size > 0) {
+        request.FunctionCode = pdu[0];
+        std::copy_n(pdu.begin() + 1, size - 1, request.MBPData.begin());
+    }
+    SetRecLength(request.Header, size + 1);
+    return request;
+}
+
+std::span<const std::uint8_t> PduBytes(const TModBusFrameBuffer& frame) {
+    return FrameBytes(frame).subspan(std::min(FrameBytes(frame).size(), kModBusHeaderSize));
 }
 
 std::size_t AnswerBytesNeeded(std::span<const std::uint8_t> received) {

@@ -42,6 +42,14 @@ TModBusRequestBuffer BuildRequest(std::uint16_t transactionId, std::uint8_t unit
                                   std::uint8_t functionCode, std::uint16_t regNo,
                                   std::uint16_t blocks, std::span<const std::uint16_t> items);
 
+// The request carrying `pdu` (function code and data, at most kMaxPduSize bytes; more are cut).
+TModBusRequestBuffer BuildPduRequest(std::uint16_t transactionId, std::uint8_t unitId,
+                                     std::span<const std::uint8_t> pdu);
+
+// The function code and data of a frame: what its length field counts after the unit
+// identifier, within the record; empty when the field counts no function code.
+std::span<const std::uint8_t> PduBytes(const TModBusFrameBuffer& frame);
+
 // How many bytes an answer needs before it can be judged, given the bytes received so far:
 // the header first, then what its length field announces (at most a record). A header that
 // announces no function code is judged as it stands.

@@ -1,5 +1,6 @@
 #include "modbus_tcp/modbus_tcp_client.h"
 
+#include "modbus/pdu.h"
 #include "modbus_tcp/modbus_frame.h"
 
 #include <algorithm>
@@ -252,6 +253,9 @@ bool TModbusTcpClient::TransactRequest(std::uint8_t functionCode, std::uint16_t 
 Reply TModbusTcpClient::Transact(const Exchange& exchange) {
     if (!IsKnownFunction(exchange.function))
         return RefusedReply(ReplyStatus::Refused);
+    std::optional<std::vector<std::uint8_t>> pdu;
+    if (IsPduFunction(exchange.function) && !(pdu = BuildRequestPdu(exchange)))
+        return RefusedReply(ReplyStatus::Refused);
     const bool opens = FAutoConnect && !Connected();
     if (opens) {
         try {
@@ -262,18 +266,13 @@ Reply TModbusTcpClient::Transact(const Exchange& exchange) {
         }
     }
     DisconnectGuard guard(*this, opens);
-    std::vector<std::uint16_t> items(exchange.count, 0);
-    if (!IsReadFunction(exchange.function))
-        std::copy_n(exchange.values.begin(), std::min(items.size(), exchange.values.size()),
-                    items.begin());
     Reply reply;
     const Clock::time_point started = Clock::now();
     try {
-        // The operations count from 1 and subtract the 1 again on the wire.
-        const auto regNo = static_cast<std::uint16_t>(exchange.address + 1u);
-        RoundTrip(BuildRequest(NextTransactionID(), exchange.slave, exchange.function, regNo,
-                               exchange.count, items),
-                  items, reply);
+        if (pdu)
+            TransactPdu(exchange.slave, std::move(*pdu), reply);
+        else
+            TransactItems(exchange, reply);
     } catch (const TcpLinkError& error) {
         Disconnect();
         reply.status = ReplyStatus::LinkFailed;
@@ -281,6 +280,36 @@ Reply TModbusTcpClient::Transact(const Exchange& exchange) {
     }
     reply.time = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
     return reply;
+}
+
+void TModbusTcpClient::TransactItems(const Exchange& exchange, Reply& reply) {
+    std::vector<std::uint16_t> items(exchange.count, 0);
+    if (!IsReadFunction(exchange.function))
+        std::copy_n(exchange.values.begin(), std::min(items.size(), exchange.values.size()),
+                    items.begin());
+    // The operations count from 1 and subtract the 1 again on the wire.
+    const auto regNo = static_cast<std::uint16_t>(exchange.address + 1u);
+    RoundTrip(BuildRequest(NextTransactionID(), exchange.slave, exchange.function, regNo,
+                           exchange.count, items),
+              items, reply);
+}
+
+void TModbusTcpClient::TransactPdu(std::uint8_t unit, std::vector<std::uint8_t> pdu, Reply& reply) {
+    RunPduExchange(
+        std::move(pdu),
+        [this, unit](std::span<const std::uint8_t> request,
+                     Reply& step) -> std::optional<std::vector<std::uint8_t>> {
+            RoundTrip(BuildPduRequest(NextTransactionID(), unit, request), {}, step);
+            if (step.status != ReplyStatus::Ok)
+                return std::nullopt;
+            const std::span<const std::uint8_t> answer = PduBytes(FReceiveBuffer);
+            return std::vector<std::uint8_t>(answer.begin(), answer.end());
+        },
+        reply);
+    if (reply.status == ReplyStatus::Exception)
+        FModBusErrCode = kModbusExceptionAnswer;
+    else if (reply.status == ReplyStatus::WrongAnswer)
+        FModBusErrCode = kModbusAnswerMismatch;
 }
 
 void TModbusTcpClient::RoundTrip(const TModBusRequestBuffer& request,
@@ -323,6 +352,8 @@ ReplyStatus TModbusTcpClient::JudgeAnswer(const TModBusRequestBuffer& request,
         ReportAnswer(function, FModBusErrCode);
         return ReplyStatus::WrongAnswer;
     }
+    if (IsPduFunction(function))
+        return JudgeFraming(whole, reply);
     FModBusErrCode = whole ? CheckAnswer(request, FReceiveBuffer, items) : kModbusAnswerMismatch;
     ReportAnswer(function, FModBusErrCode);
     switch (FModBusErrCode) {
@@ -340,6 +371,19 @@ ReplyStatus TModbusTcpClient::JudgeAnswer(const TModBusRequestBuffer& request,
     default:
         return ReplyStatus::WrongAnswer;
     }
+}
+
+// Only the frame around a function judged by RunPduExchange: whole, with a length field that
+// counts a function code and fits a Modbus answer.
+ReplyStatus TModbusTcpClient::JudgeFraming(bool whole, Reply& reply) {
+    const std::uint16_t length = RecLength(FReceiveBuffer.Header);
+    if (whole && length >= 2 && length <= kTcpMaxRecLength) {
+        FModBusErrCode = kModbusAnswerOk;
+        return ReplyStatus::Ok;
+    }
+    FModBusErrCode = kModbusAnswerMismatch;
+    reply.detail = whole ? "Length field " + std::to_string(length) : "Answer cut short";
+    return ReplyStatus::WrongAnswer;
 }
 
 // Waits until the whole answer that the header announces has arrived, skipping whole frames

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // The Modbus TCP master: one request at a time over a TcpLink, blocking until the answer has
 // arrived or the answer time-out has passed. Every job calls Transact, which returns all it
@@ -99,6 +100,10 @@ private:
                        std::span<std::uint16_t> values);
     bool TransactRequest(std::uint8_t functionCode, std::uint16_t RegNo, std::uint16_t Blocks,
                          std::span<std::uint16_t> items);
+    void TransactItems(const Exchange& exchange, Reply& reply);
+    // The functions of modbus/pdu.h: each request of the exchange in a frame of its own.
+    void TransactPdu(std::uint8_t unit, std::vector<std::uint8_t> pdu, Reply& reply);
+    ReplyStatus JudgeFraming(bool whole, Reply& reply);
     // Sends `request` and judges its answer into `reply`, decoding a read into `items`. A
     // failing link throws, with what was sent already in `reply`.
     void RoundTrip(const TModBusRequestBuffer& request, std::span<std::uint16_t> items,

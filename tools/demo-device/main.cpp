@@ -11,20 +11,39 @@
 //
 // Unit 1 holds 10 000 coils, discrete inputs, holding and input registers. Holding and input
 // registers 0 to 2 change every second: register 0 counts, registers 1 and 2 hold a slow sine
-// as a 32-bit float, low word first. Once it serves, the device prints one line on stdout,
-// "demo-device ready tcp 127.0.0.1:1502", "demo-device ready rtu /dev/pts/3" or
-// "demo-device ready rtu-tcp 127.0.0.1:1503". It stops on SIGTERM or SIGINT in any state, and
-// as RTU slave it ends with a message when its line vanishes (the other end of a pty closed,
-// an adapter unplugged).
+// as a 32-bit float, low word first. libmodbus answers the reads and writes, read/write of
+// registers (23), mask write (22) and report server id (17). The device answers itself, on
+// every transport:
+//   - read exception status (7): always 0x6D;
+//   - diagnostics (8): sub-function 0 echoes the request, 0x0A clears the counters, 0x0B to
+//     0x12 return them. It counts the frames it saw (0x0B), the frames with a wrong CRC
+//     (0x0C), the exceptions it gave itself (0x0D), the frames for it (0x0E) and broadcasts
+//     (0x0F, never answered); the rest stay 0. Other sub-functions get exception 1;
+//   - device identification (43/14), conformity level 0x83: VendorName "Corvanel",
+//     ProductCode "CORVANEL-DEMO", MajorMinorRevision "1.0", VendorUrl, ProductName and
+//     ModelName, and the extended objects 0x80 and 0x81. An answer carries at most 64 bytes of
+//     objects, so a regular or extended stream takes several answers ("more follows"). A
+//     stream starting at an id it does not hold starts again at 0; an individual read of such
+//     an id gets exception 2, a read device id code outside 1 to 4 exception 3.
+// Over RTU the device reads frames itself: a frame ends once the length its function gives
+// is in, or, when the request does not tell its length (diagnostics), when the line falls
+// silent for 20 ms. Frames with a wrong CRC and frames for other slaves are ignored. Once it
+// serves, the device prints one line on stdout, "demo-device ready tcp 127.0.0.1:1502",
+// "demo-device ready rtu /dev/pts/3" or "demo-device ready rtu-tcp 127.0.0.1:1503". It stops on
+// SIGTERM or SIGINT in any state, and as RTU slave it ends with a message when its line vanishes
+// (the other end of a pty closed, an adapter unplugged).
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <modbus.h>
 #include <netinet/in.h>
 #include <numbers>
@@ -222,11 +241,300 @@ void Wait(std::vector<pollfd>& fds, Ticker& ticker) {
             fd.revents = 0;
 }
 
-// How long the device waits for another slave's answer before it takes frames as requests again.
-constexpr std::uint32_t kOtherSlaveAnswerUs = 20000;
-
 // Modbus TCP carries the unit in the last byte of its 7-byte header.
 constexpr int kTcpUnitOffset = 6;
+
+// Counters of diagnostics, in the order of their sub-functions from 0x0B.
+struct DiagnosticCounters {
+    std::uint16_t busMessages = 0;
+    std::uint16_t busErrors = 0;
+    std::uint16_t exceptions = 0;
+    std::uint16_t serverMessages = 0;
+    std::uint16_t noResponse = 0;
+    std::uint16_t nak = 0;
+    std::uint16_t busy = 0;
+    std::uint16_t overruns = 0;
+};
+DiagnosticCounters counters;
+
+constexpr std::uint8_t kFuncExceptionStatus = 0x07;
+constexpr std::uint8_t kFuncDiagnostics = 0x08;
+constexpr std::uint8_t kFuncDeviceId = 0x2B;
+constexpr std::uint8_t kMeiDeviceId = 0x0E;
+constexpr std::uint8_t kExceptionStatus = 0x6D;
+constexpr std::uint8_t kConformityLevel = 0x83;
+// Object bytes (id, length, value) in one identification answer: small enough that a regular
+// or extended stream needs more than one answer.
+constexpr std::size_t kObjectBytesPerAnswer = 64;
+
+struct IdObject {
+    std::uint8_t id;
+    const char* value;
+};
+constexpr IdObject kIdObjects[] = {
+    {0x00, "Corvanel"},
+    {0x01, "CORVANEL-DEMO"},
+    {0x02, "1.0"},
+    {0x03, "https://corvanel.example/demo-device"},
+    {0x04, "Corvanel demo device"},
+    {0x05, "Demo 1"},
+    {0x80, "Serial DEMO-0001"},
+    {0x81, "Built on libmodbus for the tests of Corvanel"},
+};
+
+bool IsOwnFunction(std::uint8_t function) {
+    return function == kFuncExceptionStatus || function == kFuncDiagnostics ||
+           function == kFuncDeviceId;
+}
+
+using Pdu = std::vector<std::uint8_t>;
+
+Pdu ExceptionAnswer(std::uint8_t function, std::uint8_t code) {
+    ++counters.exceptions;
+    return {static_cast<std::uint8_t>(function | 0x80), code};
+}
+
+std::uint16_t WordAt(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+Pdu DiagnosticsAnswer(const std::uint8_t* pdu, std::size_t size) {
+    if (size < 5)
+        return ExceptionAnswer(kFuncDiagnostics, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+    const std::uint16_t sub = WordAt(pdu + 1);
+    const Pdu echo(pdu, pdu + size);
+    if (sub == 0x00)
+        return echo;
+    if (sub < 0x0A || sub > 0x12)
+        return ExceptionAnswer(kFuncDiagnostics, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
+    if (size != 5 || WordAt(pdu + 3) != 0)
+        return ExceptionAnswer(kFuncDiagnostics, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+    if (sub == 0x0A) {
+        counters = {};
+        return echo;
+    }
+    const std::uint16_t values[] = {
+        counters.busMessages, counters.busErrors, counters.exceptions, counters.serverMessages,
+        counters.noResponse,  counters.nak,       counters.busy,       counters.overruns};
+    const std::uint16_t value = values[sub - 0x0B];
+    return {kFuncDiagnostics, pdu[1], pdu[2], static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value & 0xFF)};
+}
+
+// The highest object id of a stream of read device id code 1, 2 or 3.
+std::uint8_t LastIdOfCategory(std::uint8_t code) {
+    return code == 1 ? 0x02 : code == 2 ? 0x7F : 0xFF;
+}
+
+std::size_t IndexOfObject(std::uint8_t id) {
+    std::size_t index = 0;
+    while (index < std::size(kIdObjects) && kIdObjects[index].id != id)
+        ++index;
+    return index;
+}
+
+void PutObject(Pdu& answer, const IdObject& object) {
+    const std::size_t length = std::strlen(object.value);
+    answer.push_back(object.id);
+    answer.push_back(static_cast<std::uint8_t>(length));
+    answer.insert(answer.end(), object.value, object.value + length);
+}
+
+// The objects of a stream from `first` on, as many as one answer carries.
+Pdu StreamAnswer(std::uint8_t code, std::size_t first) {
+    Pdu answer{kFuncDeviceId, kMeiDeviceId, code, kConformityLevel, 0x00, 0x00, 0};
+    const std::uint8_t last = LastIdOfCategory(code);
+    std::size_t index = first;
+    std::size_t bytes = 0;
+    for (; index < std::size(kIdObjects) && kIdObjects[index].id <= last; ++index) {
+        const std::size_t size = 2 + std::strlen(kIdObjects[index].value);
+        if (answer[6] > 0 && bytes + size > kObjectBytesPerAnswer)
+            break;
+        PutObject(answer, kIdObjects[index]);
+        bytes += size;
+        ++answer[6];
+    }
+    if (index < std::size(kIdObjects) && kIdObjects[index].id <= last) {
+        answer[4] = 0xFF;
+        answer[5] = kIdObjects[index].id;
+    }
+    return answer;
+}
+
+Pdu DeviceIdAnswer(const std::uint8_t* pdu, std::size_t size) {
+    if (size != 4 || pdu[1] != kMeiDeviceId)
+        return ExceptionAnswer(kFuncDeviceId, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+    const std::uint8_t code = pdu[2];
+    const std::size_t index = IndexOfObject(pdu[3]);
+    if (code < 1 || code > 4)
+        return ExceptionAnswer(kFuncDeviceId, MODBUS_EXCEPTION_ILLEGAL_DATA_VALUE);
+    if (code == 4 && index == std::size(kIdObjects))
+        return ExceptionAnswer(kFuncDeviceId, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+    if (code == 4) {
+        Pdu answer{kFuncDeviceId, kMeiDeviceId, code, kConformityLevel, 0x00, 0x00, 1};
+        PutObject(answer, kIdObjects[index]);
+        return answer;
+    }
+    const bool inStream = index < std::size(kIdObjects) && pdu[3] <= LastIdOfCategory(code);
+    return StreamAnswer(code, inStream ? index : 0);
+}
+
+// The answer of a function the device answers itself, function code first.
+Pdu OwnAnswer(const std::uint8_t* pdu, std::size_t size) {
+    switch (pdu[0]) {
+    case kFuncExceptionStatus:
+        return {kFuncExceptionStatus, kExceptionStatus};
+    case kFuncDiagnostics:
+        return DiagnosticsAnswer(pdu, size);
+    default:
+        return DeviceIdAnswer(pdu, size);
+    }
+}
+
+bool WriteAll(int fd, const Pdu& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0)
+            return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Modbus CRC-16, low byte first on the line.
+void AppendCrc(Pdu& frame) {
+    std::uint16_t crc = 0xFFFF;
+    for (const std::uint8_t byte : frame) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<std::uint16_t>(crc >> 1);
+    }
+    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+}
+
+bool CrcMatches(const std::uint8_t* frame, std::size_t length) {
+    if (length < 4)
+        return false;
+    Pdu copy(frame, frame + length - 2);
+    AppendCrc(copy);
+    return copy[length - 2] == frame[length - 2] && copy[length - 1] == frame[length - 1];
+}
+
+// libmodbus reads no data after the function code of 8 and 43 (it goes by the function, not
+// by the header's length field); the rest of the frame is read here, bounded by the query.
+int ReadRestOfTcpFrame(int socket, std::uint8_t* query, int length) {
+    constexpr int kRestOfFrameMs = 100;
+    const int whole = std::min(6 + ((query[4] << 8) | query[5]), MODBUS_MAX_ADU_LENGTH);
+    while (length < whole) {
+        pollfd line{socket, POLLIN, 0};
+        if (poll(&line, 1, kRestOfFrameMs) <= 0)
+            break;
+        const ssize_t n = read(socket, query + length, static_cast<std::size_t>(whole - length));
+        if (n <= 0)
+            break;
+        length += static_cast<int>(n);
+    }
+    return length;
+}
+
+// Modbus TCP: the answer goes with the request's transaction, protocol and unit.
+void AnswerOwnTcp(int socket, std::uint8_t* query, int received) {
+    const int length = ReadRestOfTcpFrame(socket, query, received);
+    const Pdu pdu = OwnAnswer(query + 7, static_cast<std::size_t>(length - 7));
+    Pdu frame(query, query + 7);
+    frame[4] = static_cast<std::uint8_t>((pdu.size() + 1) >> 8);
+    frame[5] = static_cast<std::uint8_t>((pdu.size() + 1) & 0xFF);
+    frame.insert(frame.end(), pdu.begin(), pdu.end());
+    WriteAll(socket, frame);
+}
+
+// How long a request frame is, as far as its first `got` bytes tell; nullopt for diagnostics
+// and unknown functions, whose end is the line falling silent.
+std::optional<std::size_t> RtuRequestLength(const std::uint8_t* frame, std::size_t got) {
+    if (got < 2)
+        return std::nullopt;
+    switch (frame[1]) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        return 8;
+    case 7:
+    case 17:
+        return 4;
+    case 15:
+    case 16:
+        return got < 7 ? std::nullopt : std::optional<std::size_t>(9u + frame[6]);
+    case 22:
+        return 10;
+    case 23:
+        return got < 11 ? std::nullopt : std::optional<std::size_t>(13u + frame[10]);
+    case 43:
+        return 7;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Reads one RTU frame from `fd`, which has bytes waiting. Returns its length; -1 with errno
+// set when the line failed or ended. Every pass reads a byte or ends, so it is bounded by
+// `capacity`.
+int ReceiveRtuFrame(int fd, std::uint8_t* frame, std::size_t capacity) {
+    constexpr int kRestOfFrameMs = 100;
+    constexpr int kSilenceMs = 20;
+    std::size_t got = 0;
+    while (got < capacity) {
+        const std::optional<std::size_t> need = RtuRequestLength(frame, got);
+        if (need && got >= *need)
+            break;
+        pollfd line{fd, POLLIN, 0};
+        if (got > 0 && poll(&line, 1, need ? kRestOfFrameMs : kSilenceMs) <= 0)
+            break;
+        const ssize_t n = read(fd, frame + got, capacity - got);
+        if (n == 0)
+            errno = ECONNRESET;
+        if (n <= 0)
+            return errno == EAGAIN || errno == EINTR ? static_cast<int>(got) : -1;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<int>(got);
+}
+
+// One RTU request; false when the line failed. libmodbus answers what the device does not.
+bool ServeRtuRequest(modbus_t* ctx, modbus_mapping_t* map) {
+    std::uint8_t query[MODBUS_MAX_ADU_LENGTH] = {};
+    const int length = ReceiveRtuFrame(modbus_get_socket(ctx), query, sizeof query);
+    if (length < 0)
+        return false;
+    if (!CrcMatches(query, static_cast<std::size_t>(length))) {
+        if (length > 0)
+            ++counters.busErrors;
+        return true;
+    }
+    ++counters.busMessages;
+    if (query[0] != kUnit && query[0] != 0)
+        return true;
+    ++counters.serverMessages;
+    if (query[0] == 0)
+        ++counters.noResponse;
+    if (!IsOwnFunction(query[1])) {
+        modbus_reply(ctx, query, length, map);
+        return true;
+    }
+    const Pdu pdu = OwnAnswer(query + 1, static_cast<std::size_t>(length - 3));
+    if (query[0] == 0)
+        return true;
+    Pdu frame{query[0]};
+    frame.insert(frame.end(), pdu.begin(), pdu.end());
+    AppendCrc(frame);
+    WriteAll(modbus_get_socket(ctx), frame);
+    return true;
+}
 
 // Answers a request for a unit outside --units as the options say; false when the connection
 // is to be dropped.
@@ -251,21 +559,23 @@ bool ServeOtherUnit(modbus_t* ctx, const Options& options, const std::uint8_t* q
 // something that is not a frame. A frame longer than Modbus allows (a write of more than 123
 // registers) gets the exception a strict device gives, "illegal data value".
 bool ServeRequest(modbus_t* ctx, modbus_mapping_t* map, const Options& options) {
+    if (!options.rtuDevice.empty() || options.rtuOverTcp)
+        return ServeRtuRequest(ctx, map);
     std::uint8_t query[MODBUS_MAX_ADU_LENGTH] = {};
     const int length = modbus_receive(ctx, query);
-    const bool tcp = options.rtuDevice.empty() && !options.rtuOverTcp;
-    const int unit = tcp && length > 0 ? query[kTcpUnitOffset] : -1;
+    const int unit = length > 0 ? query[kTcpUnitOffset] : -1;
     if (unit >= 0 && (unit < options.firstUnit || unit > options.lastUnit))
         return ServeOtherUnit(ctx, options, query);
     if (unit >= 0 && unit == options.lateUnit)
         usleep(static_cast<useconds_t>(options.lateMs) * 1000u);
-    if (length > 0)
+    if (length > 0) {
+        ++counters.busMessages;
+        ++counters.serverMessages;
+    }
+    if (length > kTcpUnitOffset + 1 && IsOwnFunction(query[kTcpUnitOffset + 1]))
+        AnswerOwnTcp(modbus_get_socket(ctx), query, length);
+    else if (length > 0)
         modbus_reply(ctx, query, length, map);
-    // A request for another slave: libmodbus takes the next frame for that slave's answer and
-    // drops it. When no such slave answers, that frame is the master's next request; waiting
-    // out the short answer time-out here lets it through.
-    if (length == 0 && !tcp)
-        modbus_receive(ctx, query);
     if (length >= 0)
         return true;
     if (errno != EMBBADDATA)
@@ -328,13 +638,12 @@ std::vector<int> ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const O
 
 // The context that reads and answers the frames on the clients' connections: the listening
 // one for Modbus TCP; for RTU over TCP an RTU context that is never connected, whose backend
-// reads and writes each client's socket as it would a serial port.
+// writes each client's socket as it would a serial port (the device reads RTU frames itself).
 modbus_t* FrameContext(const Options& options, modbus_t* listening) {
     if (!options.rtuOverTcp)
         return listening;
     modbus_t* rtu = modbus_new_rtu("/dev/null", 19200, 'N', 8, 1);
-    if (rtu && (modbus_set_slave(rtu, kUnit) != 0 ||
-                modbus_set_response_timeout(rtu, 0, kOtherSlaveAnswerUs) != 0)) {
+    if (rtu && modbus_set_slave(rtu, kUnit) != 0) {
         modbus_free(rtu);
         return nullptr;
     }
@@ -387,8 +696,7 @@ bool ReadFailedForGood(int receiveErrno) {
 
 int ServeRtu(const Options& options, modbus_mapping_t* map) {
     modbus_t* ctx = modbus_new_rtu(options.rtuDevice.c_str(), options.baud, 'N', 8, 1);
-    if (!ctx || modbus_set_slave(ctx, kUnit) != 0 ||
-        modbus_set_response_timeout(ctx, 0, kOtherSlaveAnswerUs) != 0 || modbus_connect(ctx) != 0) {
+    if (!ctx || modbus_set_slave(ctx, kUnit) != 0 || modbus_connect(ctx) != 0) {
         std::fprintf(stderr, "demo-device: cannot open %s: %s\n", options.rtuDevice.c_str(),
                      modbus_strerror(errno));
         if (ctx)
