@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
+#include <algorithm>
 
 TRefusalBalloon::TRefusalBalloon(QWidget& field)
     : QObject(&field), field_(field), label_(new QLabel(nullptr, Qt::ToolTip)),
@@ -29,7 +31,11 @@ TRefusalBalloon::~TRefusalBalloon() {
 void TRefusalBalloon::Show(const QString& text) {
     text_ = text;
     label_->setText(text);
-    label_->setMaximumWidth(std::max(field_.width() * 2, 320));
+    // One line while it fits beside the field's dialog; longer notes wrap.
+    const int widest = std::max(field_.window()->width(), 320);
+    label_->setWordWrap(label_->fontMetrics().horizontalAdvance(text) + 2 * label_->margin() >
+                        widest);
+    label_->setMaximumWidth(widest);
     label_->adjustSize();
     label_->move(field_.mapToGlobal(QPoint(0, field_.height())));
     label_->show();
