@@ -48,10 +48,6 @@ void TRefusalBalloon::Hide() {
     label_->hide();
 }
 
-bool TRefusalBalloon::IsShown() const {
-    return label_->isVisible();
-}
-
 bool TRefusalBalloon::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &field_ && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
         Hide();

@@ -18,8 +18,6 @@ public:
     ~TRefusalBalloon() override;
 
     void Show(const QString& text);
-    void Hide();
-    bool IsShown() const;
     // The latest note, also after it went: what the user was told.
     const QString& Text() const { return text_; }
 
@@ -27,6 +25,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Hide();
+
     QWidget& field_;
     QLabel* label_ = nullptr;
     QTimer* timer_ = nullptr;
