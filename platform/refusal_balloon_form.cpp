@@ -6,7 +6,6 @@
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
-#include <algorithm>
 
 TRefusalBalloon::TRefusalBalloon(QWidget& field)
     : QObject(&field), field_(field), label_(new QLabel(nullptr, Qt::ToolTip)),

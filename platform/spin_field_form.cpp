@@ -1,7 +1,7 @@
 #include "platform/spin_field_form.h"
 
+#include "platform/number_refusal.h"
 #include "platform/refusal_balloon_form.h"
-#include "platform/translation.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -43,17 +43,9 @@ void TSpinField::fixup(QString& input) const {
 // The note is shown once the key press that caused it is over; validate and fixup are const
 // and run in the middle of the field's own handling.
 void TSpinField::Refuse(const QString& typed) const {
-    bool whole = false;
-    const long long number = typed.toLongLong(&whole);
-    const QString text = whole ? Translate("%1 %2 out of range (%3 to %4)")
-                                     .arg(fieldName_)
-                                     .arg(number)
-                                     .arg(minimum())
-                                     .arg(maximum())
-                               : Translate("%1 needs a whole number from %2 to %3")
-                                     .arg(fieldName_)
-                                     .arg(minimum())
-                                     .arg(maximum());
+    const std::optional<QString> text = TypedNumberRefusal(fieldName_, typed, minimum(), maximum());
+    if (!text)
+        return;
     TRefusalBalloon* balloon = balloon_;
-    QTimer::singleShot(0, balloon, [balloon, text] { balloon->Show(text); });
+    QTimer::singleShot(0, balloon, [balloon, text = *text] { balloon->Show(text); });
 }

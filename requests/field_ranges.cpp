@@ -1,5 +1,6 @@
 #include "requests/field_ranges.h"
 
+#include "platform/number_refusal.h"
 #include "platform/translation.h"
 #include "requests/function_codes.h"
 
@@ -48,11 +49,7 @@ FieldRange LengthRange(int function) {
 std::optional<QString> OutOfRange(const QString& field, qint64 value, FieldRange range) {
     if (value >= range.min && value <= range.max)
         return std::nullopt;
-    return Translate("%1 %2 out of range (%3 to %4)")
-        .arg(field)
-        .arg(value)
-        .arg(range.min)
-        .arg(range.max);
+    return OutOfRangeText(field, value, range.min, range.max);
 }
 
 std::optional<QString> RequestFieldError(const RequestFields& fields) {

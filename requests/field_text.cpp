@@ -7,9 +7,7 @@
 #include <cstdio>
 #include <string>
 
-namespace {
-
-QStringView StripBlanks(const QString& text) {
+QStringView StripBlanks(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
@@ -17,8 +15,18 @@ QStringView StripBlanks(const QString& text) {
         ++begin;
     while (end > begin && blank(text.at(end - 1)))
         --end;
-    return QStringView(text).sliced(begin, end - begin);
+    return text.sliced(begin, end - begin);
 }
+
+QString ShownInMessage(QString text) {
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+namespace {
 
 // Number texts are plain ASCII; anything else is not a number.
 std::optional<std::string> AsciiNumberText(QStringView text) {

@@ -16,6 +16,13 @@ QString BooleanFieldText(bool value);
 // "yyyy-mm-dd hh:nn:ss"; the milliseconds are dropped.
 QString DateTimeFieldText(const QDateTime& value);
 
+// `text` without the blanks and tabs at both ends, which are no part of a number.
+QStringView StripBlanks(QStringView text);
+
+// A text as a message shows it: a control character (a NUL of a damaged file) would cut the
+// message or be invisible, so it shows as the replacement character.
+QString ShownInMessage(QString text);
+
 // Readers take the field text as stored; they strip blanks and tabs at both ends first.
 QString ReadTextField(const QString& fieldText, int width);
 std::optional<int> ReadIntegerField(const QString& fieldText);

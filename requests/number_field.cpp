@@ -1,7 +1,6 @@
 #include "requests/number_field.h"
 
-#include "platform/translation.h"
-#include "requests/field_ranges.h"
+#include "platform/number_refusal.h"
 
 #include <algorithm>
 
@@ -27,12 +26,5 @@ int TNumberField::Limit(long long value) const {
 }
 
 std::optional<QString> TNumberField::Refusal(const QString& fieldName) const {
-    bool ok = false;
-    const long long value = text_.trimmed().toLongLong(&ok);
-    if (!ok)
-        return Translate("%1 needs a whole number from %2 to %3")
-            .arg(fieldName)
-            .arg(minimum_)
-            .arg(maximum_);
-    return OutOfRange(fieldName, value, {minimum_, maximum_});
+    return TypedNumberRefusal(fieldName, text_, minimum_, maximum_);
 }

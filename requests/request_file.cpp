@@ -141,6 +141,13 @@ bool IsBaseFieldName(const QString& name) {
     return false;
 }
 
+// Whether `declared` holds a declaration of the field `name`, letter case ignored.
+bool Declares(const QStringList& declared, const QString& name) {
+    return std::ranges::any_of(declared, [&name](const QString& declaration) {
+        return DeclaredFieldName(declaration).compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
 // The fields a definition line declares after the sixteen, as declared ("WRITE_AS:$16"). The
 // declarations end at the first that is no field name or repeats one: what follows is not a
 // declaration this program wrote.
@@ -150,13 +157,10 @@ QStringList DeclaredExtraFields(QByteArrayView definition, bool utf8) {
         return {};
     const QStringList columns = SplitColumns(Decode(definition, utf8));
     QStringList declared;
-    QStringList names;
     for (qsizetype i = kRequestFieldCount; i < columns.size(); ++i) {
         const QString name = DeclaredFieldName(columns.at(i));
-        if (!fieldName.match(name).hasMatch() || IsBaseFieldName(name) ||
-            names.contains(name, Qt::CaseInsensitive))
+        if (!fieldName.match(name).hasMatch() || IsBaseFieldName(name) || Declares(declared, name))
             break;
-        names << name;
         declared << columns.at(i).trimmed();
     }
     return declared;
@@ -166,14 +170,10 @@ QStringList DeclaredExtraFields(QByteArrayView definition, bool utf8) {
 // first appear; none for records that use none, so such a file is written as it always was.
 QStringList UsedExtraFields(const QList<TRequestRecord>& records) {
     QStringList declared;
-    QStringList names;
     for (const TRequestRecord& record : records) {
         for (const ExtraFieldText& extra : record.ExtraFields()) {
-            const QString name = DeclaredFieldName(extra.declaration);
-            if (!names.contains(name, Qt::CaseInsensitive)) {
-                names << name;
+            if (!Declares(declared, DeclaredFieldName(extra.declaration)))
                 declared << extra.declaration;
-            }
         }
     }
     return declared;

@@ -3,7 +3,6 @@
 #include "requests/field_text.h"
 
 #include <QStringList>
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -167,26 +166,27 @@ QString DeclaredFieldName(const QString& declaration) {
     return declaration.section(u':', 0, 0).trimmed();
 }
 
-FieldText TRequestRecord::ExtraText(const QString& name) const {
-    for (const ExtraFieldText& extra : extras_) {
-        if (DeclaredFieldName(extra.declaration).compare(name, Qt::CaseInsensitive) == 0)
-            return extra.text;
+qsizetype TRequestRecord::ExtraIndex(const QString& name) const {
+    for (qsizetype i = 0; i < extras_.size(); ++i) {
+        if (DeclaredFieldName(extras_[i].declaration).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
     }
-    return {};
+    return -1;
+}
+
+FieldText TRequestRecord::ExtraText(const QString& name) const {
+    const qsizetype index = ExtraIndex(name);
+    return index < 0 ? FieldText() : extras_[index].text;
 }
 
 void TRequestRecord::SetExtraText(const QString& declaration, const FieldText& text) {
-    const QString name = DeclaredFieldName(declaration);
-    const auto sameName = [&name](const ExtraFieldText& extra) {
-        return DeclaredFieldName(extra.declaration).compare(name, Qt::CaseInsensitive) == 0;
-    };
-    const auto found = std::ranges::find_if(extras_, sameName);
-    if (text.isEmpty()) {
-        if (found != extras_.end())
-            extras_.erase(found);
-    } else if (found != extras_.end()) {
-        found->text = text;
+    const qsizetype index = ExtraIndex(DeclaredFieldName(declaration));
+    if (index < 0) {
+        if (!text.isEmpty())
+            extras_.append({declaration, text});
+    } else if (text.isEmpty()) {
+        extras_.removeAt(index);
     } else {
-        extras_.append({declaration, text});
+        extras_[index].text = text;
     }
 }

@@ -98,6 +98,9 @@ private:
     static std::size_t Index(RequestField field) { return static_cast<std::size_t>(field); }
     // Stores `text` when the field is of `kind`, else converts it as a text handed to the field.
     void SetTyped(RequestField field, FieldKind kind, const QString& text);
+    // Where the declared field named `name` (letter case ignored) stands in `extras_`; -1 when
+    // the record does not use it.
+    qsizetype ExtraIndex(const QString& name) const;
 
     std::array<FieldText, kRequestFieldCount> texts_;
     QList<ExtraFieldText> extras_;

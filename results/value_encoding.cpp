@@ -1,6 +1,7 @@
 #include "results/value_encoding.h"
 
 #include "platform/translation.h"
+#include "requests/field_text.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -39,24 +40,8 @@ bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-// Blanks and tabs at both ends are no part of a number, as in the request fields.
-QStringView StripBlanks(QStringView text) {
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (!text.isEmpty() && blank(text.front()))
-        text = text.sliced(1);
-    while (!text.isEmpty() && blank(text.back()))
-        text.chop(1);
-    return text;
-}
-
-// A text as a message shows it: a control character would cut the message or be invisible.
 QString Shown(QStringView text) {
-    QString shown = text.toString();
-    for (QChar& c : shown) {
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
-    }
-    return shown;
+    return ShownInMessage(text.toString());
 }
 
 QString RangeText(const QString& min, const QString& max) {

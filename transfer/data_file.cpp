@@ -85,20 +85,11 @@ QStringList SplitLines(const QString& text) {
     return lines;
 }
 
-// A cell as a message shows it: a control character (a NUL of a damaged file) would cut the
-// message or be invisible, so it shows as the replacement character.
-QString Shown(QString cell) {
-    for (QChar& c : cell) {
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
-    }
-    return cell;
-}
-
 QString LabelRefusal(const QString& label, std::optional<qint64> expected) {
     const std::optional<int> address = RegisterLabelAddress(label);
     if (!address)
-        return Translate("\"%1\" is not a register label such as %MW100").arg(Shown(label));
+        return Translate("\"%1\" is not a register label such as %MW100")
+            .arg(ShownInMessage(label));
     if (expected && *address != *expected)
         return Translate("%1 does not follow the line before it (%MW%2 expected)")
             .arg(label, QString::number(*expected));
@@ -127,7 +118,7 @@ QString FirstLineWarning(const DataRows& rows, const QString& firstLine) {
 QString ValueRefusal(const QString& cell) {
     if (RegisterValue(cell))
         return {};
-    return Translate("\"%1\" is not a value from -32768 to 65535").arg(Shown(cell));
+    return Translate("\"%1\" is not a value from -32768 to 65535").arg(ShownInMessage(cell));
 }
 
 std::optional<int> RegisterLabelAddress(const QString& label) {
