@@ -128,6 +128,11 @@ TEST_F(RequestFileTest, ATypedWriteTravelsInItsTwoFields) {
               (TypedWrite{"float32-abcd", "-1.5"}));
     StoreTypedWrite(record, {});
     EXPECT_EQ(record, Named("typed"));
+    // A file's value longer than the field is read whole, for the write to judge, never cut.
+    const QString longValue = QString(4000, u'0') + u'7';
+    record.SetExtraText(kWriteValueDeclaration, u'"' + longValue + u'"');
+    record.SetExtraText(kWriteAsDeclaration, QStringLiteral("\"float32-abcd-and-more\""));
+    EXPECT_EQ(ReadTypedWrite(record), (TypedWrite{"float32-abcd-and-more", longValue}));
 }
 
 // Declarations end at the first column that is no field name of its own: a definition line
