@@ -9,6 +9,8 @@
 #include "execution/tcp_timeouts.h"
 #include "requests/function_codes.h"
 #include "requests/write_fields.h"
+#include "results/answer_rows.h"
+#include "results/result_utils.h"
 
 #include <charconv>
 #include <cmath>
@@ -39,12 +41,15 @@ const Transport kTransports[] = {
     {"--serial", {SerialLineOptions(), {}}, RunSerial},
 };
 
-const std::set<std::string_view> kCommonOptions = {"--slave", "--function", "--address", "--length",
-                                                   "--value", "--write-as", "--values"};
+const std::set<std::string_view> kCommonOptions = {
+    "--slave",        "--function",       "--address",       "--length",   "--value",
+    "--write-as",     "--values",         "--write-address", "--and-mask", "--or-mask",
+    "--sub-function", "--device-id-code", "--object-id"};
 constexpr std::string_view kDecimalFlag = "--decimal";
+constexpr std::string_view kBroadcastFlag = "--broadcast";
 
 OptionNames ExecOptionNames() {
-    OptionNames names{kCommonOptions, {kDecimalFlag}};
+    OptionNames names{kCommonOptions, {kDecimalFlag, kBroadcastFlag}};
     for (const Transport& transport : kTransports) {
         names.valued.insert(transport.option);
         names.valued.insert(transport.ownOptions.valued.begin(), transport.ownOptions.valued.end());
@@ -87,12 +92,59 @@ void ParseTypedWrite(const Options& options, ExecRequest& request) {
     }
 }
 
+// A decimal number, or a hexadecimal one after "0x" (masks and sub-functions read so).
+qint64 ParseNumber(const std::string& name, const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string_view digits = hex ? std::string_view(text).substr(2) : text;
+    qint64 value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        throw ArgumentError(name + " needs an integer, not '" + text + "'");
+    return value;
+}
+
+// "basic", "regular", "extended", "individual", or the code 1 to 4.
+qint64 ParseDeviceIdCode(const std::string& text) {
+    constexpr std::string_view kCodeNames[] = {"basic", "regular", "extended", "individual"};
+    for (std::size_t i = 0; i < std::size(kCodeNames); ++i) {
+        if (QString::fromStdString(text).compare(QLatin1String(kCodeNames[i]),
+                                                 Qt::CaseInsensitive) == 0)
+            return static_cast<qint64>(i + 1);
+    }
+    return ParseNumber("--device-id-code", text);
+}
+
+void ParseFunctionParameters(const Options& options, ExecRequest& request) {
+    FunctionParameters& parameters = request.parameters;
+    const std::pair<const char*, qint64 FunctionParameters::*> numbers[] = {
+        {"--write-address", &FunctionParameters::writeAddress},
+        {"--and-mask", &FunctionParameters::andMask},
+        {"--or-mask", &FunctionParameters::orMask},
+        {"--sub-function", &FunctionParameters::subFunction},
+        {"--object-id", &FunctionParameters::objectId},
+    };
+    for (const auto& [name, member] : numbers) {
+        if (const auto found = options.find(name); found != options.end())
+            parameters.*member = ParseNumber(name, found->second);
+    }
+    if (const auto code = options.find("--device-id-code"); code != options.end())
+        parameters.deviceIdCode = ParseDeviceIdCode(code->second);
+    parameters.broadcast = options.contains(kBroadcastFlag);
+}
+
 ExecRequest ParseRequest(const Options& options) {
     ExecRequest request;
     request.length = 1;
     request.function = ParseFunction(Required(options, "--function"));
-    request.slave = ParseInt("--slave", Required(options, "--slave"));
-    request.address = ParseInt("--address", Required(options, "--address"));
+    ParseFunctionParameters(options, request);
+    // A broadcast goes to every device, so it names none; the slave field keeps its rule.
+    request.slave = request.parameters.broadcast && !options.contains("--slave")
+                        ? 1
+                        : ParseInt("--slave", Required(options, "--slave"));
+    request.address = UsesAddress(request.function)
+                          ? ParseInt("--address", Required(options, "--address"))
+                          : IntOption(options, "--address", 0);
     request.length = IntOption(options, "--length", 1);
     ParseTypedWrite(options, request);
     const auto value = options.find("--value");
@@ -145,13 +197,25 @@ void PrintLine(const char* key, const QString& value) {
     std::printf("%s=%s\n", key, value.toUtf8().constData());
 }
 
-void PrintReport(const ExecReport& report) {
+// The rows a function after the item functions shows for its answer, as the result grid does:
+// "row=" id, item and value, separated by tabs.
+void PrintAnswerRows(const ExecRequest& request, const ExecReport& report) {
+    QStringList entries;
+    SplitText(report.answer, entries, true);
+    for (const AnswerRow& row : AnswerRows(request.function, request.parameters, entries,
+                                           AddressNotation::Protocol, request.address))
+        PrintLine("row", row.id + u'\t' + row.item + u'\t' + row.value);
+}
+
+void PrintReport(const ExecRequest& request, const ExecReport& report) {
     PrintLine("result", QString::number(OutcomeCode(report.outcome)));
     PrintLine("message", report.outcomeText);
     PrintLine("data", report.answer);
     PrintLine("response_time", ResponseTimeText(report.elapsedMs));
     PrintLine("sent", report.sentFrame);
     PrintLine("received", report.receivedFrame);
+    if (report.outcome == Outcome::Success)
+        PrintAnswerRows(request, report);
 }
 
 } // namespace
@@ -164,7 +228,7 @@ int ExecCommand(const CommandArgs& args) {
         const std::string& target = options.at(std::string(transport.option));
         const ExecReport report =
             transport.run(target, request, options, !options.contains(kDecimalFlag));
-        PrintReport(report);
+        PrintReport(request, report);
         return report.outcome == Outcome::Success ? 0 : 1;
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli exec: %s\n", error.what());

@@ -1,6 +1,7 @@
 #include "execution/modbus_com.h"
 
 #include "execution/frame_text.h"
+#include "execution/function_answer.h"
 #include "execution/request_run.h"
 #include "execution/write_value.h"
 #include "platform/translation.h"
@@ -63,8 +64,11 @@ ExecutorResult SerialResultOf(const ExecutorRequest& request, Reply reply) {
     result.outcome = SerialOutcome(reply.status);
     result.end = RunEndOf(reply.status);
     result.outcomeText = SerialOutcomeText(reply);
-    if (reply.status == ReplyStatus::Ok)
-        result.answer = AnswerText(request, reply);
+    if (reply.status == ReplyStatus::Ok) {
+        result.outcomeText = SuccessOutcomeText(request);
+        result.answer = IsItemFunction(request.function) ? AnswerText(request, reply)
+                                                         : FunctionAnswerText(request, reply);
+    }
     result.reply = std::move(reply);
     return result;
 }

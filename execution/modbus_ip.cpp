@@ -1,6 +1,7 @@
 #include "execution/modbus_ip.h"
 
 #include "execution/frame_text.h"
+#include "execution/function_answer.h"
 #include "execution/request_run.h"
 #include "execution/write_value.h"
 #include "platform/translation.h"
@@ -79,8 +80,13 @@ ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply) {
     result.outcome = TcpOutcome(reply.status);
     result.end = RunEndOf(reply.status);
     result.outcomeText = TcpOutcomeText(reply);
-    if (reply.status == ReplyStatus::Ok && !IsWriteFunction(request.function))
-        result.answer = AnswerText(request, reply);
+    if (reply.status == ReplyStatus::Ok) {
+        result.outcomeText = SuccessOutcomeText(request);
+        if (!IsItemFunction(request.function))
+            result.answer = FunctionAnswerText(request, reply);
+        else if (!IsWriteFunction(request.function))
+            result.answer = AnswerText(request, reply);
+    }
     result.reply = std::move(reply);
     return result;
 }

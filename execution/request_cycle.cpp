@@ -33,6 +33,7 @@ ExecutorRequest ReadRequest(const TRequestRecord& record) {
     const TypedWrite typed = ReadTypedWrite(record);
     request.writeAs = typed.writeAs;
     request.writeValue = typed.writeValue;
+    request.parameters = ReadFunctionParameters(record);
     return request;
 }
 

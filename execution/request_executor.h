@@ -2,6 +2,7 @@
 
 #include "modbus/exchange.h"
 #include "platform/outcome.h"
+#include "requests/function_parameters.h"
 
 #include <QString>
 
@@ -17,6 +18,8 @@ struct ExecutorRequest {
     // A typed or listed write: the format's name or "list", and the value or list as typed.
     QString writeAs;
     QString writeValue;
+    // What the functions after the eight item functions carry, and the broadcast of a write.
+    FunctionParameters parameters;
 };
 
 // What one executor run gave: the exchange as it happened and what the transport makes of it.
@@ -30,6 +33,10 @@ struct ExecutorResult {
     Reply reply;
 };
 
+// The outcome text of a reply to `request` that is not a failure: "Broadcast sent" for a
+// broadcast, else "Ok".
+QString SuccessOutcomeText(const ExecutorRequest& request);
+
 // How a run ended, the same five kinds on every transport.
 RunEnd RunEndOf(ReplyStatus status);
 
@@ -41,7 +48,10 @@ QString ExceptionOutcomeText(std::uint8_t code);
 // bits and `count` items. A single write sends the truncated `value` as a register's low 16 bits
 // or a coil that is on when its low 8 bits are not 0; a multiple write sends `count` of them,
 // each coil as `coilElement` (the transports differ there). A typed or listed write sends its
-// own words, as many as they are; one refused sends nothing (the run refuses it before).
+// own words, as many as they are; one refused sends nothing (the run refuses it before). A
+// read/write of registers writes them (or the truncated `value` to one register) and reads
+// `count`; a diagnostics echo sends the truncated `value` as its data word. A broadcast goes
+// to slave 0 whatever the slave field holds.
 Exchange RequestExchange(const ExecutorRequest& request, std::uint16_t count, std::int64_t value,
                          std::uint16_t coilElement);
 

@@ -18,6 +18,8 @@ std::optional<QString> RequestRefusal(const ExecutorRequest& request) {
     if (std::optional<QString> error = RequestFieldError(
             {request.function, request.slave, request.address, request.length, request.value}))
         return error;
+    if (std::optional<QString> error = FunctionParameterError(request.function, request.parameters))
+        return error;
     if (const auto typed = TypedWriteWords(request)) {
         if (const auto* refusal = std::get_if<QString>(&*typed))
             return *refusal;

@@ -1,5 +1,6 @@
 #include "execution/typed_write.h"
 
+#include "modbus/pdu.h"
 #include "platform/translation.h"
 #include "requests/function_codes.h"
 #include "requests/write_fields.h"
@@ -9,9 +10,24 @@ namespace {
 
 using Words = std::variant<std::vector<std::uint16_t>, QString>;
 
+bool TakesTypedWrite(int function) {
+    return IsWriteFunction(function) || function == mbfcReadWriteNRegister;
+}
+
+// A read/write of registers has less room for its write than a write of registers.
+Words FittingReadWrite(int function, Words words) {
+    const auto* encoded = std::get_if<std::vector<std::uint16_t>>(&words);
+    if (function == mbfcReadWriteNRegister && encoded && encoded->size() > kMaxReadWriteWrites)
+        return Translate("A read/write of registers writes at most %1 registers; this needs %2")
+            .arg(kMaxReadWriteWrites)
+            .arg(encoded->size());
+    return words;
+}
+
 Words ListWords(const ExecutorRequest& request) {
     switch (request.function) {
     case mbfcWriteNRegister:
+    case mbfcReadWriteNRegister:
         return EncodeValueList(WriteItems::Registers, request.writeValue);
     case mbfcWriteNCoil:
         return EncodeValueList(WriteItems::Coils, request.writeValue);
@@ -38,9 +54,9 @@ Words FormatWords(const ExecutorRequest& request) {
 } // namespace
 
 std::optional<Words> TypedWriteWords(const ExecutorRequest& request) {
-    if (request.writeAs.isEmpty() || !IsWriteFunction(request.function))
+    if (request.writeAs.isEmpty() || !TakesTypedWrite(request.function))
         return std::nullopt;
     if (request.writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0)
-        return ListWords(request);
-    return FormatWords(request);
+        return FittingReadWrite(request.function, ListWords(request));
+    return FittingReadWrite(request.function, FormatWords(request));
 }

@@ -15,6 +15,12 @@ bool IsKnownFunction(std::uint8_t function) {
            function == kFuncWriteRegisters || IsPduFunction(function);
 }
 
+bool IsBroadcastFunction(std::uint8_t function) {
+    return function == kFuncWriteCoil || function == kFuncWriteRegister ||
+           function == kFuncWriteCoils || function == kFuncWriteRegisters ||
+           function == kFuncMaskWriteRegister;
+}
+
 bool IsPduFunction(std::uint8_t function) {
     return function == kFuncReadExceptionStatus || function == kFuncDiagnostics ||
            function == kFuncReportServerId || function == kFuncMaskWriteRegister ||

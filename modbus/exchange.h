@@ -51,6 +51,8 @@ bool IsReadFunction(std::uint8_t function);
 bool IsBitFunction(std::uint8_t function);
 // Every function a transport sends.
 bool IsKnownFunction(std::uint8_t function);
+// The writes a transport sends to every device at once: 5, 6, 15, 16 and 22.
+bool IsBroadcastFunction(std::uint8_t function);
 // The functions beyond the reads and writes of items (7, 8, 17, 22, 23, 43): built and
 // judged by modbus/pdu.h for both transports.
 bool IsPduFunction(std::uint8_t function);
@@ -80,7 +82,16 @@ struct Exchange {
     // at (a stream) or reads alone (individual access).
     std::uint8_t deviceIdCode = kDeviceIdBasic;
     std::uint8_t objectId = 0;
+    // Sent to slave (unit) 0, every device, instead of `slave`, and no answer awaited: the
+    // devices carry a broadcast out without answering it. Only for IsBroadcastFunction.
+    bool broadcast = false;
 };
+
+// The slave (unit) address every device takes as its own.
+inline constexpr std::uint8_t kBroadcastSlave = 0;
+// The serial line's turnaround delay after a broadcast: the devices carry it out before the
+// next request may go.
+inline constexpr int kBroadcastTurnaroundMs = 200;
 
 // One object of a device identification: its id and its value as the device sent it.
 struct DeviceObject {

@@ -57,6 +57,8 @@ Reply TModBus::Transact(const Exchange& exchange) {
     std::optional<std::vector<std::uint8_t>> pdu;
     if (IsPduFunction(exchange.function) && !(pdu = BuildRequestPdu(exchange)))
         return RefusedReply(ReplyStatus::Refused);
+    if (exchange.broadcast && !IsBroadcastFunction(exchange.function))
+        return RefusedReply(ReplyStatus::Refused);
     try {
         if (!Connected())
             Open();
@@ -67,7 +69,9 @@ Reply TModBus::Transact(const Exchange& exchange) {
     const auto started = std::chrono::steady_clock::now();
     Reply reply;
     try {
-        if (pdu) {
+        if (exchange.broadcast) {
+            reply = Broadcast(exchange, pdu);
+        } else if (pdu) {
             TransactPdu(exchange.slave, std::move(*pdu), reply);
         } else {
             if (!CallOperation(exchange))
@@ -81,6 +85,50 @@ Reply TModBus::Transact(const Exchange& exchange) {
     reply.time = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
     return reply;
+}
+
+Reply TModBus::Broadcast(Exchange exchange, const std::optional<std::vector<std::uint8_t>>& pdu) {
+    exchange.slave = kBroadcastSlave;
+    broadcasting_ = true;
+    try {
+        if (pdu) {
+            FSlaveNum = kBroadcastSlave;
+            FFuncCode = exchange.function;
+            FRequestSz = BuildPduRequest(FRequestBuf, kBroadcastSlave, *pdu);
+            SendBroadcastFrame();
+        } else {
+            CallOperation(exchange);
+        }
+    } catch (...) {
+        broadcasting_ = false;
+        throw;
+    }
+    broadcasting_ = false;
+    if (FErrorCode == Tarnel_ERR_NUMBER)
+        return RefusedReply(ReplyStatus::Refused);
+    Reply reply;
+    reply.status = ReplyStatus::Ok;
+    reply.sent.assign(FRequestBuf.begin(), FRequestBuf.begin() + FRequestSz);
+    return reply;
+}
+
+void TModBus::SendBroadcastFrame() {
+    link_->ClearBuffers();
+    link_->Write(FRequestBuf.data(), FRequestSz);
+    // Nothing answers a broadcast: the line stays quiet for the turnaround delay while the
+    // devices carry it out, and whatever a device sends meanwhile is dropped.
+    const TTimeouts kept = timeouts_;
+    link_->SetTimeouts({kBroadcastTurnaroundMs, 0, kBroadcastTurnaroundMs});
+    TTarnelBuf ignored{};
+    try {
+        link_->Read(ignored.data(), ignored.size());
+    } catch (...) {
+        link_->SetTimeouts(kept);
+        throw;
+    }
+    link_->SetTimeouts(kept);
+    FAnswerSz = 0;
+    FErrorCode = Tarnel_OK;
 }
 
 void TModBus::CloseAfterFailure() {
@@ -122,9 +170,7 @@ TModBus::PduRoundTrip(std::uint8_t slave, std::span<const std::uint8_t> pdu, Rep
     FRequestSz = BuildPduRequest(FRequestBuf, slave, pdu);
     link_->ClearBuffers();
     link_->Write(FRequestBuf.data(), FRequestSz);
-    const std::size_t received = link_->ReadFrame(
-        FAnswerBuf.data(), PduAnswerReadSize(pdu),
-        [pdu](std::span<const std::uint8_t> bytes) { return IsWholePduAnswer(pdu, bytes); });
+    const std::size_t received = ReadPduAnswer(pdu);
     FAnswerSz = static_cast<std::uint16_t>(std::min<std::size_t>(received, kRtuMaxFrameSize));
     reply.sent.assign(FRequestBuf.begin(), FRequestBuf.begin() + FRequestSz);
     reply.received.assign(FAnswerBuf.begin(), FAnswerBuf.begin() + FAnswerSz);
@@ -147,6 +193,44 @@ TModBus::PduRoundTrip(std::uint8_t slave, std::span<const std::uint8_t> pdu, Rep
         return std::nullopt;
     }
     return std::vector<std::uint8_t>(FAnswerBuf.begin() + 1, FAnswerBuf.begin() + FAnswerSz - 2);
+}
+
+std::size_t TModBus::ReadPduAnswer(std::span<const std::uint8_t> pdu) {
+    const auto whole = [this, pdu](std::size_t size) {
+        return IsWholePduAnswer(pdu, std::span(FAnswerBuf).first(size));
+    };
+    if (ExpectedAnswerPduSize(pdu))
+        return link_->ReadFrame(
+            FAnswerBuf.data(), PduAnswerReadSize(pdu),
+            [&whole](std::span<const std::uint8_t> bytes) { return whole(bytes.size()); });
+    // An answer that tells its own length: a silent device is given up after the wait for the
+    // shortest answer, not for the longest frame, and one that answers is read while its bytes
+    // keep coming, each wait as long as the gap allowed between two bytes.
+    std::size_t received = link_->ReadFrame(
+        FAnswerBuf.data(), kMinAnswerSize,
+        [&whole](std::span<const std::uint8_t> bytes) { return whole(bytes.size()); });
+    if (received < kMinAnswerSize || whole(received))
+        return received;
+    const TTimeouts kept = timeouts_;
+    link_->SetTimeouts({kept.ReadInterval, 0, kept.ReadInterval});
+    try {
+        while (received < kRtuMaxFrameSize) {
+            const std::size_t start = received;
+            const std::size_t more =
+                link_->ReadFrame(FAnswerBuf.data() + start, kRtuMaxFrameSize - start,
+                                 [&whole, start](std::span<const std::uint8_t> bytes) {
+                                     return whole(start + bytes.size());
+                                 });
+            received += more;
+            if (more == 0 || whole(received))
+                break;
+        }
+    } catch (...) {
+        link_->SetTimeouts(kept);
+        throw;
+    }
+    link_->SetTimeouts(kept);
+    return received;
 }
 
 bool TModBus::CallOperation(const Exchange& exchange) {
@@ -240,6 +324,10 @@ void TModBus::SendAndJudge(std::uint16_t requestSz, std::uint16_t answerSz) {
     if (!Connected())
         return;
     FRequestSz = requestSz;
+    if (broadcasting_) {
+        SendBroadcastFrame();
+        return;
+    }
     link_->ClearBuffers();
     link_->Write(FRequestBuf.data(), requestSz);
     const std::size_t received =

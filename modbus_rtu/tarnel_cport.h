@@ -77,10 +77,16 @@ private:
     // The Reply of the operation that just ended.
     Reply ReplyOfLastOperation(const Exchange& exchange) const;
     void CloseAfterFailure();
+    // `exchange` sent to every device; the reply carries the frame sent and no answer.
+    Reply Broadcast(Exchange exchange, const std::optional<std::vector<std::uint8_t>>& pdu);
+    // Sends the request built and waits out the turnaround delay.
+    void SendBroadcastFrame();
     // The functions of modbus/pdu.h: each request of the exchange in a frame of its own.
     void TransactPdu(std::uint8_t slave, std::vector<std::uint8_t> pdu, Reply& reply);
     std::optional<std::vector<std::uint8_t>>
     PduRoundTrip(std::uint8_t slave, std::span<const std::uint8_t> pdu, Reply& reply);
+    // Reads the answer to `pdu` into FAnswerBuf; returns the bytes read.
+    std::size_t ReadPduAnswer(std::span<const std::uint8_t> pdu);
     // Sends the request of `requestSz` bytes and judges the answer; nothing on a closed port.
     void SendAndJudge(std::uint16_t requestSz, std::uint16_t answerSz);
 
@@ -88,6 +94,8 @@ private:
     std::string name_;
     SerialSettings settings_;
     TTimeouts timeouts_{100, 100, 100};
+    // The operation under way is a broadcast: its request goes out without an answer awaited.
+    bool broadcasting_ = false;
 
     std::uint8_t FSlaveNum = 0;
     std::uint16_t FAddress = 0;

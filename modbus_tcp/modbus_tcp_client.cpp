@@ -256,6 +256,8 @@ Reply TModbusTcpClient::Transact(const Exchange& exchange) {
     std::optional<std::vector<std::uint8_t>> pdu;
     if (IsPduFunction(exchange.function) && !(pdu = BuildRequestPdu(exchange)))
         return RefusedReply(ReplyStatus::Refused);
+    if (exchange.broadcast && !IsBroadcastFunction(exchange.function))
+        return RefusedReply(ReplyStatus::Refused);
     const bool opens = FAutoConnect && !Connected();
     if (opens) {
         try {
@@ -269,7 +271,11 @@ Reply TModbusTcpClient::Transact(const Exchange& exchange) {
     Reply reply;
     const Clock::time_point started = Clock::now();
     try {
-        if (pdu)
+        if (exchange.broadcast)
+            SendBroadcast(pdu ? BuildPduRequest(NextTransactionID(), kBroadcastSlave, *pdu)
+                              : ItemsRequest(exchange, kBroadcastSlave, exchange.values),
+                          reply);
+        else if (pdu)
             TransactPdu(exchange.slave, std::move(*pdu), reply);
         else
             TransactItems(exchange, reply);
@@ -287,11 +293,25 @@ void TModbusTcpClient::TransactItems(const Exchange& exchange, Reply& reply) {
     if (!IsReadFunction(exchange.function))
         std::copy_n(exchange.values.begin(), std::min(items.size(), exchange.values.size()),
                     items.begin());
+    RoundTrip(ItemsRequest(exchange, exchange.slave, items), items, reply);
+}
+
+TModBusRequestBuffer TModbusTcpClient::ItemsRequest(const Exchange& exchange, std::uint8_t unit,
+                                                    std::span<const std::uint16_t> items) {
     // The operations count from 1 and subtract the 1 again on the wire.
     const auto regNo = static_cast<std::uint16_t>(exchange.address + 1u);
-    RoundTrip(BuildRequest(NextTransactionID(), exchange.slave, exchange.function, regNo,
-                           exchange.count, items),
-              items, reply);
+    return BuildRequest(NextTransactionID(), unit, exchange.function, regNo, exchange.count, items);
+}
+
+void TModbusTcpClient::SendBroadcast(const TModBusRequestBuffer& request, Reply& reply) {
+    link_->CheckForGracefulDisconnect();
+    link_->Discard();
+    const std::span<const std::uint8_t> frame = FrameBytes(request);
+    link_->Write(frame);
+    FSendBuffer = request;
+    FModBusErrCode = kModbusAnswerOk;
+    reply.sent.assign(frame.begin(), frame.end());
+    reply.status = ReplyStatus::Ok;
 }
 
 void TModbusTcpClient::TransactPdu(std::uint8_t unit, std::vector<std::uint8_t> pdu, Reply& reply) {

@@ -101,6 +101,11 @@ private:
     bool TransactRequest(std::uint8_t functionCode, std::uint16_t RegNo, std::uint16_t Blocks,
                          std::span<std::uint16_t> items);
     void TransactItems(const Exchange& exchange, Reply& reply);
+    // The request of a read or write of items to `unit`, the values taken from `items`.
+    TModBusRequestBuffer ItemsRequest(const Exchange& exchange, std::uint8_t unit,
+                                      std::span<const std::uint16_t> items);
+    // Sends `request` and awaits no answer: a broadcast has none.
+    void SendBroadcast(const TModBusRequestBuffer& request, Reply& reply);
     // The functions of modbus/pdu.h: each request of the exchange in a frame of its own.
     void TransactPdu(std::uint8_t unit, std::vector<std::uint8_t> pdu, Reply& reply);
     ReplyStatus JudgeFraming(bool whole, Reply& reply);

@@ -18,9 +18,25 @@ bool IsCoilWrite(int function) {
     return function == mbfcWriteCoil || function == mbfcWriteNCoil;
 }
 
-// A single write sends one item whatever LENGTH holds; the editor leaves that field off.
+// A single write sends one item whatever LENGTH holds; the editor leaves that field off. Of
+// the functions after the item functions only the read/write of registers reads a count.
 bool UsesLength(int function) {
+    if (!IsItemFunction(function))
+        return function == mbfcReadWriteNRegister;
     return function != mbfcWriteCoil && function != mbfcWrite1Register;
+}
+
+// VALUE goes on the wire: the writes, the read/write of registers without a typed write, the
+// diagnostics echo.
+bool SendsValue(int function) {
+    return IsWriteFunction(function) || function == mbfcReadWriteNRegister ||
+           function == mbfcDiagnostics;
+}
+
+std::optional<QString> AddressError(int function, qint64 address) {
+    if (!UsesAddress(function))
+        return std::nullopt;
+    return OutOfRange(Translate("Address"), address, kAddressRange);
 }
 
 std::optional<QString> LengthError(int function, qint64 length) {
@@ -30,7 +46,7 @@ std::optional<QString> LengthError(int function, qint64 length) {
 }
 
 std::optional<QString> ValueError(int function, double value) {
-    if (!IsWriteFunction(function))
+    if (!SendsValue(function))
         return std::nullopt;
     if (!std::isfinite(value) || std::fabs(value) >= kTwoPow63)
         return Translate("Value out of range");
@@ -57,7 +73,7 @@ std::optional<QString> RequestFieldError(const RequestFields& fields) {
         return Translate("Unknown function");
     if (auto error = OutOfRange(Translate("Slave"), fields.slave, kSlaveRange))
         return error;
-    if (auto error = OutOfRange(Translate("Address"), fields.address, kAddressRange))
+    if (auto error = AddressError(fields.function, fields.address))
         return error;
     if (auto error = LengthError(fields.function, fields.length))
         return error;
@@ -79,8 +95,7 @@ std::vector<RecordFieldError> RecordFieldErrors(const TRequestRecord& record) {
     }
     add(RequestField::SLAVE,
         OutOfRange(Translate("Slave"), record.AsInteger(RequestField::SLAVE), kSlaveRange));
-    add(RequestField::ADDRESS,
-        OutOfRange(Translate("Address"), record.AsInteger(RequestField::ADDRESS), kAddressRange));
+    add(RequestField::ADDRESS, AddressError(function, record.AsInteger(RequestField::ADDRESS)));
     add(RequestField::LENGTH, LengthError(function, record.AsInteger(RequestField::LENGTH)));
     add(RequestField::VALUE, ValueError(function, record.AsFloat(RequestField::VALUE)));
     return errors;

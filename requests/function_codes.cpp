@@ -18,6 +18,12 @@ constexpr std::array<FunctionInfo, kFunctionCount> kFunctions{{
     {"mbfcWrite1Register", 6},
     {"mbfcWriteNCoil", 15},
     {"mbfcWriteNRegister", 16},
+    {"mbfcReadWriteNRegister", 23},
+    {"mbfcMaskWriteRegister", 22},
+    {"mbfcReadDeviceId", 43},
+    {"mbfcDiagnostics", 8},
+    {"mbfcReportServerId", 17},
+    {"mbfcReadExceptionStatus", 7},
 }};
 
 bool InRange(int position) {
@@ -62,4 +68,18 @@ bool IsCoilFunction(int position) {
 
 bool IsWriteFunction(int position) {
     return position >= mbfcWriteCoil && position <= mbfcWriteNRegister;
+}
+
+bool IsItemFunction(int position) {
+    return position >= 0 && position < kItemFunctionCount;
+}
+
+bool UsesAddress(int position) {
+    return IsItemFunction(position) || position == mbfcReadWriteNRegister ||
+           position == mbfcMaskWriteRegister;
+}
+
+bool ReadsRegisters(int position) {
+    return position == mbfcReadNHoldingRegister || position == mbfcReadNInputRegister ||
+           position == mbfcReadWriteNRegister;
 }

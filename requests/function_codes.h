@@ -2,8 +2,10 @@
 
 #include <QString>
 
-// The eight Modbus functions of a request. The position is what the editor, the executors and
-// the result table work with; the Modbus code is what goes on the wire.
+// The Modbus functions of a request. The position is what the editor, the executors and the
+// result table work with; the Modbus code is what goes on the wire. The first eight read and
+// write items from ADDRESS on; the ones after them carry their own parameters
+// (function_parameters.h).
 enum TMyTarnelFuncCode {
     mbfcReadCoilStatus,
     mbfcReadInputStatus,
@@ -13,9 +15,17 @@ enum TMyTarnelFuncCode {
     mbfcWrite1Register,
     mbfcWriteNCoil,
     mbfcWriteNRegister,
+    mbfcReadWriteNRegister,
+    mbfcMaskWriteRegister,
+    mbfcReadDeviceId,
+    mbfcDiagnostics,
+    mbfcReportServerId,
+    mbfcReadExceptionStatus,
 };
 
-inline constexpr int kFunctionCount = 8;
+inline constexpr int kFunctionCount = 14;
+// The reads and writes of items, positions 0 to 7.
+inline constexpr int kItemFunctionCount = 8;
 
 // Enumerator name, "mbfcWriteCoil"; the empty text for a position out of range.
 QString FunctionName(int position);
@@ -29,13 +39,21 @@ QString RequestFunctionText(int position);
 // Position of a request's `FUNCTION` text ("mbfc" is put back before the look-up).
 int RequestFunctionPosition(const QString& functionText);
 
-// Modbus function code on the wire (1, 2, 3, 4, 5, 6, 15, 16); 0 for a position out of range.
+// Modbus function code on the wire (1, 2, 3, 4, 5, 6, 15, 16, 23, 22, 43, 8, 17, 7); 0 for a
+// position out of range.
 int ModbusFunctionCode(int position);
 
 // The editor's item, "ReadNHoldingRegister=3".
 QString FunctionEditorItem(int position);
 
 bool IsCoilFunction(int position);
+// Positions 0 to 7.
+bool IsItemFunction(int position);
+// The functions that name an ADDRESS: the item functions, 22 and 23; device identification,
+// diagnostics, server id and exception status name none.
+bool UsesAddress(int position);
+// The register reads whose answer is registers from ADDRESS on: 3, 4 and 23.
+bool ReadsRegisters(int position);
 
 // The four writes: they put `VALUE` on the wire.
 bool IsWriteFunction(int position);

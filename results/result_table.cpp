@@ -3,6 +3,7 @@
 #include "platform/translation.h"
 #include "requests/field_text.h"
 #include "requests/function_codes.h"
+#include "results/answer_rows.h"
 #include "results/result_utils.h"
 
 #include <QHash>
@@ -66,8 +67,13 @@ QString StorableName(const QString& entered) {
     return name;
 }
 
+// The functions whose answer shows as rows of their own (AnswerRows), not as items.
+bool ShowsAnswerRows(int position) {
+    return position >= kItemFunctionCount && position < kFunctionCount && !ReadsRegisters(position);
+}
+
 int ValueRowCount(const TRequestRecord& record, int position) {
-    if (position == mbfcWriteCoil || position == mbfcWriteNCoil)
+    if (position == mbfcWriteCoil || position == mbfcWriteNCoil || ShowsAnswerRows(position))
         return 0;
     return std::clamp(record.AsInteger(RequestField::LENGTH), 0, kMaxValueRows);
 }
@@ -150,6 +156,10 @@ void TResultTable::Fill(const TRequestRecord& record) {
                                          TranslateLater("Name"), TranslateLater("Last change")},
                                         false};
     const int position = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    if (ShowsAnswerRows(position)) {
+        FillAnswerRows(record, position);
+        return;
+    }
     const Layout* layout = nullptr;
     if (position >= 0 && position < kFunctionCount)
         layout = IsCoilFunction(position) ? &kBitLayout : &kRegisterLayout;
@@ -166,6 +176,19 @@ void TResultTable::Fill(const TRequestRecord& record) {
             return;
     }
     EmptyRowsWithoutValue(static_cast<int>(values.size()));
+}
+
+void TResultTable::FillAnswerRows(const TRequestRecord& record, int position) {
+    QStringList entries;
+    SplitText(record.AsString(RequestField::DATA), entries, true);
+    const std::vector<AnswerRow> rows =
+        AnswerRows(position, ReadFunctionParameters(record), entries, notation_,
+                   record.AsInteger(RequestField::ADDRESS));
+    cells_.clear();
+    cells_.append({Translate("Id"), Translate("Item"), Translate("Value")});
+    for (const AnswerRow& row : rows)
+        cells_.append({row.id, row.item, row.value});
+    columns_ = static_cast<int>(cells_.front().size());
 }
 
 void TResultTable::Shape(const Layout* layout, const TRequestRecord& record, int position) {

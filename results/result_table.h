@@ -73,6 +73,8 @@ private:
     void Shape(const Layout* layout, const TRequestRecord& record, int position);
     QStringList Header(const Layout& layout) const;
     void Fill(const TRequestRecord& record);
+    // A function that answers with rows of its own: id, item and value.
+    void FillAnswerRows(const TRequestRecord& record, int position);
     void FillAddresses(std::optional<int> position, int address);
     void FillNames(const QString& nameList);
     // False when an entry is not an integer: the refresh ends there.

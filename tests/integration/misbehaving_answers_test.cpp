@@ -338,7 +338,7 @@ TEST(EveryJob, ARequestRunNeverReportsAWriteTheDeviceDidNotRepeat) {
     TcpTimeouts timeouts;
     TcpRequestExecutor tcp(timeouts);
     const ExecutorRequest write{
-        mbfcWrite1Register, "127.0.0.1", tcpServer.Port(), 1, 10, 1, 1234, {}, {}};
+        mbfcWrite1Register, "127.0.0.1", tcpServer.Port(), 1, 10, 1, 1234, {}, {}, {}};
     const RequestRunResult overTcp = RunRequest(&tcp, write, true);
     EXPECT_EQ(overTcp.outcome, Outcome::Exception);
     EXPECT_EQ(overTcp.outcomeText, "Error");

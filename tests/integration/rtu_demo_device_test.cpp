@@ -117,7 +117,7 @@ TEST_P(DemoDeviceRtuTest, ExecutorWritesAndReadsBack) {
     QString answer;
     const auto run = [&](int function, int address, int length, float value) {
         const ExecutorResult result =
-            executor.Execute({function, {}, 0, 1, address, length, value, {}, {}});
+            executor.Execute({function, {}, 0, 1, address, length, value, {}, {}, {}});
         answer = result.answer;
         return result.outcome;
     };
@@ -134,7 +134,7 @@ TEST_P(DemoDeviceRtuTest, ExecutorWritesAndReadsBack) {
     EXPECT_EQ(run(mbfcReadInputStatus, 600, 3, 0), Outcome::Success);
     EXPECT_EQ(answer, "1|0|1");
     const ExecutorResult last =
-        executor.Execute({mbfcReadNInputRegister, {}, 0, 1, 600, 2, 0, {}, {}});
+        executor.Execute({mbfcReadNInputRegister, {}, 0, 1, 600, 2, 0, {}, {}, {}});
     EXPECT_EQ(last.outcome, Outcome::Success);
     EXPECT_EQ(last.answer, "10600|10601");
     EXPECT_EQ(last.outcomeText, "Ok");
@@ -209,7 +209,7 @@ TEST(MissingSerialPort, EveryRequestGivesMinusOneAndThePortError) {
     settings.Port = "/dev/ttyCorvanelMissing";
     executor.Master().SetSettings(settings);
     for (int function = 0; function < kFunctionCount; ++function) {
-        const ExecutorResult result = executor.Execute({function, {}, 0, 1, 0, 2, 1, {}, {}});
+        const ExecutorResult result = executor.Execute({function, {}, 0, 1, 0, 2, 1, {}, {}, {}});
         EXPECT_EQ(result.outcome, Outcome::Failed) << function;
         EXPECT_EQ(result.answer, "") << function;
         EXPECT_EQ(result.end, RunEnd::ConnectionFailure) << function;
@@ -233,7 +233,7 @@ TEST(VanishedSerialPort, GivesMinusOneWithItsReasonAndWorksAgainOnceItIsBack) {
     settings.Port = name;
     settings.BaudRate = br9600;
     executor.Master().SetSettings(settings);
-    const ExecutorRequest read{mbfcReadNInputRegister, {}, 0, 1, 20, 2, 0, {}, {}};
+    const ExecutorRequest read{mbfcReadNInputRegister, {}, 0, 1, 20, 2, 0, {}, {}, {}};
     ASSERT_EQ(executor.Execute(read).outcome, Outcome::Success);
     device.reset();
     pty.reset();

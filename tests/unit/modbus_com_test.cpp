@@ -25,7 +25,7 @@ protected:
     }
 
     Outcome Run(int function, std::int32_t length, float value = 0, std::uint16_t address = 0) {
-        last = executor->Execute({function, {}, 0, 1, address, length, value, {}, {}});
+        last = executor->Execute({function, {}, 0, 1, address, length, value, {}, {}, {}});
         answer = last.answer;
         return last.outcome;
     }
