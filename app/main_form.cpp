@@ -12,6 +12,7 @@
 #include "requests/request_file.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "results/cell_write_form.h"
 #include "results/debug_form.h"
 #include "results/record_button_form.h"
 #include "results/result_grid_form.h"
@@ -35,6 +36,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -142,6 +144,10 @@ void TMainForm::ConnectRunWatch() {
     };
     trendForm_ = std::make_unique<TTrendForm>(session_.Watch.Trend, this);
     ResultRegisterSGrid->onPlot = [this](int row, int column) { PlotResultRow(row, column); };
+    ResultRegisterSGrid->canWrite = [this](int row, int column) {
+        return session_.WritableCurrentCell(row, column).has_value();
+    };
+    ResultRegisterSGrid->onWrite = [this](int row, int column) { WriteResultCell(row, column); };
     // A row named by a double click renames its line.
     connect(ResultRegisterSGrid, &QAbstractItemView::doubleClicked, this,
             [this] { session_.RequestsChanged(); });
@@ -150,6 +156,27 @@ void TMainForm::ConnectRunWatch() {
 void TMainForm::PlotResultRow(int row, int column) {
     if (session_.PlotCurrentRow(row, column))
         trendForm_->ShowWindow();
+}
+
+void TMainForm::WriteResultCell(int row, int column) {
+    const std::optional<CellColumn> cell = session_.WritableCurrentCell(row, column);
+    if (!cell)
+        return;
+    const TResultTable& results = session_.Results;
+    const QString subject =
+        QStringLiteral("%1, %2").arg(results.Cell(0, column), results.AddressLabel(row));
+    TCellWriteDialog dialog(
+        subject, CellWriteRangeText(*cell, QLocale::system().decimalPoint()),
+        results.Cell(row + 1, column),
+        [this, row, cell](const QString& text) -> std::optional<QString> {
+            const CellWriteOutcome outcome = session_.WriteCurrentRow(row, *cell, text);
+            if (outcome.written)
+                return std::nullopt;
+            return outcome.text;
+        },
+        this);
+    if (dialog.exec() == QDialog::Accepted)
+        ShowStatus(Translate("Value written"));
 }
 
 QWidget* TMainForm::BuildMainPage() {

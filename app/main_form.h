@@ -177,6 +177,7 @@ private:
     void ConnectRunWatch();
     // "Plot" of the result grid: the row of the current request, in the column's format.
     void PlotResultRow(int row, int column);
+    void WriteResultCell(int row, int column);
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
     void ShowRecordChange();

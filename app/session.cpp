@@ -3,8 +3,10 @@
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
 #include "platform/tcp_serial_link.h"
+#include "platform/translation.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <stdexcept>
 
 namespace {
@@ -146,6 +148,32 @@ bool TSession::PlotCurrentRow(int row, int column) {
     Watch.Trend.Plot(Database.Current(), Database.CurrentKey(), row,
                      ColumnPlotFormat(Results, column));
     return true;
+}
+
+std::optional<CellColumn> TSession::WritableCurrentCell(int row, int column) {
+    if (!cycle_ || Database.IsEmpty() || cycle_->Running() || !ExecutorFor(Transport()))
+        return std::nullopt;
+    return WritableCell(Results, Database.Current(), row, column);
+}
+
+CellWriteOutcome TSession::WriteCurrentRow(int row, CellColumn column, const QString& text) {
+    if (!cycle_ || Database.IsEmpty() || cycle_->Running())
+        return {false, Translate("Stop the running requests first")};
+    // Pinned before the wait, in which the cursor, the tab and the list may all change.
+    const TRequestTable::RecordKey key = Database.CurrentKey();
+    RequestExecutor* executor = ExecutorFor(Transport());
+    // The table shows floats with the system's decimal point, and the field starts with them.
+    const std::variant<ExecutorRequest, QString> write =
+        CellWriteRequest(Database.Current(), row, column, text, QLocale::system().decimalPoint());
+    if (const auto* refusal = std::get_if<QString>(&write))
+        return {false, *refusal};
+    const RequestRunResult run = RunRequest(executor, std::get<ExecutorRequest>(write), false);
+    const QString outcome = TranslateStored(run.outcomeText);
+    if (run.outcome != Outcome::Success)
+        return {false, outcome};
+    if (!Database.IsEmpty() && Database.CurrentKey() == key && !cycle_->Running())
+        cycle_->RunCurrentRequest();
+    return {true, outcome};
 }
 
 void TSession::TransportShown(TransportKind transport) {

@@ -10,6 +10,7 @@
 #include "modbus_rtu/serial_settings.h"
 #include "platform/transport_kind.h"
 #include "requests/request_table.h"
+#include "results/cell_write.h"
 #include "results/frame_log.h"
 #include "results/result_table.h"
 #include "results/run_watch.h"
@@ -63,6 +64,13 @@ private:
     std::unique_ptr<SerialRequestExecutor> serialExecutor_;
 };
 
+// What a write from a cell of the result table gave.
+struct CellWriteOutcome {
+    bool written = false;
+    // Translated: why nothing was written, or the write's outcome.
+    QString text;
+};
+
 // Makes a timer of the cycle that calls `tick` when it fires.
 using CycleTimerFactory = std::function<std::unique_ptr<CycleTimer>(std::function<void()> tick)>;
 
@@ -112,6 +120,15 @@ public:
     // "Plot" of the result table: value `row` of the current request, in the format of
     // `column`. False for an empty list.
     bool PlotCurrentRow(int row, int column);
+    // "Write value..." of the result table: how column `column` takes a value for value row
+    // `row` of the current request. Nothing for an empty list, while a cycle runs (its link may
+    // wait and its runs store into the list), on a tab without a transport, and for a cell that
+    // takes no value.
+    std::optional<CellColumn> WritableCurrentCell(int row, int column);
+    // Writes `text` into that row through the transport of the view's tab; once written, runs
+    // the request again as "Request" runs it, unless it stopped being the current one during
+    // the wait.
+    CellWriteOutcome WriteCurrentRow(int row, CellColumn column, const QString& text);
 
     TModbusTcpClient& TcpClient() { return transports_.TcpClient(); }
     TModBus& SerialMaster() { return transports_.SerialMaster(); }

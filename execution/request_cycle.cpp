@@ -259,6 +259,10 @@ TransportKind TRequestCycle::ActiveTransport() const {
     return view_.ActiveTransport();
 }
 
+bool TRequestCycle::Running() const {
+    return CycleBusy || requestCaption_ == kStopCaption || requestAllCaption_ == kStopCaption;
+}
+
 // "About" has none.
 RequestExecutor* TRequestCycle::ExecutorFor(TransportKind transport) const {
     const auto found = executors_.find(transport);

@@ -96,6 +96,9 @@ public:
     void DatabaseAfterScroll();
     void ApplicationEventsIdle();
     TransportKind ActiveTransport() const;
+    // A cycle was started and has not ended, its first tick possibly still to come: its
+    // link may be in use, and its runs store into the list.
+    bool Running() const;
 
     bool StopRequested = false;
     bool CycleBusy = false;

@@ -143,17 +143,26 @@ void TResultGrid::BuildCellMenu() {
     CellMenu->setObjectName("ResultCellMenu");
     PlotAction = CellMenu->addAction(Translate("Plot"));
     connect(PlotAction, &QAction::triggered, this, [this] { PlotCell(menuIndex_); });
+    WriteAction = CellMenu->addAction(Translate("Write value..."));
+    connect(WriteAction, &QAction::triggered, this, [this] { WriteCell(menuIndex_); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         menuIndex_ = indexAt(at);
-        if (menuIndex_.isValid())
-            CellMenu->popup(viewport()->mapToGlobal(at));
+        if (!menuIndex_.isValid())
+            return;
+        WriteAction->setEnabled(canWrite && canWrite(menuIndex_.row(), menuIndex_.column()));
+        CellMenu->popup(viewport()->mapToGlobal(at));
     });
 }
 
 void TResultGrid::PlotCell(const QModelIndex& index) {
     if (index.isValid() && onPlot)
         onPlot(index.row(), index.column());
+}
+
+void TResultGrid::WriteCell(const QModelIndex& index) {
+    if (index.isValid() && onWrite)
+        onWrite(index.row(), index.column());
 }
 
 // The formats may have been set from the settings file since the menu was last shown.

@@ -12,7 +12,8 @@ class TResultGridModel;
 // `ResultRegisterSGrid`: the result table of the current request, its header row as the
 // grid's header, every column as wide as its widest text. A double click names a row; the
 // header's context menu turns value format columns on and off; the cells' context menu plots
-// the row under the pointer in the trend chart. The table must outlive the
+// the row under the pointer in the trend chart, or writes a value into its cell. The table
+// must outlive the
 // grid, which is its view until the grid is destroyed.
 class TResultGrid : public QTableView, public TResultTableView {
 public:
@@ -24,15 +25,21 @@ public:
 
     // "Plot" in the cells' context menu: value `row` (from 0) in the format of `column`.
     std::function<void(int row, int column)> onPlot;
+    // "Write value...": offered where `canWrite` says the cell takes a value.
+    std::function<bool(int row, int column)> canWrite;
+    std::function<void(int row, int column)> onWrite;
 
     // One checkable action per value format, named by it; the 32- and 64-bit ones in a
     // submenu per kind.
     QMenu* HeaderMenu = nullptr;
     QMenu* CellMenu = nullptr;
     QAction* PlotAction = nullptr;
+    QAction* WriteAction = nullptr;
 
     // What "Plot" does for the cell at `index`.
     void PlotCell(const QModelIndex& index);
+    // What "Write value..." does for the cell at `index`.
+    void WriteCell(const QModelIndex& index);
 
     void ResultTableChanged() override;
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,

@@ -67,7 +67,9 @@ TEST_F(MainWindowTrendTest, PlotOpensTheTrendWhichShowsALineAfterTwoRuns) {
     AppendRequest(main, mbfcReadNHoldingRegister, 100, 2, device.Port(), "Pump");
     RunOnce(main);
 
-    ASSERT_EQ(main.ResultRegisterSGrid->CellMenu->actions().size(), 1);
+    ASSERT_EQ(main.ResultRegisterSGrid->CellMenu->actions().size(), 2);
+    EXPECT_EQ(main.ResultRegisterSGrid->CellMenu->actions().front(),
+              main.ResultRegisterSGrid->PlotAction);
     EXPECT_EQ(main.ResultRegisterSGrid->PlotAction->text(), "Plot");
     main.ResultRegisterSGrid->PlotCell(main.ResultRegisterSGrid->model()->index(1, 1));
     auto* trend = dynamic_cast<TTrendForm*>(main.findChild<QWidget*>("TrendForm"));
