@@ -2,6 +2,7 @@
 
 #include "platform/translation.h"
 #include "requests/field_text.h"
+#include "results/result_utils.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -397,7 +398,7 @@ EncodedWords EncodeValue(WriteFormat format, const QString& text, const QString&
 EncodedWords EncodeValueList(WriteItems items, const QString& text) {
     if (StripBlanks(text).isEmpty())
         return Translate("No value to write");
-    const QStringList values = text.split(kListSeparator);
+    const QStringList values = text.split(kListSeparator.toString());
     const int max = items == WriteItems::Coils ? kMaxListCoils : kMaxListRegisters;
     if (values.size() > max)
         return Translate("%1 values, more than the %2 one write takes")

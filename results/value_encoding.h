@@ -35,8 +35,6 @@ const std::vector<WriteFormat>& AllWriteFormats();
 inline constexpr int kMaxAsciiCharacters = 2 * 125;
 inline constexpr int kMaxListRegisters = 123;
 inline constexpr int kMaxListCoils = 1968;
-// The list separator of the DATA fields; "," is none, being the decimal point of many locales.
-inline constexpr char16_t kListSeparator = u'|';
 
 // The registers a value of `format` takes: 1, 2 or 4; for ASCII one per two characters of
 // `text`, an odd last character taking a register of its own.

@@ -51,7 +51,7 @@ QString Refusal(const EncodedWords& encoded) {
     return refusal ? *refusal : QStringLiteral("<encoded>");
 }
 
-QString Repeated(const char* item, int times, char16_t separator = kListSeparator) {
+QString Repeated(const char* item, int times, char16_t separator = u'|') {
     QStringList items;
     for (int i = 0; i < times; ++i)
         items << QString::fromUtf8(item);
