@@ -38,7 +38,13 @@ constexpr Command kCommands[] = {
      "                     request's (gateways that answer with 0 or 255);\n"
      "                     a write takes [--write-as FORMAT --value V] (uint16, int16,\n"
      "                     int32-abcd ... float64-dcba, ascii) or [--values 1,2,3], one\n"
-     "                     item per register or coil"},
+     "                     item per register or coil; --broadcast sends a write to every\n"
+     "                     device (slave 0) and awaits no answer;\n"
+     "                     F 23 (read/write) takes [--write-address A], F 22 (mask write)\n"
+     "                     [--and-mask M] [--or-mask M], F 8 (diagnostics) [--sub-function S],\n"
+     "                     F 43 (device identification) [--device-id-code basic|regular|\n"
+     "                     extended|individual] [--object-id O], numbers decimal or 0x hex;\n"
+     "                     F 17 and 7 take no address; their answers print as row= lines"},
     {"run", RunCommand,
      "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST] [--addresses A]] "
      "[--stats]\n"

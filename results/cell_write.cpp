@@ -8,6 +8,7 @@
 #include "requests/function_codes.h"
 #include "requests/write_fields.h"
 #include "results/result_table.h"
+#include "results/result_utils.h"
 
 #include <QStringList>
 #include <QtEndian>

@@ -184,6 +184,59 @@ TEST_F(CliExecTest, HostNamesAndBracketedIPv6AddressesAreTaken) {
         << v6.output;
 }
 
+std::string Line(const std::string& output, const std::string& key) {
+    std::string lines;
+    std::size_t start = 0;
+    while ((start = output.find(key + "=", start)) != std::string::npos) {
+        const std::size_t end = output.find('\n', start);
+        lines += output.substr(start, end - start + 1);
+        start = end;
+    }
+    return lines;
+}
+
+TEST_F(CliExecTest, TheFunctionsBeyondTheItemsPrintTheirRows) {
+    const struct {
+        const char* arguments;
+        const char* data;
+        const char* rows;
+    } cases[] = {
+        {"--function 23 --address 340 --length 2 --write-address 341 --values 9", "data=340|9\n",
+         ""},
+        {"--function 22 --address 341 --and-mask 0x00F2 --or-mask 0x0025", "data=242|37\n",
+         "row=%MW341\tAND mask\t00F2h\nrow=%MW341\tOR mask\t0025h\n"
+         "row=%MW341\tExpected result\t0000 0000 xxxx 01x1\n"},
+        {"--function 43 --device-id-code basic", "data=0=Corvanel|1=CORVANEL-DEMO|2=1.0\n",
+         "row=00h\tVendorName\tCorvanel\nrow=01h\tProductCode\tCORVANEL-DEMO\n"
+         "row=02h\tMajorMinorRevision\t1.0\n"},
+        {"--function 8 --sub-function 0 --value 513", "data=513\n",
+         "row=00h\tReturn query data\t513 (0201h)\n"},
+        {"--function 7", "data=109\n", "row=\tException status\t109 (01101101)\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.arguments);
+        const CliRun run = RunCli(Target() + "--slave 1 " + row.arguments);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(Line(run.output, "data"), row.data);
+        EXPECT_EQ(Line(run.output, "row"), row.rows);
+    }
+    // The mask write left 9 AND 0xF2 OR 0x25 AND NOT 0xF2 = 0x05.
+    EXPECT_EQ(Line(RunCli(Target() + "--slave 1 --function 3 --address 341").output, "data"),
+              "data=5\n");
+}
+
+TEST_F(CliExecTest, ABroadcastNamesNoSlaveAndAwaitsNoAnswer) {
+    const CliRun run = RunCli(Target() + "--broadcast --function 6 --address 350 --value 12");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(Line(run.output, "message"), "message=Broadcast sent\n");
+    EXPECT_EQ(Line(run.output, "received"), "received=\n");
+    EXPECT_EQ(Line(RunCli(Target() + "--slave 1 --function 3 --address 350").output, "data"),
+              "data=12\n");
+    const CliRun read = RunCli(Target() + "--broadcast --function 3 --address 350", true);
+    EXPECT_EQ(read.status, 2);
+    EXPECT_EQ(read.output, "corvanel-cli exec: Only a write can be broadcast\n");
+}
+
 TEST_F(CliExecTest, BadArgumentsExitWithTwoAndOneLine) {
     const std::string complete = "--slave 1 --function 3 --address 0";
     const std::string rows[] = {
@@ -191,7 +244,10 @@ TEST_F(CliExecTest, BadArgumentsExitWithTwoAndOneLine) {
         "--slave 1 --function 3 --address 0",
         Target() + "--function 3 --address 0",
         Target() + "--slave 1 --function Nothing --address 0",
-        Target() + "--slave 1 --function 7 --address 0",
+        Target() + "--slave 1 --function 9 --address 0",
+        Target() + "--slave 1 --function 22 --address 0 --and-mask 0xFG",
+        Target() + "--slave 1 --function 43 --device-id-code everything",
+        Target() + "--function 6 --address 0 --slave 0",
         Target() + "--slave x --function 3 --address 0",
         Target() + complete + " --value 1.5x",
         Target() + complete + " --length",

@@ -198,6 +198,61 @@ TEST_P(DeviceFunctions, AnObjectTheDeviceLacksIsAnException) {
     EXPECT_TRUE(reply.objects.empty());
 }
 
+TEST_P(DeviceFunctions, ABroadcastReachesTheDeviceAndAwaitsNoAnswer) {
+    Exchange mask{1, kFuncMaskWriteRegister, 232, 1, {}};
+    mask.andMask = 0xFF00;
+    mask.orMask = 0x0042;
+    const struct {
+        const char* name;
+        Exchange write;
+        std::uint16_t address;
+        std::vector<std::uint16_t> expected;
+    } rows[] = {
+        {"one register", {1, kFuncWriteRegister, 230, 1, {4321}}, 230, {4321}},
+        {"registers", {1, kFuncWriteRegisters, 230, 2, {7, 8}}, 230, {7, 8}},
+        {"a mask write over 0x1234", mask, 232, {0x1242}},
+    };
+    Ok({1, kFuncWriteRegister, 232, 1, {0x1234}});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Exchange write = row.write;
+        write.broadcast = true;
+        const Reply reply = tcp ? tcp->Transact(write) : rtu->Transact(write);
+        EXPECT_EQ(reply.status, ReplyStatus::Ok) << reply.detail;
+        EXPECT_TRUE(reply.received.empty());
+        // The unit identifier of the MBAP header, or the slave address of the RTU frame.
+        EXPECT_EQ(reply.sent.at(tcp ? 6 : 0), kBroadcastSlave);
+        EXPECT_EQ(Registers(row.address, static_cast<std::uint16_t>(row.expected.size())),
+                  row.expected);
+    }
+}
+
+TEST_P(DeviceFunctions, OnlyWritesAreBroadcast) {
+    for (const std::uint8_t function :
+         {kFuncReadHoldingRegisters, kFuncReadWriteRegisters, kFuncDeviceIdentification}) {
+        SCOPED_TRACE(static_cast<int>(function));
+        Exchange read{1, function, 0, 1, {1}};
+        read.broadcast = true;
+        const Reply reply = tcp ? tcp->Transact(read) : rtu->Transact(read);
+        EXPECT_EQ(reply.status, ReplyStatus::Refused);
+        EXPECT_TRUE(reply.sent.empty());
+    }
+}
+
+TEST_P(DeviceFunctions, ASilentDeviceIsGivenUpAsForTheShortestAnswer) {
+    if (tcp)
+        GTEST_SKIP() << "a TCP answer waits for its own time-out";
+    // Waiting as for the longest frame, 256 bytes, would take 200 + 256 x 100 ms.
+    rtu->SetTimeouts({500, 100, 200});
+    for (const std::uint8_t function : {kFuncReportServerId, kFuncDeviceIdentification}) {
+        SCOPED_TRACE(static_cast<int>(function));
+        Exchange exchange{9, function, 0, 1, {}};
+        const Reply reply = rtu->Transact(exchange);
+        EXPECT_EQ(reply.status, ReplyStatus::NoAnswer);
+        EXPECT_LT(reply.time, std::chrono::seconds(10));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lines, DeviceFunctions,
                          testing::Values(Line::Tcp, Line::RtuPty, Line::RtuOverTcp), LineName);
 

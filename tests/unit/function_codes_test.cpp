@@ -18,6 +18,12 @@ TEST(FunctionCodes, TableJoinsPositionNameAndModbusCode) {
         {5, "mbfcWrite1Register", "Write1Register", 6, "Write1Register=6"},
         {6, "mbfcWriteNCoil", "WriteNCoil", 15, "WriteNCoil=15"},
         {7, "mbfcWriteNRegister", "WriteNRegister", 16, "WriteNRegister=16"},
+        {8, "mbfcReadWriteNRegister", "ReadWriteNRegister", 23, "ReadWriteNRegister=23"},
+        {9, "mbfcMaskWriteRegister", "MaskWriteRegister", 22, "MaskWriteRegister=22"},
+        {10, "mbfcReadDeviceId", "ReadDeviceId", 43, "ReadDeviceId=43"},
+        {11, "mbfcDiagnostics", "Diagnostics", 8, "Diagnostics=8"},
+        {12, "mbfcReportServerId", "ReportServerId", 17, "ReportServerId=17"},
+        {13, "mbfcReadExceptionStatus", "ReadExceptionStatus", 7, "ReadExceptionStatus=7"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -28,7 +34,7 @@ TEST(FunctionCodes, TableJoinsPositionNameAndModbusCode) {
         EXPECT_EQ(ModbusFunctionCode(row.position), row.code);
         EXPECT_EQ(FunctionEditorItem(row.position), QString::fromLatin1(row.editorItem));
     }
-    EXPECT_EQ(FunctionName(8), QString());
+    EXPECT_EQ(FunctionName(kFunctionCount), QString());
     EXPECT_EQ(FunctionName(-1), QString());
 }
 
