@@ -29,6 +29,12 @@ constexpr std::array<FunctionRule, kFunctionCount> kRules{{
     {125, false, true, false, true},  // Write1Register
     {250, true, false, true, false},  // WriteNCoil
     {125, true, true, false, true},   // WriteNRegister
+    {125, true, true, false, true},   // ReadWriteNRegister
+    {125, false, false, false, false}, // MaskWriteRegister
+    {125, false, false, false, false}, // ReadDeviceId
+    {125, false, true, false, false},  // Diagnostics
+    {125, false, false, false, false}, // ReportServerId
+    {125, false, false, false, false}, // ReadExceptionStatus
 }};
 
 bool IsCoilWrite(int position) {
