@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ini_file.h"
-#include "results/address_notation.h"
+#include "requests/address_notation.h"
 #include "results/value_formats.h"
 
 #include <QList>

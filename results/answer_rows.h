@@ -1,7 +1,7 @@
 #pragma once
 
+#include "requests/address_notation.h"
 #include "requests/function_parameters.h"
-#include "results/address_notation.h"
 
 #include <QString>
 #include <QStringList>

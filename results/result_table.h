@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/outcome.h"
+#include "requests/address_notation.h"
 #include "requests/request_table.h"
-#include "results/address_notation.h"
 #include "results/date_time_text.h"
 #include "results/value_formats.h"
 

@@ -1,5 +1,5 @@
+#include "requests/address_notation.h"
 #include "requests/function_codes.h"
-#include "results/address_notation.h"
 
 #include <gtest/gtest.h>
 

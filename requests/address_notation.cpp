@@ -1,4 +1,4 @@
-#include "results/address_notation.h"
+#include "requests/address_notation.h"
 
 #include "requests/function_codes.h"
 
