@@ -278,7 +278,11 @@ std::optional<QString> TRequestEditor::ValueRefusal() const {
 std::optional<QString> TRequestEditor::TypedWriteRefusal() const {
     if (!formats_.refusal)
         return std::nullopt;
-    return formats_.refusal(function_, TypedWriteToStore());
+    const std::optional<QString> refusal = formats_.refusal(function_, TypedWriteToStore());
+    // The encoder speaks of the value alone; the user needs the field and the format too.
+    if (!refusal)
+        return std::nullopt;
+    return Translate("%1 (%2): %3").arg(Translate("Value"), WriteAsCBox.value, *refusal);
 }
 
 bool TRequestEditor::KeepsStoredValue() const {
