@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -295,4 +296,37 @@ TEST(RequestFormTest, APresetWithABadNumberIsReported) {
     });
     form.IpPopupMenu->actions().at(0)->trigger();
     EXPECT_EQ(form.IPAdrEdit->text(), "10.3.3.3");
+}
+
+// A mask write: only its fields are open, its masks are typed in hex or decimal and stored
+// with the request, and "Ok" shows them back in hex.
+TEST(RequestFormTest, AMaskWriteTakesItsMasksAndBroadcast) {
+    TRequestForm form;
+    std::vector<bool> open;
+    const int result = Edit(form, [&open](TRequestForm& editor) {
+        PickFunction(editor, mbfcMaskWriteRegister);
+        for (QWidget* field : std::initializer_list<QWidget*>{
+                 editor.VarAdrEdit, editor.AndMaskEdit, editor.OrMaskEdit, editor.BroadcastCBox,
+                 editor.VarLengthEdit, editor.ValueEdit, editor.WriteAsCBox, editor.WriteAdrEdit,
+                 editor.SubFunctionCBox, editor.DeviceIdCodeCBox, editor.ObjectIdEdit})
+            open.push_back(field->isEnabled());
+        Retype(editor.VarAdrEdit, "10");
+        Retype(editor.AndMaskEdit, "0x00F2");
+        Retype(editor.OrMaskEdit, "37");
+        QTest::mouseClick(editor.BroadcastCBox, Qt::LeftButton, {},
+                          QPoint(8, editor.BroadcastCBox->height() / 2));
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+    });
+    ASSERT_EQ(result, TRequestEditor::kModalOk);
+    EXPECT_EQ(open, (std::vector<bool>{true, true, true, true, false, false, false, false, false,
+                                       false, false}));
+    EXPECT_EQ(form.OrMaskEdit->text(), "0x0025");
+    TRequestRecord record;
+    form.Editor().StoreIntoRecord(record);
+    EXPECT_EQ(record.AsString(RequestField::FUNCTION), "MaskWriteRegister");
+    EXPECT_EQ(record.AsInteger(RequestField::ADDRESS), 10);
+    EXPECT_EQ(record.ExtraText("AND_MASK"), "242");
+    EXPECT_EQ(record.ExtraText("OR_MASK"), "37");
+    EXPECT_EQ(record.ExtraText("BROADCAST"), "1");
+    EXPECT_EQ(record.ExtraFields().size(), 3);
 }
