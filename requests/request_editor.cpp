@@ -63,8 +63,8 @@ bool Unreadable(const TRequestRecord& record, const char* declaration) {
 }
 
 void ShowParameter(TNumberField& field, const TRequestRecord& record, const char* declaration,
-                   qint64 value) {
-    field.ShowStored(Unreadable(record, declaration)
+                   qint64 value, bool used) {
+    field.ShowStored(used && Unreadable(record, declaration)
                          ? record.ExtraText(DeclaredFieldName(declaration))
                          : field.Shown(static_cast<int>(value)));
 }
@@ -158,6 +158,8 @@ void TRequestEditor::KeepOfferedWriteAs() {
 }
 
 void TRequestEditor::SelectWriteAs(const QString& writeAs) {
+    if (writeAs == WriteAsCBox.value)
+        return;
     WriteAsCBox.value = writeAs;
     KeepOfferedWriteAs();
     // The value field's text now means something else: the field holds it from now on.
@@ -368,10 +370,13 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
 
 void TRequestEditor::LoadExtraFields(const TRequestRecord& record, int function) {
     const FunctionParameters parameters = ReadFunctionParameters(record, function);
-    ShowParameter(WriteAdrEdit, record, kWriteAddressDeclaration, parameters.writeAddress);
-    ShowParameter(AndMaskEdit, record, kAndMaskDeclaration, parameters.andMask);
-    ShowParameter(OrMaskEdit, record, kOrMaskDeclaration, parameters.orMask);
-    ShowParameter(ObjectIdEdit, record, kObjectIdDeclaration, parameters.objectId);
+    ShowParameter(WriteAdrEdit, record, kWriteAddressDeclaration, parameters.writeAddress,
+                  UsesWriteAddress(function));
+    ShowParameter(AndMaskEdit, record, kAndMaskDeclaration, parameters.andMask,
+                  UsesMasks(function));
+    ShowParameter(OrMaskEdit, record, kOrMaskDeclaration, parameters.orMask, UsesMasks(function));
+    ShowParameter(ObjectIdEdit, record, kObjectIdDeclaration, parameters.objectId,
+                  UsesDeviceId(function));
     SubFunctionCBox.value = parameters.subFunction;
     DeviceIdCodeCBox.value = parameters.deviceIdCode;
     BroadcastCBox.checked = parameters.broadcast;

@@ -335,3 +335,34 @@ TEST(RequestEditorFunctionsTest, AStoredParameterNoListItemShowsIsRefusedUntilOn
         EXPECT_TRUE(editor.Confirm());
     }
 }
+
+TEST(RequestEditorFunctionsTest, AStoredNumberParameterOutOfRangeIsShownAsStoredAndRefused) {
+    struct Case {
+        int function;
+        const char* declaration;
+        const char* stored;
+        TNumberField TRequestEditor::*field;
+        QString shown;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {mbfcMaskWriteRegister, kAndMaskDeclaration, "70000", &TRequestEditor::AndMaskEdit,
+         "0x11170", "AND mask 70000 out of range (0 to 65535)"},
+        {mbfcReadDeviceId, kObjectIdDeclaration, "abc", &TRequestEditor::ObjectIdEdit, "abc",
+         "Object id needs a whole number from 0 to 255"},
+        {mbfcReadWriteNRegister, kWriteAddressDeclaration, "-1", &TRequestEditor::WriteAdrEdit,
+         "-1", "Write address -1 out of range (0 to 65535)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TRequestRecord record = RecordWith(c.function, {});
+        record.SetExtraText(c.declaration, c.stored);
+        TRequestEditor editor;
+        editor.LoadFromRecord(record);
+        EXPECT_EQ((editor.*c.field).Text(), c.shown);
+        EXPECT_FALSE(editor.Confirm());
+        ASSERT_TRUE(editor.NumberRefusal());
+        EXPECT_EQ(editor.NumberRefusal()->field, &(editor.*c.field));
+        EXPECT_EQ(editor.NumberRefusal()->text, c.refusal);
+    }
+}
