@@ -1,3 +1,4 @@
+#include "app/write_formats.h"
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_models.h"
@@ -329,4 +330,35 @@ TEST(RequestFormTest, AMaskWriteTakesItsMasksAndBroadcast) {
     EXPECT_EQ(record.ExtraText("OR_MASK"), "37");
     EXPECT_EQ(record.ExtraText("BROADCAST"), "1");
     EXPECT_EQ(record.ExtraFields().size(), 3);
+}
+
+// "Write as" opens the value field of a coil write to a list, shows what the list takes, and
+// "Ok" refuses a list the write cannot send before it takes one it can.
+TEST(RequestFormTest, AListOfCoilValuesIsCheckedAndStoredWithItsOwnSeparator) {
+    TRequestForm form;
+    form.Editor().SetWriteFormats(ProgramWriteFormats());
+    QString range;
+    QString refusal;
+    const int result = Edit(form, [&](TRequestForm& editor) {
+        PickFunction(editor, mbfcWriteNCoil);
+        EXPECT_FALSE(editor.ValueEdit->isEnabled());
+        QTest::keyClick(editor.WriteAsCBox, Qt::Key_Down);
+        EXPECT_EQ(editor.WriteAsCBox->currentText(), "List of values");
+        EXPECT_TRUE(editor.ValueEdit->isEnabled());
+        EXPECT_FALSE(editor.BitCBox->isEnabled());
+        range = editor.ValueEdit->toolTip();
+        Retype(editor.ValueEdit, "1,2");
+        uitest::WhenModalAppears<QMessageBox>(
+            [&refusal](QMessageBox& box) { refusal = box.text(); });
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+        Retype(editor.ValueEdit, "1,0,1");
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+    });
+    ASSERT_EQ(result, TRequestEditor::kModalOk);
+    EXPECT_EQ(range, "0 or 1 each, as 1|0|1");
+    EXPECT_EQ(refusal, "Value (list): Value 2 of the list: \"2\" is not 0 or 1");
+    TRequestRecord record;
+    form.Editor().StoreIntoRecord(record);
+    EXPECT_EQ(record.ExtraText("WRITE_AS"), "\"list\"");
+    EXPECT_EQ(record.ExtraText("WRITE_VALUE"), "\"1|0|1\"");
 }
