@@ -28,7 +28,7 @@ TEST(FunctionCodes, TableJoinsPositionNameAndModbusCode) {
         EXPECT_EQ(ModbusFunctionCode(row.position), row.code);
         EXPECT_EQ(FunctionEditorItem(row.position), QString::fromLatin1(row.editorItem));
     }
-    EXPECT_EQ(FunctionName(8), QString());
+    EXPECT_EQ(FunctionName(kFunctionCount), QString());
     EXPECT_EQ(FunctionName(-1), QString());
 }
 
