@@ -109,7 +109,8 @@ public:
 
     // The value that goes into a record: the bit for the coil writes, else the value field. A
     // loaded value the user left alone is kept as stored (70000 and 1E30 stay; 2.9 is stored
-    // as the 2 the field shows, which writes the same word).
+    // as the 2 the field shows, which writes the same word). 0 for a typed write, which sends
+    // its own value.
     double ValueToWrite() const;
 
     // "Ok" and Enter: false, and the dialog stays open, when no function is selected (every
