@@ -2,6 +2,7 @@
 
 #include "app/noted_button_form.h"
 #include "app/program_paths.h"
+#include "app/write_formats.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
@@ -378,6 +379,7 @@ void TMainForm::CopyCaptionsToHints() {
 
 void TMainForm::AttachRequestForm(TRequestForm& requestForm) {
     requestForm_ = &requestForm;
+    requestForm.Editor().SetWriteFormats(ProgramWriteFormats());
     TRequestListUi& ui = *this;
     listEditor_ = std::make_unique<TRequestListEditor>(session_.Database, requestForm.Editor(), ui,
                                                        [this] { return ActiveTransport(); });

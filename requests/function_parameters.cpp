@@ -64,8 +64,12 @@ bool CanBroadcast(int function) {
 }
 
 FunctionParameters ReadFunctionParameters(const TRequestRecord& record) {
+    return ReadFunctionParameters(record,
+                                  RequestFunctionPosition(record.AsString(RequestField::FUNCTION)));
+}
+
+FunctionParameters ReadFunctionParameters(const TRequestRecord& record, int function) {
     FunctionParameters parameters;
-    const int function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
     for (const IntegerParameter& parameter : kIntegerParameters) {
         if (!parameter.usedBy(function))
             continue;

@@ -51,6 +51,8 @@ bool CanBroadcast(int function);
 // The parameters of `record` that its function uses, and its broadcast; any other keeps its
 // default.
 FunctionParameters ReadFunctionParameters(const TRequestRecord& record);
+// The same for a record whose FUNCTION is written otherwise (a model keeps the "mbfc" prefix).
+FunctionParameters ReadFunctionParameters(const TRequestRecord& record, int function);
 // Stores the parameters `function` uses and removes the others.
 void StoreFunctionParameters(TRequestRecord& record, int function,
                              const FunctionParameters& parameters);

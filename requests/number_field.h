@@ -7,7 +7,11 @@
 // a decimal integer and limited to the range. Text that is no integer gives the lower end.
 class TNumberField {
 public:
-    TNumberField(int minimum, int maximum, int initial);
+    // A hexadecimal field shows its values as "0x00F2" and also takes them typed in decimal:
+    // masks are thought of in bits, but a value copied from elsewhere is often decimal.
+    enum class Base { Decimal, Hexadecimal };
+
+    TNumberField(int minimum, int maximum, int initial, Base base = Base::Decimal);
 
     const QString& Text() const { return text_; }
     // The user's text: the field is typed into.
@@ -26,6 +30,8 @@ public:
     int Value() const;
     // A value set by the program is limited to the range before it is shown; not typed.
     void SetValue(int value);
+    // How the field shows `value`: "0x00F2" in a hexadecimal field.
+    QString Shown(int value) const;
 
     int Minimum() const { return minimum_; }
     int Maximum() const { return maximum_; }
@@ -40,10 +46,13 @@ public:
 
 private:
     int Limit(long long value) const;
+    bool TypedInHex() const;
+    std::optional<long long> TypedNumber() const;
 
     int minimum_;
     int maximum_;
     QString text_;
     bool typed_ = false;
     bool enabled_ = true;
+    Base base_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/translation.h"
 #include "requests/field_ranges.h"
+#include "requests/field_text.h"
 #include "requests/function_codes.h"
 
 #include <algorithm>
@@ -21,24 +22,51 @@ struct FunctionRule {
 
 // Indexed by function position.
 constexpr std::array<FunctionRule, kFunctionCount> kRules{{
-    {250, true, false, false, false}, // ReadCoilStatus
-    {250, true, false, false, false}, // ReadInputStatus
-    {125, true, false, false, true},  // ReadNHoldingRegister
-    {125, true, false, false, true},  // ReadNInputRegister
-    {250, false, false, true, false}, // WriteCoil
-    {125, false, true, false, true},  // Write1Register
-    {250, true, false, true, false},  // WriteNCoil
-    {125, true, true, false, true},   // WriteNRegister
-    {125, true, true, false, true},   // ReadWriteNRegister
+    {250, true, false, false, false},  // ReadCoilStatus
+    {250, true, false, false, false},  // ReadInputStatus
+    {125, true, false, false, true},   // ReadNHoldingRegister
+    {125, true, false, false, true},   // ReadNInputRegister
+    {250, false, false, true, false},  // WriteCoil
+    {125, false, true, false, true},   // Write1Register
+    {250, true, false, true, false},   // WriteNCoil
+    {125, true, true, false, true},    // WriteNRegister
+    {125, true, true, false, true},    // ReadWriteNRegister: reads LENGTH, writes VALUE
     {125, false, false, false, false}, // MaskWriteRegister
     {125, false, false, false, false}, // ReadDeviceId
-    {125, false, true, false, false},  // Diagnostics
+    {125, false, true, false, false},  // Diagnostics: VALUE is the echoed word
     {125, false, false, false, false}, // ReportServerId
     {125, false, false, false, false}, // ReadExceptionStatus
 }};
 
 bool IsCoilWrite(int position) {
     return position == mbfcWriteCoil || position == mbfcWriteNCoil;
+}
+
+bool TakesFormats(int position) {
+    return position == mbfcWrite1Register || position == mbfcWriteNRegister ||
+           position == mbfcReadWriteNRegister;
+}
+
+bool TakesList(int position) {
+    return position == mbfcWriteNCoil || position == mbfcWriteNRegister ||
+           position == mbfcReadWriteNRegister;
+}
+
+bool IsList(const QString& writeAs) {
+    return writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0;
+}
+
+// A stored parameter that is there but no number, which the field shows as stored.
+bool Unreadable(const TRequestRecord& record, const char* declaration) {
+    const QString stored = record.ExtraText(DeclaredFieldName(declaration));
+    return !StripBlanks(stored).isEmpty() && !ReadIntegerField(stored);
+}
+
+void ShowParameter(TNumberField& field, const TRequestRecord& record, const char* declaration,
+                   qint64 value, bool used) {
+    field.ShowStored(used && Unreadable(record, declaration)
+                         ? record.ExtraText(DeclaredFieldName(declaration))
+                         : field.Shown(static_cast<int>(value)));
 }
 
 } // namespace
@@ -68,6 +96,8 @@ void TRequestEditor::SelectFunction(int position) {
     function_ = position >= 0 && position < kFunctionCount ? position : kNoFunction;
     // Another function gives the value another meaning: from now on the fields hold it.
     storedValue_.reset();
+    unreadableChoice_.reset();
+    KeepOfferedWriteAs();
     ApplyFunctionRules();
 }
 
@@ -83,11 +113,130 @@ void TRequestEditor::EnableFunctionFields() {
         return;
     }
     const FunctionRule& rule = kRules[function_];
+    VarAdrEdit.SetEnabled(UsesAddress(function_));
     VarLengthEdit.SetMaximum(rule.maximumLength);
     VarLengthEdit.SetEnabled(rule.length);
-    ValueEdit.SetEnabled(rule.value);
-    BitCBox.enabled = rule.bit;
+    // Of the diagnostics only "Return query data" sends a data word.
+    const bool sendsValue =
+        rule.value && (!UsesSubFunction(function_) || SubFunctionCBox.value == 0);
+    ValueEdit.SetEnabled(sendsValue || IsTypedWrite());
+    BitCBox.enabled = rule.bit && !IsTypedWrite();
     SwapCBox.enabled = rule.swap;
+    WriteAsCBox.enabled = !WriteAsItems().empty();
+    WriteAdrEdit.SetEnabled(UsesWriteAddress(function_));
+    AndMaskEdit.SetEnabled(UsesMasks(function_));
+    OrMaskEdit.SetEnabled(UsesMasks(function_));
+    SubFunctionCBox.enabled = UsesSubFunction(function_);
+    DeviceIdCodeCBox.enabled = UsesDeviceId(function_);
+    ObjectIdEdit.SetEnabled(UsesDeviceId(function_));
+    BroadcastCBox.enabled = CanBroadcast(function_);
+}
+
+std::vector<TListItem<QString>> TRequestEditor::WriteAsItems() const {
+    if (!TakesFormats(function_) && !TakesList(function_))
+        return {};
+    std::vector<TListItem<QString>> items{{QString(), Translate("Value")}};
+    if (TakesList(function_))
+        items.push_back({QString::fromLatin1(kWriteAsList), Translate("List of values")});
+    if (TakesFormats(function_)) {
+        for (const QString& name : formats_.names)
+            items.push_back({name, name});
+    }
+    return items;
+}
+
+std::optional<QString> TRequestEditor::OfferedWriteAs(const QString& writeAs) const {
+    for (const TListItem<QString>& item : WriteAsItems()) {
+        if (item.value.compare(writeAs, Qt::CaseInsensitive) == 0)
+            return item.value;
+    }
+    return std::nullopt;
+}
+
+void TRequestEditor::KeepOfferedWriteAs() {
+    WriteAsCBox.value = OfferedWriteAs(WriteAsCBox.value).value_or(QString());
+}
+
+void TRequestEditor::SelectWriteAs(const QString& writeAs) {
+    if (writeAs == WriteAsCBox.value)
+        return;
+    WriteAsCBox.value = writeAs;
+    KeepOfferedWriteAs();
+    // The value field's text now means something else: the field holds it from now on.
+    storedValue_.reset();
+    EnableFunctionFields();
+}
+
+bool TRequestEditor::IsTypedWrite() const {
+    return (TakesFormats(function_) || TakesList(function_)) && !WriteAsCBox.value.isEmpty();
+}
+
+std::optional<QString> TRequestEditor::WriteRangeText() const {
+    if (!IsTypedWrite())
+        return std::nullopt;
+    if (IsList(WriteAsCBox.value)) {
+        return IsCoilWrite(function_) ? Translate("0 or 1 each, as 1|0|1")
+                                      : Translate("-32768 to 65535 each, as 1|2|3");
+    }
+    if (!formats_.rangeText)
+        return QString();
+    return formats_.rangeText(WriteAsCBox.value);
+}
+
+TypedWrite TRequestEditor::TypedWriteToStore() const {
+    if (!IsTypedWrite())
+        return {};
+    QString value = ValueEdit.Text();
+    if (IsList(WriteAsCBox.value))
+        value.replace(QLatin1Char(','), QLatin1Char('|'));
+    return {WriteAsCBox.value, value};
+}
+
+std::vector<TListItem<qint64>> TRequestEditor::SubFunctionItems() {
+    std::vector<TListItem<qint64>> items;
+    for (qint64 sub = 0; sub <= 0x12; ++sub) {
+        const QString name = SubFunctionName(sub);
+        if (!name.isEmpty())
+            items.push_back({sub, QStringLiteral("%1 %2").arg(sub).arg(name)});
+    }
+    return items;
+}
+
+std::vector<TListItem<qint64>> TRequestEditor::DeviceIdCodeItems() {
+    std::vector<TListItem<qint64>> items;
+    for (qint64 code = 1; code <= 4; ++code)
+        items.push_back({code, QStringLiteral("%1 %2").arg(code).arg(DeviceIdCodeName(code))});
+    return items;
+}
+
+void TRequestEditor::SelectSubFunction(qint64 subFunction) {
+    SubFunctionCBox.value = subFunction;
+    unreadableChoice_.reset();
+    EnableFunctionFields();
+}
+
+void TRequestEditor::SelectDeviceIdCode(qint64 code) {
+    DeviceIdCodeCBox.value = code;
+    unreadableChoice_.reset();
+}
+
+FunctionParameters TRequestEditor::Parameters() const {
+    FunctionParameters parameters;
+    parameters.writeAddress = WriteAdrEdit.Value();
+    parameters.andMask = AndMaskEdit.Value();
+    parameters.orMask = OrMaskEdit.Value();
+    parameters.subFunction = SubFunctionCBox.value;
+    parameters.deviceIdCode = DeviceIdCodeCBox.value;
+    parameters.objectId = ObjectIdEdit.Value();
+    parameters.broadcast = BroadcastCBox.checked && CanBroadcast(function_);
+    parameters.unreadable = unreadableChoice_.value_or(QString());
+    return parameters;
+}
+
+std::optional<QString> TRequestEditor::ParameterRefusal() const {
+    if (function_ == kNoFunction)
+        return std::nullopt;
+    return FunctionParameterError(function_, Parameters());
 }
 
 std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
@@ -96,6 +245,10 @@ std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
         {&SlaveAdrEdit, TranslateLater("Slave")},
         {&VarAdrEdit, TranslateLater("Address")},
         {&VarLengthEdit, TranslateLater("Length")},
+        {&WriteAdrEdit, TranslateLater("Write address")},
+        {&AndMaskEdit, TranslateLater("AND mask")},
+        {&OrMaskEdit, TranslateLater("OR mask")},
+        {&ObjectIdEdit, TranslateLater("Object id")},
     };
     for (const auto& [field, name] : fields) {
         if (!field->Enabled() || (field == &IPPortEdit && !ipPanelVisible_))
@@ -111,6 +264,8 @@ std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
 // A kept register value is written by the run's rule whatever it is; a kept coil value must be
 // a bit, or the user clicks the box; a typed value lies in the field's range.
 std::optional<QString> TRequestEditor::ValueRefusal() const {
+    if (IsTypedWrite())
+        return TypedWriteRefusal();
     if (KeepsStoredValue()) {
         if (!IsCoilWrite(function_))
             return std::nullopt;
@@ -120,6 +275,16 @@ std::optional<QString> TRequestEditor::ValueRefusal() const {
     if (!ValueEdit.Enabled())
         return std::nullopt;
     return ValueEdit.Refusal(Translate("Value"));
+}
+
+std::optional<QString> TRequestEditor::TypedWriteRefusal() const {
+    if (!formats_.refusal)
+        return std::nullopt;
+    const std::optional<QString> refusal = formats_.refusal(function_, TypedWriteToStore());
+    // The encoder speaks of the value alone; the user needs the field and the format too.
+    if (!refusal)
+        return std::nullopt;
+    return Translate("%1 (%2): %3").arg(Translate("Value"), WriteAsCBox.value, *refusal);
 }
 
 bool TRequestEditor::KeepsStoredValue() const {
@@ -140,6 +305,9 @@ std::optional<int> TRequestEditor::ValueFieldInteger(double value) const {
 }
 
 double TRequestEditor::ValueToWrite() const {
+    // A typed write sends its own value; VALUE stays at rest.
+    if (IsTypedWrite())
+        return 0;
     if (KeepsStoredValue()) {
         const std::optional<int> shown =
             IsCoilWrite(function_) ? std::nullopt : ValueFieldInteger(*storedValue_);
@@ -151,7 +319,7 @@ double TRequestEditor::ValueToWrite() const {
 }
 
 bool TRequestEditor::Confirm() {
-    if (NeedsFunction() || NeedsIpAddress() || NumberRefusal())
+    if (NeedsFunction() || NeedsIpAddress() || NumberRefusal() || ParameterRefusal())
         return false;
     ForgetStoredValueIfChanged();
     ApplyFunctionRules();
@@ -169,10 +337,12 @@ void TRequestEditor::Cancel() {
 }
 
 void TRequestEditor::ShowStoredValues() {
-    for (TNumberField* field : {&IPPortEdit, &SlaveAdrEdit, &VarAdrEdit, &VarLengthEdit})
+    for (TNumberField* field : {&IPPortEdit, &SlaveAdrEdit, &VarAdrEdit, &VarLengthEdit,
+                                &WriteAdrEdit, &AndMaskEdit, &OrMaskEdit, &ObjectIdEdit})
         field->SetValue(field->Value());
-    // A kept value shows as stored ("70000"), never as the field's limit.
-    if (!KeepsStoredValue())
+    // A kept value shows as stored ("70000"), never as the field's limit; a typed write's
+    // value is a text of its own.
+    if (!KeepsStoredValue() && !IsTypedWrite())
         ValueEdit.SetValue(ValueEdit.Value());
     IPAdrEdit.ShowAddress();
 }
@@ -181,6 +351,7 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
     // A record's address the field cannot store ("", "10.0.0") leaves the field with the address
     // it stores, which "Ok" then gives the record.
     IPAdrEdit.SetAddress(record.AsString(RequestField::IP));
+    WriteAsCBox.value.clear();
     SelectFunction(RequestFunctionPosition(record.AsString(RequestField::FUNCTION)));
     const auto show = [&record](TNumberField& field, RequestField from) {
         field.SetText(QString::number(record.AsInteger(from)));
@@ -191,8 +362,38 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
     show(VarLengthEdit, RequestField::LENGTH);
     SwapCBox.checked = record.AsBoolean(RequestField::SWAP);
     ShowStoredValue(record.AsFloat(RequestField::VALUE), record.AsString(RequestField::VALUE));
+    LoadExtraFields(record, function_);
     NameEdit = record.AsString(RequestField::NAME);
     NameResult = record.AsString(RequestField::NAME_RESULT);
+    EnableFunctionFields();
+}
+
+void TRequestEditor::LoadExtraFields(const TRequestRecord& record, int function) {
+    const FunctionParameters parameters = ReadFunctionParameters(record, function);
+    ShowParameter(WriteAdrEdit, record, kWriteAddressDeclaration, parameters.writeAddress,
+                  UsesWriteAddress(function));
+    ShowParameter(AndMaskEdit, record, kAndMaskDeclaration, parameters.andMask,
+                  UsesMasks(function));
+    ShowParameter(OrMaskEdit, record, kOrMaskDeclaration, parameters.orMask, UsesMasks(function));
+    ShowParameter(ObjectIdEdit, record, kObjectIdDeclaration, parameters.objectId,
+                  UsesDeviceId(function));
+    SubFunctionCBox.value = parameters.subFunction;
+    DeviceIdCodeCBox.value = parameters.deviceIdCode;
+    BroadcastCBox.checked = parameters.broadcast;
+    // The lists cannot show a text that is no number: "Ok" says what was stored instead.
+    unreadableChoice_.reset();
+    if ((UsesSubFunction(function) && Unreadable(record, kSubFunctionDeclaration)) ||
+        (UsesDeviceId(function) && Unreadable(record, kDeviceIdCodeDeclaration)))
+        unreadableChoice_ = parameters.unreadable;
+
+    const TypedWrite typed = ReadTypedWrite(record);
+    WriteAsCBox.value.clear();
+    if (!typed.writeAs.isEmpty() && (TakesFormats(function) || TakesList(function))) {
+        // A name no list item has ("float128") stays, for "Ok" to refuse it by name.
+        WriteAsCBox.value = OfferedWriteAs(typed.writeAs).value_or(typed.writeAs);
+        storedValue_.reset();
+        ValueEdit.ShowStored(typed.writeValue);
+    }
     EnableFunctionFields();
 }
 
@@ -220,4 +421,6 @@ void TRequestEditor::StoreIntoRecord(TRequestRecord& record) const {
     record.SetBoolean(RequestField::SWAP, SwapCBox.checked);
     record.SetString(RequestField::NAME, NameEdit);
     record.SetString(RequestField::NAME_RESULT, NameResult);
+    StoreFunctionParameters(record, function_, Parameters());
+    StoreTypedWrite(record, TypedWriteToStore());
 }

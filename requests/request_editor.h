@@ -1,11 +1,15 @@
 #pragma once
 
+#include "requests/function_parameters.h"
 #include "requests/ip_address_field.h"
 #include "requests/number_field.h"
 #include "requests/request_record.h"
+#include "requests/write_fields.h"
+#include "requests/write_format_catalog.h"
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 // The window that shows the editor: it shows the editor's state modally, lets the user change
 // it, and returns once the editor has a modal result.
@@ -27,6 +31,20 @@ struct TCheckField {
     bool enabled = true;
     // The user clicked it since a request was loaded.
     bool touched = false;
+};
+
+// A list of the editor: the item it stores and whether the user may change it.
+template <typename T>
+struct TListField {
+    T value{};
+    bool enabled = true;
+};
+
+// An item a list offers: what it stores and what it shows.
+template <typename T>
+struct TListItem {
+    T value;
+    QString text;
 };
 
 // The request editor: the fields of one request, the rules that enable them by function, and
@@ -56,16 +74,47 @@ public:
     // `FunctionCBoxChange`: limits the length and enables the fields of the selected function.
     void ApplyFunctionRules();
     // The first enabled number field whose typed text is no integer or lies outside its
-    // range ("Slave 300 out of range (1 to 255)"); the port only when the IP fields show.
+    // range ("Slave 300 out of range (1 to 255)"); the port only when the IP fields show. A
+    // typed write's value is refused when its format cannot hold it exactly.
     std::optional<TNumberRefusal> NumberRefusal() const;
+    // A parameter of a list the function cannot send: a sub-function or device id code read
+    // from a file that is none the list offers, or no number at all.
+    std::optional<QString> ParameterRefusal() const;
+
+    // The formats a write can be typed in; until they are given, "Write as" offers the value
+    // and the list only, and the list is checked when the request runs.
+    void SetWriteFormats(TWriteFormatCatalog catalog) { formats_ = std::move(catalog); }
+    // What "Write as" offers the selected function: the value as it always was (""), the list
+    // for the multiple writes, the formats for the register writes. Empty for the others.
+    std::vector<TListItem<QString>> WriteAsItems() const;
+    // Picks how the value is written; the value field keeps its text and takes its meaning.
+    void SelectWriteAs(const QString& writeAs);
+    // The value field holds a typed write's value or list, not VALUE.
+    bool IsTypedWrite() const;
+    // What the value field takes when it holds a typed write ("0 to 65535"); none for VALUE.
+    std::optional<QString> WriteRangeText() const;
+    // The typed write a record gets: nothing unless "Write as" names one; a list typed with
+    // "," is stored with the "|" every list of the program uses.
+    TypedWrite TypedWriteToStore() const;
+
+    static std::vector<TListItem<qint64>> SubFunctionItems();
+    static std::vector<TListItem<qint64>> DeviceIdCodeItems();
+    void SelectSubFunction(qint64 subFunction);
+    void SelectDeviceIdCode(qint64 code);
+    // The parameters as the fields hold them; broadcast only for a function that can.
+    FunctionParameters Parameters() const;
+    // Fills the parameter fields and "Write as" from a record whose function is `function`:
+    // numbers as stored, so that "Ok" refuses one out of range rather than changing it.
+    void LoadExtraFields(const TRequestRecord& record, int function);
 
     // The value that goes into a record: the bit for the coil writes, else the value field. A
     // loaded value the user left alone is kept as stored (70000 and 1E30 stay; 2.9 is stored
-    // as the 2 the field shows, which writes the same word).
+    // as the 2 the field shows, which writes the same word). 0 for a typed write, which sends
+    // its own value.
     double ValueToWrite() const;
 
     // "Ok" and Enter: false, and the dialog stays open, when no function is selected (every
-    // request must name one of the eight functions), when the shown IP address is not
+    // request must name one of the functions), when the shown IP address is not
     // complete or when a number is refused (`NumberRefusal`): nothing is brought into range.
     // Afterwards every field shows the value it stores.
     bool Confirm();
@@ -96,6 +145,14 @@ public:
     TNumberField ValueEdit{-32768, 65535, 0};
     TCheckField BitCBox;
     TCheckField SwapCBox;
+    TListField<QString> WriteAsCBox;
+    TNumberField WriteAdrEdit{0, 65535, 0};
+    TNumberField AndMaskEdit{0, 65535, 0xFFFF, TNumberField::Base::Hexadecimal};
+    TNumberField OrMaskEdit{0, 65535, 0, TNumberField::Base::Hexadecimal};
+    TListField<qint64> SubFunctionCBox{0};
+    TListField<qint64> DeviceIdCodeCBox{1};
+    TNumberField ObjectIdEdit{0, 255, 0};
+    TCheckField BroadcastCBox;
     // The row names of the request being edited; no field shows them, the editor carries them.
     QString NameResult;
 
@@ -108,6 +165,11 @@ private:
     // Once the user changed the value, the field holds it and the stored one is forgotten.
     void ForgetStoredValueIfChanged();
     std::optional<QString> ValueRefusal() const;
+    std::optional<QString> TypedWriteRefusal() const;
+    // The item of "Write as" named `writeAs`, letter case ignored, when the function offers it.
+    std::optional<QString> OfferedWriteAs(const QString& writeAs) const;
+    // Keeps "Write as" when the selected function offers it, else the value as it always was.
+    void KeepOfferedWriteAs();
     // A stored value truncated, when the value field can hold it.
     std::optional<int> ValueFieldInteger(double value) const;
     // A typed number beyond its range shows the limit it is stored as; an incomplete address
@@ -120,4 +182,7 @@ private:
     int modalResult_ = kModalCancel;
     // The VALUE of the request or model last loaded, while it is kept (`KeepsStoredValue`).
     std::optional<double> storedValue_;
+    TWriteFormatCatalog formats_;
+    // Why a loaded sub-function or device id code is no number, until the user picks one.
+    std::optional<QString> unreadableChoice_;
 };

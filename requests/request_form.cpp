@@ -39,6 +39,29 @@ QGridLayout* RowsLayout(QWidget* panel) {
     return layout;
 }
 
+// Fills a list with the items the editor offers and shows the one it stores (none when it
+// stores a value no item has).
+template <typename T>
+void ShowList(QComboBox* box, const std::vector<TListItem<T>>& items, const TListField<T>& field) {
+    box->clear();
+    int current = -1;
+    for (const TListItem<T>& item : items) {
+        if (item.value == field.value)
+            current = box->count();
+        box->addItem(item.text);
+    }
+    box->setCurrentIndex(current);
+    box->setEnabled(field.enabled);
+}
+
+// The item picked at `index` of a list filled by ShowList.
+template <typename T>
+std::optional<T> Picked(const std::vector<TListItem<T>>& items, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return std::nullopt;
+    return items[static_cast<std::size_t>(index)].value;
+}
+
 } // namespace
 
 TRequestForm::TRequestForm(QWidget* parent) : QDialog(parent) {
@@ -126,30 +149,65 @@ QWidget* TRequestForm::BuildBottomPanel() {
     BitCBox->setObjectName("BitCBox");
     SwapCBox = new QCheckBox(Translate("Byte swap"), panel);
     SwapCBox->setObjectName("SwapCBox");
+    BuildParameterFields(panel);
     OkBtn = new QPushButton(Translate("Ok"), panel);
     OkBtn->setObjectName("OkBtn");
     // Enter is handled on its release like every other key of the dialog.
     OkBtn->setAutoDefault(false);
 
     const std::pair<QString, QWidget*> fields[] = {
-        {Translate("Slave adr"), SlaveAdrEdit},   {Translate("Var Address"), VarAdrEdit},
-        {Translate("Var Length"), VarLengthEdit}, {Translate("Function Code"), FunctionCBox},
+        {Translate("Slave adr"), SlaveAdrEdit},
+        {Translate("Var Address"), VarAdrEdit},
+        {Translate("Var Length"), VarLengthEdit},
+        {Translate("Function Code"), FunctionCBox},
         {Translate("Value to write"), ValueEdit},
+        {Translate("Write as"), WriteAsCBox},
+        {Translate("Write address"), WriteAdrEdit},
+        {Translate("AND mask"), AndMaskEdit},
+        {Translate("OR mask"), OrMaskEdit},
+        {Translate("Sub-function"), SubFunctionCBox},
+        {Translate("Read device id code"), DeviceIdCodeCBox},
+        {Translate("Object id"), ObjectIdEdit},
     };
     int row = 0;
     for (const auto& [label, field] : fields) {
         labels_ << new QLabel(label, panel);
         rows->addWidget(labels_.last(), row, 0);
-        // The number fields keep their width; the function list takes the whole row.
-        rows->addWidget(field, row++, 1, field == FunctionCBox ? Qt::Alignment() : Qt::AlignLeft);
+        // The number fields keep their width; the lists take the whole row.
+        const bool list = qobject_cast<QComboBox*>(field) != nullptr;
+        rows->addWidget(field, row++, 1, list ? Qt::Alignment() : Qt::AlignLeft);
     }
     rows->addWidget(BitCBox, row++, 1);
     rows->addWidget(SwapCBox, row++, 1);
+    rows->addWidget(BroadcastCBox, row++, 1);
     // "Load a model" and "Save as model" on the left, "Ok" on the right.
     QHBoxLayout* buttons = BuildModelButtons();
     buttons->addWidget(OkBtn);
     rows->addLayout(buttons, row, 0, 1, 2);
     return panel;
+}
+
+void TRequestForm::BuildParameterFields(QWidget* panel) {
+    const std::pair<QLineEdit*&, TNumberField&> edits[] = {
+        {WriteAdrEdit, editor_.WriteAdrEdit},
+        {AndMaskEdit, editor_.AndMaskEdit},
+        {OrMaskEdit, editor_.OrMaskEdit},
+        {ObjectIdEdit, editor_.ObjectIdEdit},
+    };
+    for (const auto& [edit, field] : edits)
+        edit = NumberEdit(field);
+    WriteAdrEdit->setObjectName("WriteAdrEdit");
+    AndMaskEdit->setObjectName("AndMaskEdit");
+    OrMaskEdit->setObjectName("OrMaskEdit");
+    ObjectIdEdit->setObjectName("ObjectIdEdit");
+    WriteAsCBox = new QComboBox(panel);
+    WriteAsCBox->setObjectName("WriteAsCBox");
+    SubFunctionCBox = new QComboBox(panel);
+    SubFunctionCBox->setObjectName("SubFunctionCBox");
+    DeviceIdCodeCBox = new QComboBox(panel);
+    DeviceIdCodeCBox->setObjectName("DeviceIdCodeCBox");
+    BroadcastCBox = new QCheckBox(Translate("Broadcast"), panel);
+    BroadcastCBox->setObjectName("BroadcastCBox");
 }
 
 QHBoxLayout* TRequestForm::BuildModelButtons() {
@@ -227,18 +285,42 @@ void TRequestForm::ConnectFields() {
     connect(BitCBox, &QCheckBox::clicked, this, [this] { editor_.BitCBox.touched = true; });
     connect(SwapCBox, &QCheckBox::toggled, this,
             [this](bool checked) { editor_.SwapCBox.checked = checked; });
+    ConnectParameterFields();
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
     connect(SaveModelBtn, &QPushButton::clicked, this, [this] { SaveModelBtnClick(); });
 }
 
-std::array<std::pair<QLineEdit*, const TNumberField*>, 5> TRequestForm::NumberEdits() const {
+void TRequestForm::ConnectParameterFields() {
+    connect(WriteAsCBox, &QComboBox::activated, this, [this](int index) {
+        if (const std::optional<QString> writeAs = Picked(editor_.WriteAsItems(), index))
+            editor_.SelectWriteAs(*writeAs);
+        ShowEditor();
+    });
+    connect(SubFunctionCBox, &QComboBox::activated, this, [this](int index) {
+        if (const std::optional<qint64> sub = Picked(TRequestEditor::SubFunctionItems(), index))
+            editor_.SelectSubFunction(*sub);
+        ShowEditor();
+    });
+    connect(DeviceIdCodeCBox, &QComboBox::activated, this, [this](int index) {
+        if (const std::optional<qint64> code = Picked(TRequestEditor::DeviceIdCodeItems(), index))
+            editor_.SelectDeviceIdCode(*code);
+    });
+    connect(BroadcastCBox, &QCheckBox::toggled, this,
+            [this](bool checked) { editor_.BroadcastCBox.checked = checked; });
+}
+
+std::array<std::pair<QLineEdit*, const TNumberField*>, 9> TRequestForm::NumberEdits() const {
     return {{
         {IPPortEdit, &editor_.IPPortEdit},
         {SlaveAdrEdit, &editor_.SlaveAdrEdit},
         {VarAdrEdit, &editor_.VarAdrEdit},
         {VarLengthEdit, &editor_.VarLengthEdit},
         {ValueEdit, &editor_.ValueEdit},
+        {WriteAdrEdit, &editor_.WriteAdrEdit},
+        {AndMaskEdit, &editor_.AndMaskEdit},
+        {OrMaskEdit, &editor_.OrMaskEdit},
+        {ObjectIdEdit, &editor_.ObjectIdEdit},
     }};
 }
 
@@ -263,6 +345,15 @@ void TRequestForm::ShowEditor() {
     BitCBox->setEnabled(editor_.BitCBox.enabled);
     SwapCBox->setChecked(editor_.SwapCBox.checked);
     SwapCBox->setEnabled(editor_.SwapCBox.enabled);
+    if (const std::optional<QString> range = editor_.WriteRangeText()) {
+        ValueEdit->setToolTip(*range);
+        ValueEdit->setPlaceholderText(*range);
+    }
+    ShowList(WriteAsCBox, editor_.WriteAsItems(), editor_.WriteAsCBox);
+    ShowList(SubFunctionCBox, TRequestEditor::SubFunctionItems(), editor_.SubFunctionCBox);
+    ShowList(DeviceIdCodeCBox, TRequestEditor::DeviceIdCodeItems(), editor_.DeviceIdCodeCBox);
+    BroadcastCBox->setChecked(editor_.BroadcastCBox.checked);
+    BroadcastCBox->setEnabled(editor_.BroadcastCBox.enabled);
 }
 
 void TRequestForm::Execute() {
@@ -294,14 +385,22 @@ void TRequestForm::OkBtnClick() {
             IPAdrEdit->selectAll();
         } else if (const std::optional<TNumberRefusal> refusal = editor_.NumberRefusal()) {
             QLineEdit* edit = NumberEditOf(refusal->field);
-            QMessageBox::warning(this, windowTitle(), refusal->text);
-            edit->setFocus();
+            ShowRefusal(refusal->text, edit);
             edit->selectAll();
+        } else if (const std::optional<QString> parameter = editor_.ParameterRefusal()) {
+            ShowRefusal(*parameter, editor_.SubFunctionCBox.enabled
+                                        ? static_cast<QWidget*>(SubFunctionCBox)
+                                        : DeviceIdCodeCBox);
         }
         return;
     }
     ShowEditor();
     done(editor_.ModalResult());
+}
+
+void TRequestForm::ShowRefusal(const QString& text, QWidget* field) {
+    QMessageBox::warning(this, windowTitle(), text);
+    field->setFocus();
 }
 
 void TRequestForm::reject() {

@@ -45,6 +45,14 @@ public:
     QLineEdit* ValueEdit = nullptr;
     QCheckBox* BitCBox = nullptr;
     QCheckBox* SwapCBox = nullptr;
+    QComboBox* WriteAsCBox = nullptr;
+    QLineEdit* WriteAdrEdit = nullptr;
+    QLineEdit* AndMaskEdit = nullptr;
+    QLineEdit* OrMaskEdit = nullptr;
+    QComboBox* SubFunctionCBox = nullptr;
+    QComboBox* DeviceIdCodeCBox = nullptr;
+    QLineEdit* ObjectIdEdit = nullptr;
+    QCheckBox* BroadcastCBox = nullptr;
     QPushButton* LoadBtn = nullptr;
     QPushButton* SaveModelBtn = nullptr;
     QPushButton* OkBtn = nullptr;
@@ -61,10 +69,12 @@ private:
     QWidget* BuildTopPanel();
     QWidget* BuildIpPanel();
     QWidget* BuildBottomPanel();
+    // The fields of the functions after the item functions, made before they are laid out.
+    void BuildParameterFields(QWidget* panel);
     QHBoxLayout* BuildModelButtons();
     QLineEdit* NumberEdit(TNumberField& field);
     // Each number entry with the editor field it shows.
-    std::array<std::pair<QLineEdit*, const TNumberField*>, 5> NumberEdits() const;
+    std::array<std::pair<QLineEdit*, const TNumberField*>, 9> NumberEdits() const;
     QLineEdit* NumberEditOf(const TNumberField* field) const;
     void AlignLabels();
     void ConnectFields();
@@ -74,6 +84,9 @@ private:
     // The range of a number field, as its hint and as the text of the empty field.
     static void ShowRange(QLineEdit* edit, const TNumberField& field);
     void FunctionCBoxChange(int position);
+    void ConnectParameterFields();
+    // Where "Ok" sends the user after a refusal of a number or a parameter list.
+    void ShowRefusal(const QString& text, QWidget* field);
     void OkBtnClick();
     // "Load a model" and "Save as model".
     void LoadBtnClick();

@@ -2,6 +2,7 @@
 
 #include "platform/translation.h"
 #include "requests/function_codes.h"
+#include "requests/function_parameters.h"
 #include "requests/request_file.h"
 
 #include <stdexcept>
@@ -65,6 +66,9 @@ TRequestRecord ModelFromEditor(const TRequestEditor& editor, const QString& name
     model.SetBoolean(RequestField::SWAP, editor.SwapCBox.checked);
     model.SetString(RequestField::NAME, name);
     model.SetString(RequestField::NAME_RESULT, editor.NameResult);
+    // Beside the sixteen, as in a request: only what the function uses.
+    StoreFunctionParameters(model, editor.FunctionIndex(), editor.Parameters());
+    StoreTypedWrite(model, editor.TypedWriteToStore());
     return model;
 }
 
@@ -88,6 +92,7 @@ void LoadModelIntoEditor(const TRequestRecord& model, TRequestEditor& editor) {
     editor.VarAdrEdit.ShowStored(QString::number(model.AsInteger(RequestField::ADDRESS)));
     editor.VarLengthEdit.ShowStored(QString::number(model.AsInteger(RequestField::LENGTH)));
     editor.ShowStoredValue(model.AsFloat(RequestField::VALUE), model.AsString(RequestField::VALUE));
+    editor.LoadExtraFields(model, editor.FunctionIndex());
     editor.SwapCBox.checked = model.AsBoolean(RequestField::SWAP);
     editor.NameEdit = model.AsString(RequestField::NAME);
     editor.NameResult = model.AsString(RequestField::NAME_RESULT);

@@ -7,7 +7,8 @@
 #include <optional>
 
 // The request models: templates of a function with its address, length, value, byte swap,
-// name and row names, kept in the model file across runs.
+// name and row names, and the parameters and typed write of its function, kept in the model
+// file across runs.
 class TRequestModels {
 public:
     // `filePath`: "Corvanel.mod" of the folder that was current when the program started.

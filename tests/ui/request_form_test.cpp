@@ -1,3 +1,4 @@
+#include "app/write_formats.h"
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_models.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -295,4 +297,68 @@ TEST(RequestFormTest, APresetWithABadNumberIsReported) {
     });
     form.IpPopupMenu->actions().at(0)->trigger();
     EXPECT_EQ(form.IPAdrEdit->text(), "10.3.3.3");
+}
+
+// A mask write: only its fields are open, its masks are typed in hex or decimal and stored
+// with the request, and "Ok" shows them back in hex.
+TEST(RequestFormTest, AMaskWriteTakesItsMasksAndBroadcast) {
+    TRequestForm form;
+    std::vector<bool> open;
+    const int result = Edit(form, [&open](TRequestForm& editor) {
+        PickFunction(editor, mbfcMaskWriteRegister);
+        for (QWidget* field : std::initializer_list<QWidget*>{
+                 editor.VarAdrEdit, editor.AndMaskEdit, editor.OrMaskEdit, editor.BroadcastCBox,
+                 editor.VarLengthEdit, editor.ValueEdit, editor.WriteAsCBox, editor.WriteAdrEdit,
+                 editor.SubFunctionCBox, editor.DeviceIdCodeCBox, editor.ObjectIdEdit})
+            open.push_back(field->isEnabled());
+        Retype(editor.VarAdrEdit, "10");
+        Retype(editor.AndMaskEdit, "0x00F2");
+        Retype(editor.OrMaskEdit, "37");
+        QTest::mouseClick(editor.BroadcastCBox, Qt::LeftButton, {},
+                          QPoint(8, editor.BroadcastCBox->height() / 2));
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+    });
+    ASSERT_EQ(result, TRequestEditor::kModalOk);
+    EXPECT_EQ(open, (std::vector<bool>{true, true, true, true, false, false, false, false, false,
+                                       false, false}));
+    EXPECT_EQ(form.OrMaskEdit->text(), "0x0025");
+    TRequestRecord record;
+    form.Editor().StoreIntoRecord(record);
+    EXPECT_EQ(record.AsString(RequestField::FUNCTION), "MaskWriteRegister");
+    EXPECT_EQ(record.AsInteger(RequestField::ADDRESS), 10);
+    EXPECT_EQ(record.ExtraText("AND_MASK"), "242");
+    EXPECT_EQ(record.ExtraText("OR_MASK"), "37");
+    EXPECT_EQ(record.ExtraText("BROADCAST"), "1");
+    EXPECT_EQ(record.ExtraFields().size(), 3);
+}
+
+// "Write as" opens the value field of a coil write to a list, shows what the list takes, and
+// "Ok" refuses a list the write cannot send before it takes one it can.
+TEST(RequestFormTest, AListOfCoilValuesIsCheckedAndStoredWithItsOwnSeparator) {
+    TRequestForm form;
+    form.Editor().SetWriteFormats(ProgramWriteFormats());
+    QString range;
+    QString refusal;
+    const int result = Edit(form, [&](TRequestForm& editor) {
+        PickFunction(editor, mbfcWriteNCoil);
+        EXPECT_FALSE(editor.ValueEdit->isEnabled());
+        QTest::keyClick(editor.WriteAsCBox, Qt::Key_Down);
+        EXPECT_EQ(editor.WriteAsCBox->currentText(), "List of values");
+        EXPECT_TRUE(editor.ValueEdit->isEnabled());
+        EXPECT_FALSE(editor.BitCBox->isEnabled());
+        range = editor.ValueEdit->toolTip();
+        Retype(editor.ValueEdit, "1,2");
+        uitest::WhenModalAppears<QMessageBox>(
+            [&refusal](QMessageBox& box) { refusal = box.text(); });
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+        Retype(editor.ValueEdit, "1,0,1");
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+    });
+    ASSERT_EQ(result, TRequestEditor::kModalOk);
+    EXPECT_EQ(range, "0 or 1 each, as 1|0|1");
+    EXPECT_EQ(refusal, "Value (list): Value 2 of the list: \"2\" is not 0 or 1");
+    TRequestRecord record;
+    form.Editor().StoreIntoRecord(record);
+    EXPECT_EQ(record.ExtraText("WRITE_AS"), "\"list\"");
+    EXPECT_EQ(record.ExtraText("WRITE_VALUE"), "\"1|0|1\"");
 }

@@ -1,5 +1,7 @@
+#include "app/write_formats.h"
 #include "platform/file_read.h"
 #include "requests/function_codes.h"
+#include "requests/function_parameters.h"
 #include "requests/request_file.h"
 #include "requests/request_models.h"
 #include "tests/fixtures/temp_dir.h"
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +123,75 @@ TEST(RequestModelTest, WriteCoilModelDisablesLengthAndValue) {
     EXPECT_TRUE(editor.BitCBox.enabled);
     EXPECT_FALSE(editor.VarLengthEdit.Enabled());
     EXPECT_FALSE(editor.ValueEdit.Enabled());
+}
+
+// A model carries the parameters and typed write of its function beside the sixteen fields,
+// through the model file, and one of the item functions carries nothing more than before.
+TEST(RequestModelTest, AModelKeepsTheParametersAndTypedWriteOfItsFunction) {
+    struct Case {
+        int function;
+        std::function<void(TRequestEditor&)> user;
+        QStringList extraFields;
+    };
+    const Case cases[] = {
+        {mbfcMaskWriteRegister,
+         [](TRequestEditor& e) {
+             e.AndMaskEdit.SetText("0x00F2");
+             e.OrMaskEdit.SetText("37");
+             e.BroadcastCBox.checked = true;
+         },
+         {"AND_MASK", "OR_MASK", "BROADCAST"}},
+        {mbfcReadWriteNRegister,
+         [](TRequestEditor& e) {
+             e.WriteAdrEdit.SetText("300");
+             e.SelectWriteAs("list");
+             e.ValueEdit.SetText("1,2");
+         },
+         {"WRITE_ADDRESS", "WRITE_AS", "WRITE_VALUE"}},
+        {mbfcReadDeviceId,
+         [](TRequestEditor& e) {
+             e.SelectDeviceIdCode(4);
+             e.ObjectIdEdit.SetText("129");
+         },
+         {"DEVICE_ID_CODE", "OBJECT_ID"}},
+        {mbfcDiagnostics, [](TRequestEditor& e) { e.SelectSubFunction(12); }, {"SUB_FUNCTION"}},
+        {mbfcWriteNRegister,
+         [](TRequestEditor& e) {
+             e.SelectWriteAs("float64-dcba");
+             e.ValueEdit.SetText("-2.5");
+             e.BroadcastCBox.checked = true;
+         },
+         {"BROADCAST", "WRITE_AS", "WRITE_VALUE"}},
+        {mbfcWriteNRegister, [](TRequestEditor& e) { e.BroadcastCBox.checked = false; }, {}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FunctionName(c.function).toStdString());
+        TRequestEditor editor;
+        editor.SetWriteFormats(ProgramWriteFormats());
+        editor.SelectFunction(c.function);
+        c.user(editor);
+        ASSERT_TRUE(editor.Confirm());
+        TRequestModels models(dir.filePath("Corvanel.mod"));
+        ASSERT_EQ(models.SaveModel(editor, "m"), std::nullopt);
+        const TRequestRecord& saved = models.DatabaseModel.Current();
+        EXPECT_EQ(saved.AsString(RequestField::FUNCTION), FunctionName(c.function));
+        QStringList extraFields;
+        for (const ExtraFieldText& extra : saved.ExtraFields())
+            extraFields << DeclaredFieldName(extra.declaration);
+        EXPECT_EQ(extraFields, c.extraFields);
+
+        TRequestModels reread(dir.filePath("Corvanel.mod"));
+        reread.Open();
+        TRequestEditor loaded;
+        loaded.SetWriteFormats(ProgramWriteFormats());
+        loaded.SelectFunction(mbfcReadCoilStatus);
+        ASSERT_TRUE(reread.LoadModel(loaded));
+        EXPECT_EQ(loaded.FunctionIndex(), c.function);
+        EXPECT_EQ(loaded.Parameters(), editor.Parameters());
+        EXPECT_EQ(loaded.TypedWriteToStore(), editor.TypedWriteToStore());
+        EXPECT_EQ(ModelFromEditor(loaded, "m"), saved);
+    }
 }
 
 class ModelFileTest : public testing::Test {
