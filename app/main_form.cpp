@@ -380,6 +380,7 @@ void TMainForm::CopyCaptionsToHints() {
 void TMainForm::AttachRequestForm(TRequestForm& requestForm) {
     requestForm_ = &requestForm;
     requestForm.Editor().SetWriteFormats(ProgramWriteFormats());
+    requestForm.Editor().SetAddressNotation([this] { return session_.Results.Notation(); });
     TRequestListUi& ui = *this;
     listEditor_ = std::make_unique<TRequestListEditor>(session_.Database, requestForm.Editor(), ui,
                                                        [this] { return ActiveTransport(); });

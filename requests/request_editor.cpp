@@ -424,3 +424,12 @@ void TRequestEditor::StoreIntoRecord(TRequestRecord& record) const {
     StoreFunctionParameters(record, function_, Parameters());
     StoreTypedWrite(record, TypedWriteToStore());
 }
+
+QString TRequestEditor::AddressHint() const {
+    const AddressNotation notation =
+        addressNotation_ ? addressNotation_() : AddressNotation::Protocol;
+    if (notation == AddressNotation::Protocol || !UsesAddress(function_) ||
+        VarAdrEdit.Refusal(QString()))
+        return {};
+    return AddressLabel(notation, function_, VarAdrEdit.Value());
+}

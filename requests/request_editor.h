@@ -1,5 +1,6 @@
 #pragma once
 
+#include "requests/address_notation.h"
 #include "requests/function_parameters.h"
 #include "requests/ip_address_field.h"
 #include "requests/number_field.h"
@@ -8,6 +9,7 @@
 #include "requests/write_format_catalog.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -84,6 +86,13 @@ public:
     // The formats a write can be typed in; until they are given, "Write as" offers the value
     // and the list only, and the list is checked when the request runs.
     void SetWriteFormats(TWriteFormatCatalog catalog) { formats_ = std::move(catalog); }
+    // The notation the results show addresses in, asked each time the hint is shown.
+    void SetAddressNotation(std::function<AddressNotation()> notation) {
+        addressNotation_ = std::move(notation);
+    }
+    // The typed address as the results name it ("40101") when they count otherwise than the
+    // protocol; empty when they do not, the function names no address or the text is none.
+    QString AddressHint() const;
     // What "Write as" offers the selected function: the value as it always was (""), the list
     // for the multiple writes, the formats for the register writes. Empty for the others.
     std::vector<TListItem<QString>> WriteAsItems() const;
@@ -185,4 +194,5 @@ private:
     TWriteFormatCatalog formats_;
     // Why a loaded sub-function or device id code is no number, until the user picks one.
     std::optional<QString> unreadableChoice_;
+    std::function<AddressNotation()> addressNotation_;
 };

@@ -137,6 +137,13 @@ QWidget* TRequestForm::BuildBottomPanel() {
     SlaveAdrEdit->setObjectName("SlaveAdrEdit");
     VarAdrEdit = NumberEdit(editor_.VarAdrEdit);
     VarAdrEdit->setObjectName("VarAdrEdit");
+    VarAdrHint = new QLabel(panel);
+    VarAdrHint->setObjectName("VarAdrHint");
+    auto* addressRow = new QWidget(panel);
+    auto* addressLayout = new QHBoxLayout(addressRow);
+    addressLayout->setContentsMargins(0, 0, 0, 0);
+    addressLayout->addWidget(VarAdrEdit);
+    addressLayout->addWidget(VarAdrHint);
     VarLengthEdit = NumberEdit(editor_.VarLengthEdit);
     VarLengthEdit->setObjectName("VarLengthEdit");
     FunctionCBox = new QComboBox(panel);
@@ -157,7 +164,7 @@ QWidget* TRequestForm::BuildBottomPanel() {
 
     const std::pair<QString, QWidget*> fields[] = {
         {Translate("Slave adr"), SlaveAdrEdit},
-        {Translate("Var Address"), VarAdrEdit},
+        {Translate("Var Address"), addressRow},
         {Translate("Var Length"), VarLengthEdit},
         {Translate("Function Code"), FunctionCBox},
         {Translate("Value to write"), ValueEdit},
@@ -277,6 +284,9 @@ void TRequestForm::ConnectFields() {
             [this](const QString& text) { editor_.NameEdit = text; });
     connect(IPAdrEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { editor_.IPAdrEdit.SetText(text); });
+    // After the field took the text (NumberEdit connected first).
+    connect(VarAdrEdit, &QLineEdit::textEdited, this,
+            [this] { VarAdrHint->setText(editor_.AddressHint()); });
     connect(FunctionCBox, &QComboBox::activated, this,
             [this](int position) { FunctionCBoxChange(position); });
     connect(BitCBox, &QCheckBox::toggled, this,
@@ -341,6 +351,7 @@ void TRequestForm::ShowEditor() {
         ShowRange(edit, *field);
     }
     FunctionCBox->setCurrentIndex(editor_.FunctionIndex());
+    VarAdrHint->setText(editor_.AddressHint());
     BitCBox->setChecked(editor_.BitCBox.checked);
     BitCBox->setEnabled(editor_.BitCBox.enabled);
     SwapCBox->setChecked(editor_.SwapCBox.checked);

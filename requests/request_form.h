@@ -40,6 +40,8 @@ public:
     QLineEdit* IPPortEdit = nullptr;
     QLineEdit* SlaveAdrEdit = nullptr;
     QLineEdit* VarAdrEdit = nullptr;
+    // The address as the results name it, when they count otherwise than the protocol.
+    QLabel* VarAdrHint = nullptr;
     QLineEdit* VarLengthEdit = nullptr;
     QComboBox* FunctionCBox = nullptr;
     QLineEdit* ValueEdit = nullptr;

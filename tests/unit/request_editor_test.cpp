@@ -449,3 +449,32 @@ TEST(RequestEditorTest, AStoredCoilValueThatIsNoBitWaitsForTheUsersClick) {
     editor.StoreIntoRecord(record);
     EXPECT_EQ(record.AsString(RequestField::VALUE), "1");
 }
+
+TEST(RequestEditorTest, TheAddressHintNamesTheTypedAddressAsTheResultsDo) {
+    AddressNotation notation = AddressNotation::Protocol;
+    TRequestEditor editor;
+    editor.SetAddressNotation([&notation] { return notation; });
+    const struct {
+        AddressNotation notation;
+        int function;
+        const char* typed;
+        const char* hint;
+    } rows[] = {
+        {AddressNotation::Protocol, mbfcReadNHoldingRegister, "100", ""},
+        {AddressNotation::Modicon, mbfcReadNHoldingRegister, "100", "40101"},
+        {AddressNotation::Modicon, mbfcReadNInputRegister, "0", "30001"},
+        {AddressNotation::Modicon, mbfcReadInputStatus, "9", "10010"},
+        {AddressNotation::Modicon, mbfcWriteCoil, "0", "00001"},
+        {AddressNotation::OneBased, mbfcMaskWriteRegister, "41", "42"},
+        {AddressNotation::Modicon, mbfcReadNHoldingRegister, "12x", ""},
+        {AddressNotation::Modicon, mbfcReadNHoldingRegister, "90001", ""},
+        {AddressNotation::Modicon, mbfcReadDeviceId, "100", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        notation = row.notation;
+        editor.SelectFunction(row.function);
+        editor.VarAdrEdit.SetText(QString::fromLatin1(row.typed));
+        EXPECT_EQ(editor.AddressHint(), QString::fromLatin1(row.hint));
+    }
+}
