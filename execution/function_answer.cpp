@@ -1,6 +1,7 @@
 #include "execution/function_answer.h"
 
 #include "requests/function_codes.h"
+#include "requests/request_record.h"
 
 #include <QStringList>
 
@@ -25,11 +26,21 @@ QString NumberList(const Numbers& numbers) {
     return entries.join(QLatin1Char('|'));
 }
 
+// The objects that fit the DATA field whole: one cut by the field's width would show a value
+// the device never sent.
 QString ObjectList(const std::vector<DeviceObject>& objects) {
-    QStringList entries;
-    for (const DeviceObject& object : objects)
-        entries << ObjectEntry(object);
-    return entries.join(QLatin1Char('|'));
+    const int width = Definition(RequestField::DATA).width;
+    QString list;
+    for (const DeviceObject& object : objects) {
+        const QString entry = ObjectEntry(object);
+        const qsizetype length = list.size() + (list.isEmpty() ? 0 : 1) + entry.size();
+        if (length > width)
+            break;
+        if (!list.isEmpty())
+            list += QLatin1Char('|');
+        list += entry;
+    }
+    return list;
 }
 
 } // namespace

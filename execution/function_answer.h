@@ -9,7 +9,8 @@
 // The answer text of a function after the eight item functions, entries joined by "|", from
 // what the device's answer carried: 23 the registers read; 22 the AND and OR masks the device
 // echoed; 8 the data words after the sub-function; 17 the bytes its byte count covers; 7 the
-// status byte; 43 one "id=value" entry per object (ObjectEntry). Empty for the item functions.
+// status byte; 43 one "id=value" entry per object (ObjectEntry), as many whole entries as the
+// DATA field holds. Empty for the item functions.
 QString FunctionAnswerText(const ExecutorRequest& request, const Reply& reply);
 
 // An object of a device identification as an entry of the answer text: its id in decimal, "=",

@@ -127,3 +127,22 @@ TEST(AnswerRows, AMaskWriteShowsItsAddressInTheChosenNotation) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FunctionAnswerText, ObjectsBeyondTheDataFieldAreLeftOutWholeNeverCut) {
+    ExecutorRequest request;
+    request.function = mbfcReadDeviceId;
+    Reply reply;
+    // 20 objects of 245 bytes: 249 characters each with "id=" and the separator.
+    for (std::uint8_t id = 0x80; id < 0x80 + 20; ++id)
+        reply.objects.push_back({id, std::vector<std::uint8_t>(245, 'a')});
+    const QString text = FunctionAnswerText(request, reply);
+    EXPECT_LE(text.size(), 4000);
+    const QStringList entries = text.split(u'|');
+    EXPECT_EQ(entries.size(), 16);
+    for (const QString& entry : entries)
+        EXPECT_EQ(ReadObjectEntry(entry)->value.size(), 245u);
+}
+
+} // namespace
