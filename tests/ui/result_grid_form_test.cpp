@@ -131,6 +131,19 @@ TEST_F(ResultGridFormTest, ColumnsAsWideAsTheirWidestTextPlus8AtLeast64) {
     EXPECT_GT(grid.columnWidth(6), 64);
 }
 
+TEST_F(ResultGridFormTest, AnAnswerOfRowsShowsEachRowWholeInItsThreeColumns) {
+    Show("ReadDeviceId", 1, "0=Corvanel|129=Built on libmodbus for the tests of Corvanel");
+    EXPECT_EQ(Grid().header, (QStringList{"Id", "Item", "Value"}));
+    EXPECT_EQ(Grid().rows,
+              (QList<QStringList>{
+                  {"00h", "VendorName", "Corvanel"},
+                  {"81h", "Private object", "Built on libmodbus for the tests of Corvanel"},
+              }));
+    const QFontMetrics metrics(grid.font());
+    EXPECT_EQ(grid.columnWidth(2),
+              metrics.horizontalAdvance("Built on libmodbus for the tests of Corvanel") + 8);
+}
+
 TEST_F(ResultGridFormTest, DoubleClickNamesTheRow) {
     Show("ReadNHoldingRegister", 3, "1|2|3", 1, "Pump| |Valve");
     WhenModal<QInputDialog>([](QInputDialog& dialog) {
