@@ -117,16 +117,9 @@ void TModBus::SendBroadcastFrame() {
     link_->Write(FRequestBuf.data(), FRequestSz);
     // Nothing answers a broadcast: the line stays quiet for the turnaround delay while the
     // devices carry it out, and whatever a device sends meanwhile is dropped.
-    const TTimeouts kept = timeouts_;
-    link_->SetTimeouts({kBroadcastTurnaroundMs, 0, kBroadcastTurnaroundMs});
     TTarnelBuf ignored{};
-    try {
-        link_->Read(ignored.data(), ignored.size());
-    } catch (...) {
-        link_->SetTimeouts(kept);
-        throw;
-    }
-    link_->SetTimeouts(kept);
+    ReadWithTimeouts({kBroadcastTurnaroundMs, 0, kBroadcastTurnaroundMs},
+                     [&] { return link_->Read(ignored.data(), ignored.size()); });
     FAnswerSz = 0;
     FErrorCode = Tarnel_OK;
 }
@@ -211,9 +204,7 @@ std::size_t TModBus::ReadPduAnswer(std::span<const std::uint8_t> pdu) {
         [&whole](std::span<const std::uint8_t> bytes) { return whole(bytes.size()); });
     if (received < kMinAnswerSize || whole(received))
         return received;
-    const TTimeouts kept = timeouts_;
-    link_->SetTimeouts({kept.ReadInterval, 0, kept.ReadInterval});
-    try {
+    return ReadWithTimeouts({timeouts_.ReadInterval, 0, timeouts_.ReadInterval}, [&] {
         while (received < kRtuMaxFrameSize) {
             const std::size_t start = received;
             const std::size_t more =
@@ -225,12 +216,21 @@ std::size_t TModBus::ReadPduAnswer(std::span<const std::uint8_t> pdu) {
             if (more == 0 || whole(received))
                 break;
         }
+        return received;
+    });
+}
+
+std::size_t TModBus::ReadWithTimeouts(const TTimeouts& during,
+                                      const std::function<std::size_t()>& read) {
+    link_->SetTimeouts(during);
+    try {
+        const std::size_t received = read();
+        link_->SetTimeouts(timeouts_);
+        return received;
     } catch (...) {
-        link_->SetTimeouts(kept);
+        link_->SetTimeouts(timeouts_);
         throw;
     }
-    link_->SetTimeouts(kept);
-    return received;
 }
 
 bool TModBus::CallOperation(const Exchange& exchange) {

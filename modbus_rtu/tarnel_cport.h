@@ -6,6 +6,7 @@
 #include "modbus_rtu/serial_settings.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -85,6 +86,9 @@ private:
     void TransactPdu(std::uint8_t slave, std::vector<std::uint8_t> pdu, Reply& reply);
     std::optional<std::vector<std::uint8_t>>
     PduRoundTrip(std::uint8_t slave, std::span<const std::uint8_t> pdu, Reply& reply);
+    // Runs `read` under the time-outs `during`, the master's own in force again afterwards,
+    // also when the port fails.
+    std::size_t ReadWithTimeouts(const TTimeouts& during, const std::function<std::size_t()>& read);
     // Reads the answer to `pdu` into FAnswerBuf; returns the bytes read.
     std::size_t ReadPduAnswer(std::span<const std::uint8_t> pdu);
     // Sends the request of `requestSz` bytes and judges the answer; nothing on a closed port.
