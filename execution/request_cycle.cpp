@@ -79,21 +79,33 @@ void TRequestCycle::Click(Mode mode) {
         return;
     }
     StopRequested = false;
-    if (mode == Mode::Walk)
-        table_.First();
+    if (mode == Mode::Walk) {
+        walkKeepsSelection_ = view_.KeepSelectionChecked();
+        walkPosition_ = 0;
+        if (!walkKeepsSelection_)
+            table_.First();
+    }
     SetCaption(mode, kStopCaption);
     Timer(mode).Start(kFirstTickMs);
 }
 
 void TRequestCycle::Tick(Mode mode) {
     Timer(mode).Stop();
+    const bool ownWalk = mode == Mode::Walk && walkKeepsSelection_;
+    // Records deleted between two runs may have left the walk past the end of the list.
+    if (ownWalk && !WalkPositionInList()) {
+        EndCycle(mode);
+        return;
+    }
+    if (ownWalk)
+        PinWalkRecord();
     LockControls(mode, true);
     CycleBusy = true;
     try {
         ShowStatus(Translate("Request in progress... "));
         bool ok = false;
         try {
-            ok = RunCurrentRequest();
+            ok = ownWalk ? RunRecord(walkRanKey_) : RunCurrentRequest();
         } catch (...) {
             // A run that raised is a failed run; the status below says so and the cycle goes on.
         }
@@ -103,7 +115,9 @@ void TRequestCycle::Tick(Mode mode) {
     } catch (...) {
         // The status text is only shown; failing to make it must not stop the loop.
     }
-    if (mode == Mode::Walk)
+    if (ownWalk)
+        AdvanceWalkPosition();
+    else if (mode == Mode::Walk)
         table_.Next();
     if (GoOn(mode))
         Timer(mode).Start(view_.PollIntervalMs());
@@ -117,11 +131,45 @@ bool TRequestCycle::GoOn(Mode mode) {
     const bool loop = view_.LoopChecked();
     if (mode == Mode::Single)
         return loop;
+    if (walkKeepsSelection_)
+        return WalkPositionInList();
     if (!loop && table_.Eof())
         return false;
     if (table_.Eof())
         table_.First();
     return true;
+}
+
+// Past the last record the walk ends, or starts again at the first with "Loop".
+bool TRequestCycle::WalkPositionInList() {
+    if (table_.IsEmpty())
+        return false;
+    if (walkPosition_ < table_.RecordCount())
+        return true;
+    if (!view_.LoopChecked())
+        return false;
+    walkPosition_ = 0;
+    return true;
+}
+
+// Pinned before the wait, in which the list may change.
+void TRequestCycle::PinWalkRecord() {
+    walkRanKey_ = table_.KeyAt(walkPosition_);
+    walkRanIndex_ = walkPosition_;
+    walkFollowerKey_ =
+        walkPosition_ + 1 < table_.RecordCount() ? table_.KeyAt(walkPosition_ + 1) : 0;
+}
+
+// Next is the record after the one that ran, wherever inserts and deletes during the wait put
+// it; when the one that ran is gone, the record that took its place.
+void TRequestCycle::AdvanceWalkPosition() {
+    if (const int ran = table_.IndexOfKey(walkRanKey_); ran >= 0)
+        walkPosition_ = ran + 1;
+    else if (const int follower = walkFollowerKey_ ? table_.IndexOfKey(walkFollowerKey_) : -1;
+             follower >= 0)
+        walkPosition_ = follower;
+    else
+        walkPosition_ = walkRanIndex_;
 }
 
 void TRequestCycle::EndCycle(Mode mode) {
@@ -160,15 +208,22 @@ CycleTimer& TRequestCycle::Timer(Mode mode) {
 }
 
 bool TRequestCycle::RunCurrentRequest() {
+    return RunRecord(table_.CurrentKey());
+}
+
+bool TRequestCycle::RunRecord(TRequestTable::RecordKey key) {
     lastRun_.reset();
     try {
+        const TRequestRecord* stored = table_.RecordOfKey(key);
+        if (!stored)
+            return false;
         // Pinned before the wait, in which the cursor, the tab and the list may all change.
-        const TRequestTable::RecordKey key = table_.CurrentKey();
         RequestExecutor* executor = ExecutorFor(ActiveTransport());
-        const TRequestRecord asked = table_.Current();
+        const TRequestRecord asked = *stored;
         const ExecutorRequest request = ReadRequest(asked);
         MarkExecuting(key);
-        const QString oldData = table_.AsString(RequestField::DATA);
+        const TRequestRecord* marked = table_.RecordOfKey(key);
+        const QString oldData = (marked ? *marked : asked).AsString(RequestField::DATA);
         lastRun_ = RunRequest(executor, request, view_.HexChecked(), hooks_.clock);
         LogFrames(*lastRun_);
         StoreOutcome(key, *lastRun_, oldData);

@@ -42,6 +42,9 @@ public:
     // The wait between two runs, in ms; 0 runs the next request as soon as the window's
     // pending events are done.
     virtual int PollIntervalMs() const { return kFirstTickMs; }
+    // "Request all" keeps the user's selection: the walk goes down the list by its own
+    // position and leaves the cursor where the user put it. Read when a walk starts.
+    virtual bool KeepSelectionChecked() const { return false; }
 };
 
 // The services a run reports to.
@@ -89,6 +92,9 @@ public:
     void RequestTimerTimer();
     void RequestAllTimerTimer();
     bool RunCurrentRequest();
+    // Runs the record of `key` as the current one would run, wherever the cursor stands and
+    // without moving it; false, and nothing run, when no record has that key.
+    bool RunRecord(TRequestTable::RecordKey key);
     // The outcome text of the last run, from the executor that ran it; empty before any run
     // and for a run on "About".
     QString OutcomeText() const;
@@ -111,6 +117,9 @@ private:
     void Click(Mode mode);
     void Tick(Mode mode);
     bool GoOn(Mode mode);
+    bool WalkPositionInList();
+    void PinWalkRecord();
+    void AdvanceWalkPosition();
     void EndCycle(Mode mode);
     void LockControls(Mode mode, bool locked);
     void SetCaption(Mode mode, const QString& caption);
@@ -132,4 +141,12 @@ private:
     QString requestCaption_;
     QString requestAllCaption_;
     std::optional<RequestRunResult> lastRun_;
+    // The walk that keeps the selection, pinned at its click, and where it stands in the list.
+    bool walkKeepsSelection_ = false;
+    int walkPosition_ = 0;
+    // The record the walk runs now, where it stood, and the record after it then: the one
+    // that takes its place if it is deleted during its wait.
+    TRequestTable::RecordKey walkRanKey_ = 0;
+    int walkRanIndex_ = 0;
+    TRequestTable::RecordKey walkFollowerKey_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,7 @@ protected:
         hooks.logReceivedFrame = [this](const QString& text) { frames << "received " + text; };
         hooks.clock = [this] { return now += stepMs; };
         hooks.cycleEnded = [this] { ++cyclesEnded; };
+        hooks.runFinished = [this](int index) { finished << index; };
         return hooks;
     }
 
@@ -106,6 +108,7 @@ protected:
     bool requestAllArmed = false;
     int refreshes = 0;
     int cyclesEnded = 0;
+    QList<int> finished;
     QStringList frames;
     qint64 now = 0;
     qint64 stepMs = 617;
@@ -130,6 +133,175 @@ TEST_F(RequestCycleTest, WalkWithoutLoopRunsEachRecordOnceAndEndsOnTheLast) {
     EXPECT_EQ(view.status, "Request ok");
     EXPECT_EQ(cyclesEnded, 1);
     ExpectIdle();
+}
+
+// The record of the key already holds the answer the run brings, the one at the cursor another:
+// the change is tracked against the record that ran.
+TEST_F(RequestCycleTest, RunRecordRunsTheRecordOfTheKeyWithoutMovingTheCursor) {
+    for (const auto& [index, data] : {std::pair{0, "9|9"}, std::pair{2, "1|65535"}}) {
+        table.MoveTo(index);
+        table.Edit();
+        table.Edited().SetString(RequestField::DATA, data);
+        table.Post();
+    }
+    table.MoveTo(0);
+    EXPECT_TRUE(cycle.RunRecord(table.KeyAt(2)));
+    EXPECT_EQ(tcp.ran, QList<int>({3}));
+    EXPECT_EQ(table.CurrentIndex(), 0);
+    EXPECT_EQ(finished, QList<int>({2}));
+    const TRequestRecord& ran = table.RecordAt(2);
+    EXPECT_EQ(ran.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
+    EXPECT_EQ(ran.AsString(RequestField::LAST_CHANGE), "same");
+    EXPECT_EQ(ran.AsString(RequestField::RESPONSE_TIME), "0s 617ms");
+    EXPECT_EQ(table.AsString(RequestField::DATA), "9|9");
+    EXPECT_EQ(table.AsString(RequestField::RESULT), "");
+    EXPECT_EQ(cycle.OutcomeText(), "Ok");
+
+    const TRequestTable::RecordKey deleted = table.KeyAt(1);
+    table.MoveTo(1);
+    table.Delete();
+    const QList<TRequestRecord> before = table.Records();
+    const int refreshesBefore = refreshes;
+    EXPECT_FALSE(cycle.RunRecord(deleted));
+    EXPECT_EQ(tcp.ran, QList<int>({3}));
+    EXPECT_EQ(table.Records(), before);
+    EXPECT_EQ(refreshes, refreshesBefore);
+    EXPECT_EQ(finished, QList<int>({2}));
+    EXPECT_EQ(cycle.OutcomeText(), "");
+}
+
+// The walk that keeps the selection goes down the list by its own position; whatever the user
+// does during a wait, the cursor stays where the user left it and every record that ran, and
+// only those, holds an answer.
+TEST_F(RequestCycleTest, AWalkKeepingTheSelectionRunsTheListAndLeavesTheCursor) {
+    const struct {
+        const char* name;
+        bool loop;
+        // Called during the wait of the n-th run, n counted from 1.
+        std::function<void(int run)> duringWait;
+        QList<int> ran;
+        int cursorAtEnd;
+    } cases[] = {
+        {"once", false, nullptr, {1, 2, 3}, 1},
+        {"loop_until_stop",
+         true,
+         [this](int run) {
+             if (run == 5)
+                 cycle.RequestAllBtnClick();
+         },
+         {1, 2, 3, 1, 2},
+         1},
+        {"user_moves_the_cursor",
+         false,
+         [this](int run) {
+             if (run == 2)
+                 table.MoveTo(2);
+         },
+         {1, 2, 3},
+         2},
+        {"running_record_deleted",
+         false,
+         [this](int run) {
+             if (run == 2) {
+                 table.MoveTo(1);
+                 table.Delete();
+             }
+         },
+         {1, 2, 3},
+         1},
+        {"records_inserted_before",
+         false,
+         [this](int run) {
+             if (run != 2)
+                 return;
+             for (const int slave : {8, 9}) {
+                 table.MoveTo(0);
+                 table.Insert();
+                 table.Edited().SetInteger(RequestField::SLAVE, slave);
+                 table.Post();
+             }
+         },
+         {1, 2, 3},
+         0},
+        {"record_inserted_before_then_running_deleted",
+         false,
+         [this](int run) {
+             if (run != 2)
+                 return;
+             table.MoveTo(0);
+             table.Insert();
+             table.Edited().SetInteger(RequestField::SLAVE, 9);
+             table.Post();
+             table.MoveTo(2);
+             table.Delete();
+         },
+         {1, 2, 3},
+         2},
+        {"last_deleted_in_a_loop",
+         true,
+         [this](int run) {
+             if (run == 3) {
+                 table.MoveTo(2);
+                 table.Delete();
+             }
+             if (run == 5)
+                 cycle.RequestAllBtnClick();
+         },
+         {1, 2, 3, 1, 2},
+         1},
+        {"list_emptied_in_a_loop",
+         true,
+         [this](int run) {
+             if (run == 2)
+                 table.DeleteRange(0, table.RecordCount() - 1);
+         },
+         {1, 2},
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.DeleteRange(0, table.RecordCount() - 1);
+        for (int slave = 1; slave <= 3; ++slave)
+            AddRequest(slave);
+        table.MoveTo(1);
+        tcp.ran.clear();
+        cyclesEnded = 0;
+        view.loop = c.loop;
+        view.keepSelection = true;
+        tcp.onExecute = [this, &c] {
+            if (c.duringWait)
+                c.duringWait(static_cast<int>(tcp.ran.size()));
+        };
+        cycle.RequestAllBtnClick();
+        EXPECT_EQ(table.CurrentIndex(), 1);
+        RunTicks(20);
+        EXPECT_EQ(tcp.ran, c.ran);
+        EXPECT_EQ(table.CurrentIndex(), c.cursorAtEnd);
+        EXPECT_EQ(cyclesEnded, 1);
+        ExpectIdle();
+        for (const TRequestRecord& record : table.Records()) {
+            const int slave = record.AsInteger(RequestField::SLAVE);
+            EXPECT_EQ(record.AsString(RequestField::DATA), c.ran.contains(slave) ? "1|65535" : "")
+                << slave;
+        }
+    }
+}
+
+// The choice is read at the click: toggled during a cycle, it counts from the next one on.
+TEST_F(RequestCycleTest, KeepingTheSelectionIsPinnedWhenTheWalkStarts) {
+    for (const bool keep : {true, false, true}) {
+        SCOPED_TRACE(keep);
+        table.MoveTo(1);
+        tcp.ran.clear();
+        view.keepSelection = keep;
+        cycle.RequestAllBtnClick();
+        RunTicks(1);
+        view.keepSelection = !keep;
+        RunTicks(10);
+        EXPECT_EQ(tcp.ran, QList<int>({1, 2, 3}));
+        EXPECT_EQ(table.CurrentIndex(), keep ? 1 : 2);
+        ExpectIdle();
+    }
 }
 
 TEST_F(RequestCycleTest, WalkWithLoopStopsAfterTheRequestRunningWhenStopIsSeen) {
