@@ -7,6 +7,7 @@
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
 #include "help/help_form.h"
+#include "platform/atomic_file.h"
 #include "platform/images_form.h"
 #include "platform/push_button_form.h"
 #include "platform/translation.h"
@@ -71,12 +72,12 @@ const QString kStopCaption = QStringLiteral("Stop");
 
 TMainForm::TMainForm(const QString& settingsPath, TransportSetup transports)
     : TMainForm(TMainFormFiles{settingsPath, QDir::current().absoluteFilePath("Corvanel.mod"),
-                               RecentListStorePath()},
+                               RecentListStorePath(), WatchWindowStorePath()},
                 std::move(transports)) {}
 
 TMainForm::TMainForm(const TMainFormFiles& files, TransportSetup transports)
     : Models(files.models), settings_(files.settings.toStdString()),
-      session_(std::move(transports)) {
+      session_(std::move(transports)), watchStorePath_(files.watchWindows) {
     setObjectName("MainForm");
     setWindowTitle(Translate("Corvanel"));
     setMinimumWidth(kMinimumWidth);
@@ -128,6 +129,7 @@ void TMainForm::CreateWindows() {
     trackerForm_->onClosed = [this] { TrackerCB->setChecked(false); };
     debugForm_->onClosed = [this] { DebugCB->setChecked(false); };
     ConnectRunWatch();
+    ConnectWatchWindows();
 }
 
 void TMainForm::ConnectRunWatch() {
@@ -144,38 +146,86 @@ void TMainForm::ConnectRunWatch() {
         return StatisticsLine(session_.Watch.Statistics.Of(session_.Database.KeyAt(row)));
     };
     trendForm_ = std::make_unique<TTrendForm>(session_.Watch.Trend, this);
-    ResultRegisterSGrid->onPlot = [this](int row, int column) { PlotResultRow(row, column); };
-    ResultRegisterSGrid->canWrite = [this](int row, int column) {
-        return session_.WritableCurrentCell(row, column).has_value();
+    ResultRegisterSGrid->onPlot = [this](int row, int column) {
+        PlotResultRow(session_.Results, session_.Database.CurrentKey(), row, column);
     };
-    ResultRegisterSGrid->onWrite = [this](int row, int column) { WriteResultCell(row, column); };
+    ResultRegisterSGrid->canWrite = [this](int row, int column) {
+        return session_.WritableCell(session_.Results, session_.Database.CurrentKey(), row, column)
+            .has_value();
+    };
+    ResultRegisterSGrid->onWrite = [this](int row, int column) {
+        WriteResultCell(session_.Results, session_.Database.CurrentKey(), row, column, this);
+    };
     // A row named by a double click renames its line.
     connect(ResultRegisterSGrid, &QAbstractItemView::doubleClicked, this,
             [this] { session_.RequestsChanged(); });
 }
 
-void TMainForm::PlotResultRow(int row, int column) {
-    if (session_.PlotCurrentRow(row, column))
+void TMainForm::ConnectWatchWindows() {
+    watchWindows_ = std::make_unique<TWatchWindows>(session_, *this, watchStorePath_);
+    watchWindows_->onPlot = [this](const TResultTable& results, TRequestTable::RecordKey key,
+                                   int row,
+                                   int column) { PlotResultRow(results, key, row, column); };
+    watchWindows_->onWrite = [this](const TResultTable& results, TRequestTable::RecordKey key,
+                                    int row, int column, QWidget& dialogParent) {
+        WriteResultCell(results, key, row, column, &dialogParent);
+    };
+    // A row named in a window is named in the main grid and the trend too.
+    watchWindows_->onNamed = [this] {
+        session_.RequestsChanged();
+        session_.Results.RefreshResultTable();
+    };
+    BuildRequestGridMenu();
+}
+
+void TMainForm::BuildRequestGridMenu() {
+    OpenWindowAction = new QAction(Translate("Open in a window"), this);
+    OpenWindowAction->setObjectName("OpenWindowAction");
+    OpenWindowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    addAction(OpenWindowAction);
+    connect(OpenWindowAction, &QAction::triggered, this,
+            [this] { watchWindows_->OpenRow(session_.Database.CurrentIndex()); });
+    KeepSelectionAction = new QAction(Translate("Keep the selection while looping"), this);
+    KeepSelectionAction->setObjectName("KeepSelectionAction");
+    KeepSelectionAction->setCheckable(true);
+    RequestGridMenu = new QMenu(RequestDBGrid);
+    RequestGridMenu->setObjectName("RequestGridMenu");
+    RequestGridMenu->addAction(OpenWindowAction);
+    RequestGridMenu->addSeparator();
+    RequestGridMenu->addAction(KeepSelectionAction);
+    RequestDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The menu acts on the row under the pointer, which becomes the current one first.
+    connect(RequestDBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (const int row = RequestDBGrid->rowAt(at.y());
+            row >= 0 && row != session_.Database.CurrentIndex())
+            session_.Database.MoveTo(row);
+        RequestGridMenu->popup(RequestDBGrid->viewport()->mapToGlobal(at));
+    });
+}
+
+void TMainForm::PlotResultRow(const TResultTable& results, TRequestTable::RecordKey key, int row,
+                              int column) {
+    if (session_.PlotRow(results, key, row, column))
         trendForm_->ShowWindow();
 }
 
-void TMainForm::WriteResultCell(int row, int column) {
-    const std::optional<CellColumn> cell = session_.WritableCurrentCell(row, column);
+void TMainForm::WriteResultCell(const TResultTable& results, TRequestTable::RecordKey key, int row,
+                                int column, QWidget* dialogParent) {
+    const std::optional<CellColumn> cell = session_.WritableCell(results, key, row, column);
     if (!cell)
         return;
-    const TResultTable& results = session_.Results;
     const QString subject =
         QStringLiteral("%1, %2").arg(results.Cell(0, column), results.AddressLabel(row));
     TCellWriteDialog dialog(
         subject, CellWriteRangeText(*cell, QLocale::system().decimalPoint()),
         results.Cell(row + 1, column),
-        [this, row, cell](const QString& text) -> std::optional<QString> {
-            const CellWriteOutcome outcome = session_.WriteCurrentRow(row, *cell, text);
+        [this, key, row, cell](const QString& text) -> std::optional<QString> {
+            const CellWriteOutcome outcome = session_.WriteRow(key, row, *cell, text);
             if (outcome.written)
                 return std::nullopt;
             return outcome.text;
         },
-        this);
+        dialogParent);
     if (dialog.exec() == QDialog::Accepted)
         ShowStatus(Translate("Value written"));
 }
@@ -552,6 +602,10 @@ bool TMainForm::LoopChecked() const {
     return LoopCB->isChecked();
 }
 
+bool TMainForm::KeepSelectionChecked() const {
+    return KeepSelectionAction->isChecked();
+}
+
 bool TMainForm::HexChecked() const {
     return session_.Frames.Hexadecimal();
 }
@@ -639,6 +693,7 @@ void TMainForm::ShowTransport(TransportKind transport) {
     RequestDBGrid->setColumnHidden(TRequestGridModel::FieldColumn(RequestField::PORT), !tcp);
     session_.TransportShown(transport);
     RequestDBGrid->FitGridColumns();
+    watchWindows_->RefreshTitles();
 }
 
 void TMainForm::FirstShow() {
@@ -684,6 +739,7 @@ void TMainForm::FormShow() {
     const PollIntervals intervals = LoadPollIntervals(settings_);
     session_.TcpPollInterval.SetMs(intervals.tcp);
     session_.SerialPollInterval.SetMs(intervals.serial);
+    KeepSelectionAction->setChecked(LoadKeepSelection(settings_));
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -783,6 +839,7 @@ void TMainForm::StoreSettings() {
     StoreAddressNotation(settings_, session_.Results.Notation());
     StorePollIntervals(settings_,
                        {session_.TcpPollInterval.Ms(), session_.SerialPollInterval.Ms()});
+    StoreKeepSelection(settings_, KeepSelectionAction->isChecked());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -804,6 +861,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    StoreWatchPlaces(files_->FilePath());
     try {
         StoreSettings();
     } catch (const IniFileError& error) {
@@ -939,4 +997,22 @@ void TMainForm::RequestsReplaced(QList<TRequestRecord> before, int current) {
     session_.RequestsChanged();
     if (listEditor_)
         listEditor_->Replaced(std::move(before), current);
+}
+
+void TMainForm::LeavingRequestFile(const QString& path) {
+    StoreWatchPlaces(path);
+}
+
+void TMainForm::RequestFileLoaded(const QString& path) {
+    watchWindows_->Reopen(path);
+}
+
+// Remembering the windows is a convenience: a store that cannot be written does not stop a load
+// or a close.
+void TMainForm::StoreWatchPlaces(const QString& requestFile) {
+    try {
+        watchWindows_->StorePlaces(requestFile);
+    } catch (const AtomicFileError& error) {
+        ShowStatus(QString::fromStdString(error.what()));
+    }
 }

@@ -3,6 +3,7 @@
 #include "app/main_settings.h"
 #include "app/request_files.h"
 #include "app/session.h"
+#include "app/watch_windows_form.h"
 #include "execution/request_cycle.h"
 #include "platform/ini_file.h"
 #include "platform/transport_kind.h"
@@ -53,6 +54,8 @@ struct TMainFormFiles {
     QString models;
     // The user's recent request files.
     QString recentList;
+    // The watch windows open over each request file; empty, none are remembered.
+    QString watchWindows;
 };
 
 // `TMainForm`: the tab bar that chooses the transport, the request list with its buttons, the
@@ -127,6 +130,12 @@ public:
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
     TResultGrid* ResultRegisterSGrid = nullptr;
+    // The request grid's menu: "Open in a window" (also a key of the whole window) and the
+    // option "Keep the selection while looping".
+    QMenu* RequestGridMenu = nullptr;
+    QAction* OpenWindowAction = nullptr;
+    QAction* KeepSelectionAction = nullptr;
+    TWatchWindows& WatchWindows() { return *watchWindows_; }
 
     // Places the later parts of the window fill: the setup, scan and transfer buttons left of
     // the logo; "Load" and "Save" after the list buttons; the request buttons, the tracker and
@@ -175,9 +184,15 @@ private:
     void TransferBtnClick();
     void CreateWindows();
     void ConnectRunWatch();
-    // "Plot" of the result grid: the row of the current request, in the column's format.
-    void PlotResultRow(int row, int column);
-    void WriteResultCell(int row, int column);
+    void ConnectWatchWindows();
+    void BuildRequestGridMenu();
+    // "Plot" of a result grid showing the request of `key`: the row, in the column's format.
+    void PlotResultRow(const TResultTable& results, TRequestTable::RecordKey key, int row,
+                       int column);
+    // "Write value..." of such a grid, its dialog over `dialogParent`.
+    void WriteResultCell(const TResultTable& results, TRequestTable::RecordKey key, int row,
+                         int column, QWidget* dialogParent);
+    void StoreWatchPlaces(const QString& requestFile);
     // Waits, with the window alive, until the running cycle has seen its stop request.
     void WaitForCycleEnd();
     void ShowRecordChange();
@@ -205,6 +220,7 @@ private:
     void SetCycleLockedControlsEnabled(bool enabled) override;
     void SetDebugCheckEnabled(bool enabled) override;
     bool LoopChecked() const override;
+    bool KeepSelectionChecked() const override;
     bool HexChecked() const override;
     int PollIntervalMs() const override;
     // After a cycle: the columns, the serial port and the pages follow the tab shown now, also
@@ -223,6 +239,8 @@ private:
     void RecentMenuChanged() override;
     void SetCaption(const QString& caption) override;
     void RequestsReplaced(QList<TRequestRecord> before, int current) override;
+    void LeavingRequestFile(const QString& path) override;
+    void RequestFileLoaded(const QString& path) override;
 
     IniFile settings_;
     // The keys of "Main" that belong to windows not built yet are kept as they were read.
@@ -246,6 +264,8 @@ private:
     std::unique_ptr<TTransfertIPForm> transferIPForm_;
     std::unique_ptr<TTransfertCOMForm> transferCOMForm_;
     std::unique_ptr<TRequestFiles> files_;
+    std::unique_ptr<TWatchWindows> watchWindows_;
+    QString watchStorePath_;
     QEventLoop* closeWait_ = nullptr;
     bool shown_ = false;
 };

@@ -47,6 +47,7 @@ constexpr const char* kResultGridSection = "ResultGrid";
 constexpr const char* kAddressesKey = "Addresses";
 constexpr const char* kFormatsKey = "Formats";
 constexpr const char* kPollSection = "PollInterval";
+constexpr const char* kCycleSection = "Cycle";
 constexpr int kDefaultPollMs = 100;
 
 void StorePollInterval(IniFile& file, const char* key, int ms) {
@@ -207,4 +208,13 @@ PollIntervals LoadPollIntervals(IniFile& file) {
 void StorePollIntervals(IniFile& file, const PollIntervals& intervals) {
     StorePollInterval(file, "Tcp", intervals.tcp);
     StorePollInterval(file, "Serial", intervals.serial);
+}
+
+bool LoadKeepSelection(IniFile& file) {
+    return file.ReadBool(kCycleSection, "KeepSelection", false);
+}
+
+void StoreKeepSelection(IniFile& file, bool keep) {
+    if (keep || file.ValueExists(kCycleSection, "KeepSelection"))
+        file.WriteBool(kCycleSection, "KeepSelection", keep);
 }

@@ -93,5 +93,10 @@ struct PollIntervals {
 PollIntervals LoadPollIntervals(IniFile& file);
 void StorePollIntervals(IniFile& file, const PollIntervals& intervals);
 
+// "Keep the selection while looping", key "KeepSelection" of section "Cycle": off unless
+// stored; written once on or in the file already.
+bool LoadKeepSelection(IniFile& file);
+void StoreKeepSelection(IniFile& file, bool keep);
+
 inline constexpr const char* kMainSection = "Main";
 inline constexpr const char* kPlacementSection = "MainFrm";

@@ -92,6 +92,7 @@ void TRequestFiles::Load(const QString& path) {
     QList<TRequestRecord> before = table_.Records();
     const int current = table_.CurrentIndex();
     QString warning;
+    view_.LeavingRequestFile(filePath_);
     try {
         warning = table_.LoadFromFile(path);
     } catch (const RequestFileError& error) {
@@ -106,6 +107,7 @@ void TRequestFiles::Load(const QString& path) {
     Remember(path);
     view_.RefreshResultTable();
     ShowFileCaption(path);
+    view_.RequestFileLoaded(filePath_);
     if (!warning.isEmpty())
         view_.ShowFileWarning(warning);
 }
@@ -154,6 +156,7 @@ void TRequestFiles::ExportBtnClick() {
 }
 
 void TRequestFiles::Remember(const QString& path) {
+    filePath_ = QFileInfo(path).absoluteFilePath();
     AddToRecentList(path);
     const QFileInfo info(path);
     openDlg_ = {info.absolutePath(), info.fileName()};

@@ -42,6 +42,10 @@ public:
     virtual void SetCaption(const QString& caption) = 0;
     // A load replaced the records; `before` was the list shown, `current` its current record.
     virtual void RequestsReplaced(QList<TRequestRecord> before, int current) = 0;
+    // The list is about to be replaced by a load: it came from `path` (empty: from no file).
+    virtual void LeavingRequestFile(const QString& path) { Q_UNUSED(path); }
+    // The list was loaded from `path`, made absolute.
+    virtual void RequestFileLoaded(const QString& path) { Q_UNUSED(path); }
 };
 
 // Loading and saving the request list, its recent list with the menu on "Load", and the
@@ -83,6 +87,8 @@ public:
     const TRecentMenu& RecentMenu() const { return menu_; }
     const TFileDialogState& OpenDlg() const { return openDlg_; }
     const TFileDialogState& SaveDlg() const { return saveDlg_; }
+    // The absolute path of the file last loaded or saved; empty before either.
+    const QString& FilePath() const { return filePath_; }
 
 private:
     void Load(const QString& path);
@@ -101,6 +107,7 @@ private:
     TFileDialogState openDlg_;
     TFileDialogState saveDlg_{QStringLiteral("."), QString()};
     QString formCaption_;
+    QString filePath_;
     // The requests as last loaded or saved, without what runs stored.
     QList<TRequestRecord> savedRequests_;
 };

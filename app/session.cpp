@@ -108,7 +108,10 @@ RequestCycleHooks TSession::FeedingHooks(RequestCycleHooks hooks) {
     hooks.logSentFrame = [this](const QString& text) { Frames.LogSentFrame(text); };
     hooks.logReceivedFrame = [this](const QString& text) { Frames.LogReceivedFrame(text); };
     hooks.runEnded = [this](TRequestTable::RecordKey key, const TRequestRecord& asked,
-                            const RequestRunResult& run) { Watch.RunEnded(key, asked, run); };
+                            const RequestRunResult& run) {
+        Watch.RunEnded(key, asked, run);
+        Watches.RunEnded(key, run, Watch.now());
+    };
     return hooks;
 }
 
@@ -140,40 +143,53 @@ void TSession::OnTransport(const std::function<void()>& tcp,
 
 void TSession::RequestsChanged() {
     Watch.Trend.FollowTable(Database);
+    Watches.RequestsChanged();
 }
 
-bool TSession::PlotCurrentRow(int row, int column) {
-    if (Database.IsEmpty())
+bool TSession::PlotRow(const TResultTable& results, TRequestTable::RecordKey key, int row,
+                       int column) {
+    const TRequestRecord* record = Database.RecordOfKey(key);
+    if (!record)
         return false;
-    Watch.Trend.Plot(Database.Current(), Database.CurrentKey(), row,
-                     ColumnPlotFormat(Results, column));
+    Watch.Trend.Plot(*record, key, row, ColumnPlotFormat(results, column));
     return true;
 }
 
-std::optional<CellColumn> TSession::WritableCurrentCell(int row, int column) {
-    if (!cycle_ || Database.IsEmpty() || cycle_->Running() || !ExecutorFor(Transport()))
+std::optional<CellColumn> TSession::WritableCell(const TResultTable& results,
+                                                 TRequestTable::RecordKey key, int row,
+                                                 int column) {
+    const TRequestRecord* record = Database.RecordOfKey(key);
+    if (!cycle_ || !record || cycle_->Running() || !ExecutorFor(Transport()))
         return std::nullopt;
-    return WritableCell(Results, Database.Current(), row, column);
+    return ::WritableCell(results, *record, row, column);
 }
 
-CellWriteOutcome TSession::WriteCurrentRow(int row, CellColumn column, const QString& text) {
-    if (!cycle_ || Database.IsEmpty() || cycle_->Running())
+CellWriteOutcome TSession::WriteRow(TRequestTable::RecordKey key, int row, CellColumn column,
+                                    const QString& text) {
+    const TRequestRecord* record = Database.RecordOfKey(key);
+    if (!cycle_ || !record || cycle_->Running())
         return {false, Translate("Stop the running requests first")};
     // Pinned before the wait, in which the cursor, the tab and the list may all change.
-    const TRequestTable::RecordKey key = Database.CurrentKey();
     RequestExecutor* executor = ExecutorFor(Transport());
     // The table shows floats with the system's decimal point, and the field starts with them.
     const std::variant<ExecutorRequest, QString> write =
-        CellWriteRequest(Database.Current(), row, column, text, QLocale::system().decimalPoint());
+        CellWriteRequest(*record, row, column, text, QLocale::system().decimalPoint());
     if (const auto* refusal = std::get_if<QString>(&write))
         return {false, *refusal};
     const RequestRunResult run = RunRequest(executor, std::get<ExecutorRequest>(write), false);
     const QString outcome = TranslateStored(run.outcomeText);
     if (run.outcome != Outcome::Success)
         return {false, outcome};
-    if (!Database.IsEmpty() && Database.CurrentKey() == key && !cycle_->Running())
-        cycle_->RunCurrentRequest();
+    if (Database.IndexOfKey(key) >= 0 && !cycle_->Running())
+        cycle_->RunRecord(key);
     return {true, outcome};
+}
+
+QString TSession::DeviceText(const TRequestRecord& record) {
+    if (Transport() == TransportKind::Serial && ExecutorFor(TransportKind::Serial))
+        return QString::fromStdString(SerialMaster().Settings().Port);
+    return QStringLiteral("%1:%2").arg(record.AsString(RequestField::IP),
+                                       record.AsString(RequestField::PORT));
 }
 
 void TSession::TransportShown(TransportKind transport) {

@@ -12,6 +12,7 @@
 #include "requests/request_table.h"
 #include "results/cell_write.h"
 #include "results/frame_log.h"
+#include "results/request_watch.h"
 #include "results/result_table.h"
 #include "results/run_watch.h"
 #include "results/tracker.h"
@@ -102,6 +103,8 @@ public:
     TFrameLog Frames;
     // Statistics, recording and trend of every run.
     TRunWatch Watch;
+    // The requests watched in windows of their own; each takes its record's runs.
+    TRequestWatches Watches{Database};
 
     // After StartCycle.
     TRequestCycle& Cycle() { return *cycle_; }
@@ -115,20 +118,23 @@ public:
     void TransportShown(TransportKind transport);
 
     // After the request list or a row's name changed: the trend's lines of deleted requests
-    // go, the others take the current names.
+    // go, the others take the current names; the watches of deleted requests close, the others
+    // show their requests as they stand.
     void RequestsChanged();
-    // "Plot" of the result table: value `row` of the current request, in the format of
-    // `column`. False for an empty list.
-    bool PlotCurrentRow(int row, int column);
-    // "Write value..." of the result table: how column `column` takes a value for value row
-    // `row` of the current request. Nothing for an empty list, while a cycle runs (its link may
-    // wait and its runs store into the list), on a tab without a transport, and for a cell that
-    // takes no value.
-    std::optional<CellColumn> WritableCurrentCell(int row, int column);
+    // "Plot" of a result table (`results`, showing the record of `key`): value `row` in the
+    // format of `column`. False when no record has the key.
+    bool PlotRow(const TResultTable& results, TRequestTable::RecordKey key, int row, int column);
+    // "Write value..." of such a table: how column `column` takes a value for value row `row`.
+    // Nothing when no record has the key, while a cycle runs (its link may wait and its runs
+    // store into the list), on a tab without a transport, and for a cell that takes no value.
+    std::optional<CellColumn> WritableCell(const TResultTable& results,
+                                           TRequestTable::RecordKey key, int row, int column);
     // Writes `text` into that row through the transport of the view's tab; once written, runs
-    // the request again as "Request" runs it, unless it stopped being the current one during
-    // the wait.
-    CellWriteOutcome WriteCurrentRow(int row, CellColumn column, const QString& text);
+    // the request again as "Request" runs it, unless it was deleted during the wait.
+    CellWriteOutcome WriteRow(TRequestTable::RecordKey key, int row, CellColumn column,
+                              const QString& text);
+    // The device of `record` as the view's tab reaches it: "127.0.0.1:502", or the serial port.
+    QString DeviceText(const TRequestRecord& record);
 
     TModbusTcpClient& TcpClient() { return transports_.TcpClient(); }
     TModBus& SerialMaster() { return transports_.SerialMaster(); }

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QActionGroup>
+#include <QApplication>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -31,9 +32,18 @@ public:
         return parent.isValid() ? 0 : columns_;
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if (!index.isValid())
             return {};
-        return table_.Cell(index.row() + 1, index.column());
+        if (role == Qt::DisplayRole)
+            return table_.Cell(index.row() + 1, index.column());
+        if (role == Qt::ForegroundRole && stale)
+            return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        if (role == Qt::FontRole && stale) {
+            QFont italic = QApplication::font();
+            italic.setItalic(true);
+            return italic;
+        }
+        return {};
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
@@ -57,6 +67,9 @@ public:
         columns_ = columns;
         endResetModel();
     }
+
+    // The values are those of an earlier run: drawn greyed and slanted.
+    bool stale = false;
 
 private:
     const TResultTable& table_;
@@ -183,7 +196,7 @@ void TResultGrid::CheckShownFormats() {
 }
 
 TResultGrid::~TResultGrid() {
-    table_.SetView(nullptr);
+    table_.DetachView(this);
 }
 
 void TResultGrid::ResultTableChanged() {
@@ -193,6 +206,17 @@ void TResultGrid::ResultTableChanged() {
     FitColumns();
     setUpdatesEnabled(true);
     ShowIcon();
+}
+
+void TResultGrid::SetStale(bool stale) {
+    if (model_->stale == stale)
+        return;
+    model_->stale = stale;
+    viewport()->update();
+}
+
+bool TResultGrid::Stale() const {
+    return model_->stale;
 }
 
 void TResultGrid::FitColumns() {

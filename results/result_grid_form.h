@@ -41,6 +41,10 @@ public:
     // What "Write value..." does for the cell at `index`.
     void WriteCell(const QModelIndex& index);
 
+    // The values shown are those of an earlier run, drawn greyed and slanted.
+    void SetStale(bool stale);
+    bool Stale() const;
+
     void ResultTableChanged() override;
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                       const QString& text) override;

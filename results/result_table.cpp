@@ -94,8 +94,20 @@ QString ValueAddressLabel(const TRequestRecord& record, int valueIndex) {
                         qint64{record.AsInteger(RequestField::ADDRESS)} + valueIndex);
 }
 
+ResultSource CurrentRecordSource(TRequestTable& table) {
+    return {[&table]() { return table.IsEmpty() ? nullptr : &table.Current(); },
+            [&table](const QString& names) {
+                table.Edit();
+                table.Edited().SetString(RequestField::NAME_RESULT, names);
+                table.Post();
+            }};
+}
+
 TResultTable::TResultTable(TRequestTable& table, QLocale locale)
-    : table_(table), dateTimeFormat_(std::move(locale)),
+    : TResultTable(CurrentRecordSource(table), std::move(locale)) {}
+
+TResultTable::TResultTable(ResultSource source, QLocale locale)
+    : source_(std::move(source)), dateTimeFormat_(std::move(locale)),
       decimalPoint_(dateTimeFormat_.Locale().decimalPoint()) {}
 
 QString TResultTable::Cell(int row, int column) const {
@@ -125,12 +137,13 @@ void TResultTable::ShowValueFormat(ValueFormat format, bool shown) {
 }
 
 void TResultTable::RefreshResultTable() {
-    if (table_.IsEmpty()) {
+    const TRequestRecord* shown = source_.record();
+    if (!shown) {
         Empty();
         Changed();
         return;
     }
-    const TRequestRecord& record = table_.Current();
+    const TRequestRecord& record = *shown;
     const int outcome = record.AsInteger(RequestField::RESULT);
     // A failed run hides the values of the run before.
     if (outcome == OutcomeCode(Outcome::Failed))
@@ -320,16 +333,14 @@ QString TResultTable::StampText(const QString& stamp) const {
 
 void TResultTable::ResultRegisterSGridDblClick(int row) {
     const int column = NameColumn();
-    if (table_.IsEmpty() || !view_ || column < 0 || row < 1 || row >= RowCount())
+    if (!source_.record() || !view_ || column < 0 || row < 1 || row >= RowCount())
         return;
     const std::optional<QString> entered = view_->InputQuery(
         Translate("Prompt"), Translate("Enter a name"), WithoutLeadingBlanks(Cell(row, column)));
     if (!entered)
         return;
     cells_[row][column] = StorableName(*entered);
-    table_.Edit();
-    table_.Edited().SetString(RequestField::NAME_RESULT, NameList());
-    table_.Post();
+    source_.storeNames(NameList());
     Changed();
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -26,20 +27,37 @@ public:
                                               const QString& text) = 0;
 };
 
+// Where a result table takes the record it shows, and where the names given to its rows go.
+struct ResultSource {
+    // The record to show; null when there is none (an empty list, a deleted record).
+    std::function<const TRequestRecord*()> record;
+    // Stores the name list (`NAME_RESULT`) of the shown record.
+    std::function<void(const QString& names)> storeNames;
+};
+
+// The table's current record, named through the table's edit and post.
+ResultSource CurrentRecordSource(TRequestTable& table);
+
 // The label of value `valueIndex` of `record` (%MW100) as column 0 of its table shows it;
 // empty for a value the table has no row for.
 QString ValueAddressLabel(const TRequestRecord& record, int valueIndex);
 
-// The answer of the current request decoded, one row per coil or register. Row 0 is the
-// header; every refresh computes every cell from the record again. Registers get one more
-// column per value format the user turned on, after the fixed ones, headed by the format's
-// name. `SWAP` swaps the bytes of every register for every column alike; a value that needs
-// registers the answer did not carry is empty.
+// The answer of a request decoded (the current one unless another source is given), one row per
+// coil or register. Row 0 is the header; every refresh computes every cell from the record again.
+// Registers get one more column per value format the user turned on, after the fixed ones, headed
+// by the format's name. `SWAP` swaps the bytes of every register for every column alike; a value
+// that needs registers the answer did not carry is empty.
 class TResultTable {
 public:
     explicit TResultTable(TRequestTable& table, QLocale locale = QLocale::system());
+    explicit TResultTable(ResultSource source, QLocale locale = QLocale::system());
 
     void SetView(TResultTableView* view) { view_ = view; }
+    // Leaves the table without a view, unless another view took it since.
+    void DetachView(const TResultTableView* view) {
+        if (view_ == view)
+            view_ = nullptr;
+    }
 
     // Rebuilds the table and the icon from the current record; never throws.
     void RefreshResultTable();
@@ -90,7 +108,7 @@ private:
     QString NameList() const;
     void Changed();
 
-    TRequestTable& table_;
+    ResultSource source_;
     TLocalDateTimeFormat dateTimeFormat_;
     QString decimalPoint_;
     TResultTableView* view_ = nullptr;

@@ -98,8 +98,9 @@ TEST_F(CellWriteFormTest, AWrittenValueShowsInItsColumnAfterTheRunAgain) {
         ASSERT_TRUE(write.isEnabled());
         WhenModal<TCellWriteDialog>([&](TCellWriteDialog& dialog) {
             EXPECT_EQ(dialog.ValueEdit->text(), before);
-            const std::optional<CellColumn> column =
-                main->Session().WritableCurrentCell(c.row, Column(header));
+            TSession& session = main->Session();
+            const std::optional<CellColumn> column = session.WritableCell(
+                session.Results, session.Database.CurrentKey(), c.row, Column(header));
             ASSERT_TRUE(column);
             EXPECT_EQ(dialog.RangeLabel->text(), CellWriteRangeText(*column, "."));
             Type(dialog, QString::fromLatin1(c.typed));

@@ -79,7 +79,7 @@ protected:
     void Start(const QString& modelFile, const QString& settings = {}) {
         main = std::make_unique<TMainForm>(
             TMainFormFiles{settings.isEmpty() ? dir.filePath("Corvanel.ini") : settings, modelFile,
-                           dir.filePath("config/RecentFiles.json")});
+                           dir.filePath("config/RecentFiles.json"), QString()});
         form = std::make_unique<TRequestForm>(main.get());
         main->AttachRequestForm(*form);
         main->show();

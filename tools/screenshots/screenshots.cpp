@@ -10,6 +10,7 @@
 #include "platform/event_pump.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "results/request_watch_form.h"
 #include "results/result_grid_form.h"
 #include "results/trend_form.h"
 #include "scan/scan_ip_form.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -92,6 +94,61 @@ bool TrendWindow(TMainForm& main, const QString& path) {
         }
     }
     std::fprintf(stderr, "screenshots: no trend window\n");
+    return false;
+}
+
+// A window as a desktop frames it: its title above it, which a display without a window
+// manager does not draw.
+QImage Framed(QWidget& window) {
+    constexpr int kTitleHeight = 26;
+    const QPixmap content = window.grab();
+    QImage framed(content.width(), content.height() + kTitleHeight, QImage::Format_RGB32);
+    QPainter painter(&framed);
+    painter.fillRect(0, 0, framed.width(), kTitleHeight, window.palette().color(QPalette::Dark));
+    painter.setPen(window.palette().color(QPalette::BrightText));
+    painter.drawText(QRect(8, 0, framed.width() - 16, kTitleHeight), Qt::AlignVCenter,
+                     window.windowTitle());
+    painter.drawPixmap(0, kTitleHeight, content);
+    return framed;
+}
+
+// Three requests of the list in windows of their own, side by side, while the whole list loops
+// with the main window's selection kept on the last request.
+bool WatchWindows(TMainForm& main, const QString& path) {
+    constexpr int kGap = 12;
+    constexpr QSize kWindowSize(560, 330);
+    constexpr int kLoopMs = 4000;
+    QList<TRequestWatchForm*> forms;
+    for (int row = 0; row < 3; ++row)
+        forms << main.WatchWindows().OpenRow(row);
+    for (TRequestWatchForm* form : forms)
+        form->resize(kWindowSize);
+    main.KeepSelectionAction->setChecked(true);
+    main.Session().Database.MoveTo(3);
+    main.LoopCB->setChecked(true);
+    main.RequestAllBtn->click();
+    RunUntil([] { return false; }, kLoopMs);
+    main.LoopCB->setChecked(false);
+    RunUntil([&main] { return !main.Session().Cycle().CycleBusy; }, 5000);
+    Settle();
+    QList<QImage> shots;
+    for (TRequestWatchForm* form : forms)
+        shots << Framed(*form);
+    QImage picture(shots.size() * (kWindowSize.width() + kGap) + kGap,
+                   shots.first().height() + 2 * kGap, QImage::Format_RGB32);
+    picture.fill(main.palette().color(QPalette::Mid));
+    QPainter painter(&picture);
+    for (qsizetype i = 0; i < shots.size(); ++i)
+        painter.drawImage(kGap + static_cast<int>(i) * (kWindowSize.width() + kGap), kGap,
+                          shots[i]);
+    painter.end();
+    for (TRequestWatchForm* form : forms)
+        form->close();
+    main.KeepSelectionAction->setChecked(false);
+    Settle();
+    if (picture.save(path))
+        return true;
+    std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
     return false;
 }
 
@@ -212,6 +269,7 @@ int main(int argc, char* argv[]) {
              Editor(main, output + "/request-editor.png") &&
              ScanReport(main, output + "/scan-report.png") &&
              TrendWindow(main, output + "/trend.png") &&
+             WatchWindows(main, output + "/watch-windows.png") &&
              (!everyWindow || EveryWindow(main, output));
         main.close();
     }
