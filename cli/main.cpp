@@ -48,12 +48,12 @@ constexpr Command kCommands[] = {
     {"run", RunCommand,
      "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST] [--addresses A]] "
      "[--stats]\n"
-     "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--save OUT.Req]\n"
+     "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--watch LIST] [--save OUT.Req]\n"
      "       [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
      "     | run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       [--loop N] [--interval MS] [--table [--formats LIST] [--addresses A]] [--stats]\n"
-     "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--save OUT.Req]\n"
+     "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--watch LIST] [--save OUT.Req]\n"
      "                     run every request of a file as \"Request all\" does, N passes,\n"
      "                     over TCP to each request's own host and port, or over the serial line,\n"
      "                     MS (default 100) apart;\n"
@@ -64,7 +64,12 @@ constexpr Command kCommands[] = {
      "                     one (counted from 1: 101) or modicon (40101);\n"
      "                     ROWS names trend chart rows, comma-separated, as INDEX:ROW[:FORMAT]\n"
      "                     (request and value from 0; FORMAT word, bit, dword, float, hex,\n"
-     "                     binary or a LIST name), whose points go to OUT.csv after the walk"},
+     "                     binary or a LIST name), whose points go to OUT.csv after the walk;\n"
+     "                     --watch LIST (request indexes from 0, comma-separated) prints a\n"
+     "                     request's table after each of its runs under\n"
+     "                     \"# watch INDEX NAME new|old READ_AT\": old keeps the values of the "
+     "last\n"
+     "                     good run, read at READ_AT, when a run gave none"},
     {"scan", ScanCommand,
      "scan --tcp START_IP [END_IP] [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
      "       [--only-right] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"

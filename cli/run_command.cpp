@@ -2,7 +2,8 @@
 // more than one pass, one line per run, and the decoded result tables at the end, with the
 // columns of the value formats named by --formats after the fixed ones, the statistics of each
 // request with --stats, every run recorded to a CSV file with --record, and the trend chart's
-// points of the rows named by --plot written to a CSV file with --plot-csv. Over TCP
+// points of the rows named by --plot written to a CSV file with --plot-csv; the requests named
+// by --watch show their result tables after each of their runs, as their windows do. Over TCP
 // each record goes to its own address and port; with --serial all go over that one line.
 
 #include "app/session.h"
@@ -38,6 +39,8 @@ struct RunOptions {
     std::optional<QString> recordTo;
     std::vector<PlotSpec> plots;
     QString plotCsv;
+    // The requests (indexes from 0) whose result tables follow each of their runs.
+    std::vector<int> watches;
     std::vector<ValueFormat> formats;
     AddressNotation addresses = AddressNotation::Protocol;
     // The wait between two runs, as the setup dialogs' "Poll interval".
@@ -49,7 +52,7 @@ struct RunOptions {
 
 OptionNames RunOptionNames() {
     OptionNames names{{"--loop", "--save", "--serial", "--formats", "--addresses", "--interval",
-                       "--record", "--plot", "--plot-csv"},
+                       "--record", "--plot", "--plot-csv", "--watch"},
                       {"--table", "--stats"}};
     AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
@@ -69,8 +72,8 @@ std::vector<ValueFormat> Formats(const Options& options) {
     const auto list = options.find("--formats");
     if (list == options.end())
         return {};
-    if (!options.contains("--table"))
-        throw ArgumentError("--formats needs --table");
+    if (!options.contains("--table") && !options.contains("--watch"))
+        throw ArgumentError("--formats needs --table or --watch");
     QStringList unknown;
     std::vector<ValueFormat> formats =
         ReadValueFormatList(QString::fromLocal8Bit(list->second.c_str()), &unknown);
@@ -85,8 +88,8 @@ AddressNotation Addresses(const Options& options) {
     const auto name = options.find("--addresses");
     if (name == options.end())
         return AddressNotation::Protocol;
-    if (!options.contains("--table"))
-        throw ArgumentError("--addresses needs --table");
+    if (!options.contains("--table") && !options.contains("--watch"))
+        throw ArgumentError("--addresses needs --table or --watch");
     const std::optional<AddressNotation> notation =
         ParseAddressNotation(QString::fromLocal8Bit(name->second.c_str()));
     if (!notation)
@@ -131,6 +134,22 @@ void ParsePlots(const Options& options, RunOptions& run) {
     run.plotCsv = QString::fromLocal8Bit(csv->second.c_str());
 }
 
+void ParseWatches(const Options& options, RunOptions& run) {
+    const auto list = options.find("--watch");
+    if (list == options.end())
+        return;
+    for (const QString& text :
+         QString::fromLocal8Bit(list->second.c_str()).split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int index = text.trimmed().toInt(&ok);
+        if (!ok || index < 0)
+            throw ArgumentError("--watch takes request indexes from 0, not " + text.toStdString());
+        run.watches.push_back(index);
+    }
+    if (run.watches.empty())
+        throw ArgumentError("--watch needs at least one request");
+}
+
 int IntervalMs(const Options& options) {
     return RangedOption(options, "--interval", kFirstTickMs, PollInterval::kMinMs,
                         PollInterval::kMaxMs);
@@ -156,6 +175,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     run.formats = Formats(options);
     run.addresses = Addresses(options);
     ParsePlots(options, run);
+    ParseWatches(options, run);
     run.intervalMs = IntervalMs(options);
     if (const auto device = options.find("--serial"); device != options.end()) {
         RejectOptions(options, TcpSetupOptions(), " is for TCP, not --serial");
@@ -204,17 +224,47 @@ void PrintRun(const TRequestTable& table, int index) {
                  record.AsString(RequestField::RESPONSE_TIME)});
 }
 
+void PrintTable(const TResultTable& results) {
+    for (int row = 0; row < results.RowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < results.ColumnCount(); ++column)
+            cells << results.Cell(row, column);
+        PrintFields(cells);
+    }
+}
+
 void PrintResultTables(TRequestTable& table, TResultTable& results) {
     for (int index = 0; index < table.RecordCount(); ++index) {
         table.MoveTo(index); // refreshes the result table
         std::printf("\n# %d %s\n", index, table.AsString(RequestField::NAME).toUtf8().constData());
-        for (int row = 0; row < results.RowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < results.ColumnCount(); ++column)
-                cells << results.Cell(row, column);
-            PrintFields(cells);
-        }
+        PrintTable(results);
     }
+}
+
+// "# watch INDEX<TAB>NAME<TAB>new|old<TAB>READ_AT", then the table: "old" when the run gave no
+// values and the table keeps those of the last good run, read at READ_AT (empty: before the
+// command started).
+void PrintWatch(const TRequestTable& table, int index, const TRequestWatch& watch) {
+    const std::optional<QDateTime>& readAt = watch.LastGoodRead();
+    std::printf("# watch ");
+    PrintFields({QString::number(index), table.RecordAt(index).AsString(RequestField::NAME),
+                 watch.Stale() ? QStringLiteral("old") : QStringLiteral("new"),
+                 readAt ? readAt->toString(Qt::ISODateWithMs) : QString()});
+    PrintTable(watch.Results);
+}
+
+// False, with the reason on stderr, for a request the file does not have.
+bool OpenWatches(const RunOptions& options, TSession& session) {
+    for (const int index : options.watches) {
+        if (index >= session.Database.RecordCount()) {
+            std::fprintf(stderr, "corvanel-cli run: --watch: the file has no request %d\n", index);
+            return false;
+        }
+        TRequestWatch& watch = *session.Watches.Open(session.Database.KeyAt(index));
+        watch.Results.SetAddressNotation(options.addresses);
+        watch.Results.SetValueFormats(options.formats);
+    }
+    return true;
 }
 
 void PrintStatistics(const TRequestTable& table, const TRequestStatistics& statistics) {
@@ -259,7 +309,7 @@ int RunFile(const RunOptions& options) {
     if (const QString warning = table.LoadFromFile(options.file); !warning.isEmpty())
         std::fprintf(stderr, "corvanel-cli run: %s\n", warning.toUtf8().constData());
     TRunWatch& watch = session.Watch;
-    if (!PlotRows(options, table, watch.Trend))
+    if (!PlotRows(options, table, watch.Trend) || !OpenWatches(options, session))
         return 2;
     if (options.recordTo) {
         if (const std::optional<QString> error = watch.Recording.Start(*options.recordTo)) {
@@ -294,6 +344,8 @@ int RunFile(const RunOptions& options) {
             everyRunSucceeded &&
             table.RecordAt(index).AsInteger(RequestField::RESULT) == OutcomeCode(Outcome::Success);
         PrintRun(table, index);
+        if (const TRequestWatch* watched = session.Watches.Of(table.KeyAt(index)))
+            PrintWatch(table, index, *watched);
         std::fflush(stdout);
         // "Stop" clicked during the last run of the last pass ends the cycle after it.
         if (index == table.RecordCount() - 1 && ++passes == options.passes && options.passes > 1)

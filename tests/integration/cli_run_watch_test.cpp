@@ -224,6 +224,59 @@ TEST_F(CliRunWatch, APlotCsvThatCannotBeWrittenFailsTheRunAfterTheWalk) {
 
 // The exit code tells of every pass: a device that refused the first pass and answered the
 // second leaves a loop that failed once.
+// The first request answers; the second, whose device refuses the connection, holds the values
+// of a run before the command.
+TEST_F(CliRunWatch, AWatchedRequestPrintsItsTableAfterEachRunAndKeepsOldValuesMarked) {
+    TRequestTable table;
+    TRequestRecord earlier = fixtures::DemoRequest(1, mbfcReadNHoldingRegister, 0, 2);
+    earlier.SetInteger(RequestField::RESULT, OutcomeCode(Outcome::Success));
+    earlier.SetString(RequestField::DATA, "7|8");
+    table.Assign({fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 10, 2), earlier});
+    table.SaveToFile(Path("watch.Req"));
+    const fixtures::CliResult run =
+        fixtures::RunCli({"run", Path("watch.Req"), "--loop", "2", "--watch", "0,1", "--formats",
+                          "uint16", "--connect-timeout", "500"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    const QStringList lines = run.Lines();
+    const QList<qsizetype> heads = [&lines] {
+        QList<qsizetype> found;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith("# watch "))
+                found << i;
+        }
+        return found;
+    }();
+    ASSERT_EQ(heads.size(), 4) << run.out.toStdString(); // two passes of two requests
+    for (const qsizetype head : heads) {
+        const QStringList fields = lines[head].mid(8).split(u'\t');
+        ASSERT_EQ(fields.size(), 4) << lines[head].toStdString();
+        const bool answered = fields[0] == "0";
+        SCOPED_TRACE(lines[head].toStdString());
+        EXPECT_EQ(fields[2], answered ? "new" : "old");
+        // Read during this command, or before it: no time then.
+        EXPECT_EQ(QDateTime::fromString(fields[3], Qt::ISODateWithMs).isValid(), answered);
+        ASSERT_GT(lines.size(), head + 3);
+        EXPECT_EQ(lines[head + 1].split(u'\t').first(), "Address");
+        EXPECT_EQ(lines[head + 1].split(u'\t').last(), "uint16");
+        const QStringList first = lines[head + 2].split(u'\t');
+        EXPECT_EQ(first.first(), answered ? "%MW10" : "%MW0");
+        if (!answered) {
+            EXPECT_EQ(first.value(1), "7");
+        }
+    }
+}
+
+TEST_F(CliRunWatch, WatchOptionsThatNameNoRequestAreRefused) {
+    for (const QStringList& options : {QStringList{"--watch", "x"}, QStringList{"--watch", "-1"},
+                                       QStringList{"--watch", ","}, QStringList{"--watch", "7"}}) {
+        const fixtures::CliResult run =
+            fixtures::RunCli(QStringList{"run", Path("in.Req")} + options);
+        EXPECT_EQ(run.exitCode, 2) << options.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("--watch")) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+}
+
 TEST(CliRunLoop, ExitsWithOneWhenAnEarlierPassFailed) {
     auto requests = std::make_shared<int>(0);
     // A read of one register: an exception first, then 0x002A.
