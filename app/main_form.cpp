@@ -740,6 +740,9 @@ void TMainForm::FormShow() {
     session_.TcpPollInterval.SetMs(intervals.tcp);
     session_.SerialPollInterval.SetMs(intervals.serial);
     KeepSelectionAction->setChecked(LoadKeepSelection(settings_));
+    const TcpConnectionSettings connection = LoadTcpConnectionSettings(settings_);
+    session_.TcpTimeoutSettings.SetKeepConnection(connection.keep);
+    session_.TcpTimeoutSettings.SetIdleCloseMs(connection.idleCloseMs);
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -840,6 +843,8 @@ void TMainForm::StoreSettings() {
     StorePollIntervals(settings_,
                        {session_.TcpPollInterval.Ms(), session_.SerialPollInterval.Ms()});
     StoreKeepSelection(settings_, KeepSelectionAction->isChecked());
+    StoreTcpConnectionSettings(settings_, {session_.TcpTimeoutSettings.KeepConnection(),
+                                           session_.TcpTimeoutSettings.IdleCloseMs()});
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

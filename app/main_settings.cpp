@@ -48,6 +48,7 @@ constexpr const char* kAddressesKey = "Addresses";
 constexpr const char* kFormatsKey = "Formats";
 constexpr const char* kPollSection = "PollInterval";
 constexpr const char* kCycleSection = "Cycle";
+constexpr const char* kTcpConnectionSection = "TcpConnection";
 constexpr int kDefaultPollMs = 100;
 
 void StorePollInterval(IniFile& file, const char* key, int ms) {
@@ -217,4 +218,19 @@ bool LoadKeepSelection(IniFile& file) {
 void StoreKeepSelection(IniFile& file, bool keep) {
     if (keep || file.ValueExists(kCycleSection, "KeepSelection"))
         file.WriteBool(kCycleSection, "KeepSelection", keep);
+}
+
+TcpConnectionSettings LoadTcpConnectionSettings(IniFile& file) {
+    const TcpConnectionSettings defaults;
+    return {file.ReadBool(kTcpConnectionSection, "KeepConnection", defaults.keep),
+            file.ReadInteger(kTcpConnectionSection, "IdleCloseMs", defaults.idleCloseMs)};
+}
+
+void StoreTcpConnectionSettings(IniFile& file, const TcpConnectionSettings& settings) {
+    const TcpConnectionSettings defaults;
+    if (settings.keep != defaults.keep || file.ValueExists(kTcpConnectionSection, "KeepConnection"))
+        file.WriteBool(kTcpConnectionSection, "KeepConnection", settings.keep);
+    if (settings.idleCloseMs != defaults.idleCloseMs ||
+        file.ValueExists(kTcpConnectionSection, "IdleCloseMs"))
+        file.WriteInteger(kTcpConnectionSection, "IdleCloseMs", settings.idleCloseMs);
 }

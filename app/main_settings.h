@@ -93,6 +93,18 @@ struct PollIntervals {
 PollIntervals LoadPollIntervals(IniFile& file);
 void StorePollIntervals(IniFile& file, const PollIntervals& intervals);
 
+// Whether TCP requests keep their connection for the next request to the same device, and how
+// long an unused one stays open: keys "KeepConnection" and "IdleCloseMs" of section
+// "TcpConnection". A key is written once it differs from its default or is in the file.
+struct TcpConnectionSettings {
+    bool keep = false;
+    int idleCloseMs = 10000;
+
+    bool operator==(const TcpConnectionSettings&) const = default;
+};
+TcpConnectionSettings LoadTcpConnectionSettings(IniFile& file);
+void StoreTcpConnectionSettings(IniFile& file, const TcpConnectionSettings& settings);
+
 // "Keep the selection while looping", key "KeepSelection" of section "Cycle": off unless
 // stored; written once on or in the file already.
 bool LoadKeepSelection(IniFile& file);

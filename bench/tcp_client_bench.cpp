@@ -4,15 +4,20 @@
 // are kept few: every closed one waits a minute in TIME_WAIT, and a large pile of those
 // slows down finding a port for the next connect, whichever client comes next.
 
+#include "execution/request_run.h"
+#include "execution/tcp_request_executor.h"
 #include "modbus_tcp/modbus_tcp_client.h"
 #include "platform/tcp_socket_link.h"
+#include "requests/function_codes.h"
 
+#include <arpa/inet.h>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <memory>
 #include <modbus.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -136,8 +141,96 @@ void SilentWaitLibmodbus(benchmark::State& state) {
     modbus_free(ctx);
 }
 
+// A request of the list as a loop runs it: the whole run path (checks, exchange, answer and
+// outcome texts, response time), through the executor of the "Modbus IP" tab.
+void LoopOurs(benchmark::State& state, bool keepConnection) {
+    TcpTimeouts timeouts;
+    timeouts.SetRequestTimeout(kTimeoutMs);
+    timeouts.SetConnectTimeout(kTimeoutMs);
+    timeouts.SetKeepConnection(keepConnection);
+    TcpRequestExecutor executor(timeouts);
+    ExecutorRequest request;
+    request.function = mbfcReadNHoldingRegister;
+    request.ip = QString::fromLatin1(kHost);
+    request.port = DemoPort();
+    request.slave = 1;
+    request.address = 100;
+    request.length = 10;
+    for (auto _ : state) {
+        if (RunRequest(&executor, request, true).outcome != Outcome::Success)
+            state.SkipWithError("read failed");
+    }
+}
+
+void LoopPerConnectionOurs(benchmark::State& state) {
+    LoopOurs(state, false);
+}
+
+void LoopKeptOurs(benchmark::State& state) {
+    LoopOurs(state, true);
+}
+
+void LoopKeptLibmodbus(benchmark::State& state) {
+    modbus_t* ctx = LibmodbusClient(DemoPort());
+    modbus_connect(ctx);
+    std::array<std::uint16_t, 10> values{};
+    for (auto _ : state) {
+        if (modbus_read_registers(ctx, 100, 10, values.data()) != 10)
+            state.SkipWithError("read failed");
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+}
+
+// The floor: one blocking send of a ready frame and one receive of the answer, nothing checked.
+void LoopKeptRawSocket(benchmark::State& state) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(DemoPort()));
+    inet_pton(AF_INET, kHost, &address.sin_addr);
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        state.SkipWithError("connect failed");
+    std::array<std::uint8_t, 12> frame{0, 1, 0, 0, 0, 6, 1, 3, 0, 100, 0, 10};
+    std::array<std::uint8_t, 260> answer{};
+    constexpr ssize_t kAnswerBytes = 9 + 20;
+    for (auto _ : state) {
+        ssize_t got = 0;
+        if (::send(socket, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size()))
+            state.SkipWithError("send failed");
+        while (got < kAnswerBytes) {
+            const ssize_t more = ::recv(socket, answer.data() + got, answer.size() - got, 0);
+            if (more <= 0) {
+                state.SkipWithError("receive failed");
+                break;
+            }
+            got += more;
+        }
+    }
+    close(socket);
+}
+
 } // namespace
 
+BENCHMARK(LoopPerConnectionOurs)
+    ->Name("loop_per_connection/ours")
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(ConnectRead10Libmodbus)
+    ->Name("loop_per_connection/libmodbus")
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoopKeptOurs)->Name("loop_kept/ours")->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoopKeptLibmodbus)
+    ->Name("loop_kept/libmodbus")
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoopKeptRawSocket)
+    ->Name("loop_kept/raw")
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(ConnectRead10Ours)
     ->Name("connect_read10/ours")
     ->Iterations(300)

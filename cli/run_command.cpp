@@ -52,8 +52,8 @@ struct RunOptions {
 
 OptionNames RunOptionNames() {
     OptionNames names{{"--loop", "--save", "--serial", "--formats", "--addresses", "--interval",
-                       "--record", "--plot", "--plot-csv", "--watch"},
-                      {"--table", "--stats"}};
+                       "--record", "--plot", "--plot-csv", "--watch", "--idle-close"},
+                      {"--table", "--stats", "--keep-connection"}};
     AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -150,6 +150,19 @@ void ParseWatches(const Options& options, RunOptions& run) {
         throw ArgumentError("--watch needs at least one request");
 }
 
+const std::set<std::string_view>& KeptConnectionOptions() {
+    static const std::set<std::string_view> names{"--keep-connection", "--idle-close"};
+    return names;
+}
+
+void ParseKeptConnection(const Options& options, TcpTimeouts& timeouts) {
+    timeouts.SetKeepConnection(options.contains("--keep-connection"));
+    if (options.contains("--idle-close") && !timeouts.KeepConnection())
+        throw ArgumentError("--idle-close needs --keep-connection");
+    timeouts.SetIdleCloseMs(RangedOption(options, "--idle-close", TcpTimeouts::kDefaultIdleMs,
+                                         TcpTimeouts::kMinIdleMs, TcpTimeouts::kMaxIdleMs));
+}
+
 int IntervalMs(const Options& options) {
     return RangedOption(options, "--interval", kFirstTickMs, PollInterval::kMinMs,
                         PollInterval::kMaxMs);
@@ -180,9 +193,11 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     if (const auto device = options.find("--serial"); device != options.end()) {
         RejectOptions(options, TcpSetupOptions(), " is for TCP, not --serial");
         run.serial = ParseSerialSettings(device->second, options);
+        RejectOptions(options, KeptConnectionOptions(), " is for TCP, not --serial");
     } else {
         RejectOptions(options, SerialLineOptions(), " needs --serial");
         run.timeouts = ParseTcpTimeouts(options);
+        ParseKeptConnection(options, run.timeouts);
     }
     return run;
 }

@@ -91,28 +91,97 @@ ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply) {
     return result;
 }
 
-ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest& request,
-                                 const TcpTimeouts& setup) {
-    // Refused before anything is connected or sent, also when called past the run path.
+namespace {
+
+// Nothing is connected or sent for a request outside its ranges.
+std::optional<QString> TcpRefusal(const ExecutorRequest& request) {
     std::optional<QString> refusal = RequestRefusal(request);
     if (!refusal)
         refusal = OutOfRange(Translate("Port"), request.port, kPortRange);
-    if (refusal)
-        return TcpResultOf(request, RefusedReply(ReplyStatus::Refused, refusal->toStdString()));
-    const std::int64_t value = TruncatedWriteValue(request.value).value_or(0);
-    client.Disconnect();
+    return refusal;
+}
+
+void SetUp(TModbusTcpClient& client, const ExecutorRequest& request, const TcpTimeouts& setup) {
     client.SetHost(request.ip.toStdString());
     client.SetPort(static_cast<std::uint16_t>(request.port));
     client.SetTimeOut(static_cast<std::uint32_t>(setup.RequestTimeout()));
     client.SetConnectTimeout(setup.ConnectTimeout());
     client.SetAcceptAnyUnit(setup.AcceptAnyUnit());
+}
+
+// Connects `client` to its host and port; the reply of a connection that cannot be made.
+std::optional<Reply> Connected(TModbusTcpClient& client) {
     try {
         client.Connect();
     } catch (const TcpLinkError& error) {
         client.Disconnect();
-        return TcpResultOf(request, RefusedReply(ReplyStatus::NotConnected, error.what()));
+        return RefusedReply(ReplyStatus::NotConnected, error.what());
     }
-    Reply reply = client.Transact(TcpExchangeOf(request, value));
+    return std::nullopt;
+}
+
+Exchange ExchangeOf(const ExecutorRequest& request) {
+    return TcpExchangeOf(request, TruncatedWriteValue(request.value).value_or(0));
+}
+
+// The device answered: the connection is in step for the next request.
+bool KeepsConnection(ReplyStatus status) {
+    return status == ReplyStatus::Ok || status == ReplyStatus::Exception;
+}
+
+} // namespace
+
+ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest& request,
+                                 const TcpTimeouts& setup) {
+    // Refused before anything is connected or sent, also when called past the run path.
+    if (const std::optional<QString> refusal = TcpRefusal(request))
+        return TcpResultOf(request, RefusedReply(ReplyStatus::Refused, refusal->toStdString()));
     client.Disconnect();
+    SetUp(client, request, setup);
+    if (std::optional<Reply> failed = Connected(client))
+        return TcpResultOf(request, std::move(*failed));
+    Reply reply = client.Transact(ExchangeOf(request));
+    client.Disconnect();
+    return TcpResultOf(request, std::move(reply));
+}
+
+bool KeptConnectionFits(const TModbusTcpClient& client,
+                        const std::optional<KeptTcpConnection>& kept, const std::string& host,
+                        std::uint16_t port, int idleMs, std::chrono::steady_clock::time_point now) {
+    return kept && client.Connected() && client.ConnectionSerial() == kept->serial &&
+           kept->host == host && kept->port == port &&
+           now - kept->lastUse < std::chrono::milliseconds(idleMs);
+}
+
+ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const ExecutorRequest& request,
+                                          const TcpTimeouts& setup,
+                                          std::optional<KeptTcpConnection>& kept) {
+    if (const std::optional<QString> refusal = TcpRefusal(request))
+        return TcpResultOf(request, RefusedReply(ReplyStatus::Refused, refusal->toStdString()));
+    const std::string host = request.ip.toStdString();
+    const auto port = static_cast<std::uint16_t>(request.port);
+    const bool reused = KeptConnectionFits(client, kept, host, port, setup.IdleCloseMs(),
+                                           std::chrono::steady_clock::now());
+    kept.reset();
+    if (!reused)
+        client.Disconnect();
+    SetUp(client, request, setup);
+    if (!reused) {
+        if (std::optional<Reply> failed = Connected(client))
+            return TcpResultOf(request, std::move(*failed));
+    }
+    Reply reply = client.Transact(ExchangeOf(request));
+    // A device may close a connection that waited: found before the request went out, it is
+    // made again and the request sent on the new one.
+    if (reused && reply.status == ReplyStatus::LinkFailed && reply.sent.empty()) {
+        if (std::optional<Reply> failed = Connected(client))
+            return TcpResultOf(request, std::move(*failed));
+        reply = client.Transact(ExchangeOf(request));
+    }
+    if (KeepsConnection(reply.status))
+        kept = KeptTcpConnection{host, port, client.ConnectionSerial(),
+                                 std::chrono::steady_clock::now()};
+    else
+        client.Disconnect();
     return TcpResultOf(request, std::move(reply));
 }

@@ -4,7 +4,10 @@
 #include "execution/tcp_timeouts.h"
 #include "modbus_tcp/modbus_tcp_client.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 // The execution of one request over Modbus TCP: a connection of its own for each request, and
 // the outcome, its text and the answer text as a pure function of the exchange's Reply.
@@ -27,3 +30,27 @@ ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply);
 // and the unit rule of `setup`.
 ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest& request,
                                  const TcpTimeouts& setup);
+
+// The connection a run left open for the next run to the same device.
+struct KeptTcpConnection {
+    std::string host;
+    std::uint16_t port = 0;
+    // The client's ConnectionSerial when it was made: a scan or transfer that connected the
+    // client since took it over.
+    std::uint64_t serial = 0;
+    std::chrono::steady_clock::time_point lastUse;
+};
+
+// Whether `kept` is still open on `client` to `host`:`port` and was last used less than
+// `idleMs` before `now`.
+bool KeptConnectionFits(const TModbusTcpClient& client,
+                        const std::optional<KeptTcpConnection>& kept, const std::string& host,
+                        std::uint16_t port, int idleMs, std::chrono::steady_clock::time_point now);
+
+// Runs `request` as TcpExecuteRequest does, on the connection `kept` when it fits, and leaves
+// the connection open in `kept` after an answer (a value or an exception). Anything else (no
+// answer, a wrong answer, a failing link) closes it, so the next run starts on a fresh one. A
+// kept connection the device closed meanwhile is made again before anything is sent.
+ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const ExecutorRequest& request,
+                                          const TcpTimeouts& setup,
+                                          std::optional<KeptTcpConnection>& kept);

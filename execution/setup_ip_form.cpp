@@ -42,9 +42,23 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
                   "from another unit than the one asked is refused"));
     layout->addWidget(AnyUnitCB, 3, 0, 1, 3);
 
+    KeepConnectionCB = new QCheckBox(Translate("Keep connection open"), this);
+    KeepConnectionCB->setObjectName("KeepConnectionCB");
+    KeepConnectionCB->setToolTip(
+        Translate("Consecutive requests to the same IP and port share one connection; it is "
+                  "closed after an error or a time-out. Unchecked, each request connects anew"));
+    layout->addWidget(KeepConnectionCB, 4, 0, 1, 3);
+    IdleCloseEdit = new TSpinField(Translate("Close when unused for"), TcpTimeouts::kMinIdleMs,
+                                   TcpTimeouts::kMaxIdleMs, this);
+    IdleCloseEdit->setObjectName("IdleCloseEdit");
+    IdleCloseEdit->setSingleStep(1000);
+    layout->addWidget(new QLabel(Translate("Close when unused for"), this), 5, 0);
+    layout->addWidget(IdleCloseEdit, 5, 1);
+    layout->addWidget(new QLabel(Translate("ms"), this), 5, 2);
+
     OkBtn = new QPushButton(Translate("Ok"), this);
     OkBtn->setObjectName("OkBtn");
-    layout->addWidget(OkBtn, 4, 0, 1, 3, Qt::AlignRight);
+    layout->addWidget(OkBtn, 6, 0, 1, 3, Qt::AlignRight);
 
     connect(ReqTimeoutEdit, &QSpinBox::valueChanged, this,
             [this](int ms) { timeouts_.SetRequestTimeout(ms); });
@@ -54,6 +68,12 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
             [this](int ms) { pollInterval_.SetMs(ms); });
     connect(AnyUnitCB, &QCheckBox::toggled, this,
             [this](bool on) { timeouts_.SetAcceptAnyUnit(on); });
+    connect(KeepConnectionCB, &QCheckBox::toggled, this, [this](bool on) {
+        timeouts_.SetKeepConnection(on);
+        IdleCloseEdit->setEnabled(on);
+    });
+    connect(IdleCloseEdit, &QSpinBox::valueChanged, this,
+            [this](int ms) { timeouts_.SetIdleCloseMs(ms); });
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     ShowTimeouts();
 }
@@ -70,6 +90,9 @@ void TSetupIPForm::ShowTimeouts() {
     ConnectTimeoutEdit->setValue(timeouts_.ConnectTimeout());
     PollIntervalEdit->setValue(pollInterval_.Ms());
     AnyUnitCB->setChecked(timeouts_.AcceptAnyUnit());
+    KeepConnectionCB->setChecked(timeouts_.KeepConnection());
+    IdleCloseEdit->setValue(timeouts_.IdleCloseMs());
+    IdleCloseEdit->setEnabled(timeouts_.KeepConnection());
 }
 
 QSpinBox* NewPollIntervalEdit(QWidget* parent) {

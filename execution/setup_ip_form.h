@@ -10,7 +10,8 @@ class QPushButton;
 class QSpinBox;
 
 // `TSetupIPForm`: the two TCP time-outs, whether answers from any unit identifier are taken,
-// and the wait between two runs of a cycle over TCP. Every change takes effect as it is made;
+// whether requests keep their connection open, and the wait between two runs of a cycle over
+// TCP. Every change takes effect as it is made;
 // there is no cancel.
 class TSetupIPForm : public QDialog {
 public:
@@ -20,6 +21,9 @@ public:
     QSpinBox* ConnectTimeoutEdit = nullptr;
     QSpinBox* PollIntervalEdit = nullptr;
     QCheckBox* AnyUnitCB = nullptr;
+    // "Keep connection open", and after how long unused it closes.
+    QCheckBox* KeepConnectionCB = nullptr;
+    QSpinBox* IdleCloseEdit = nullptr;
     QPushButton* OkBtn = nullptr;
 
 protected:

@@ -1,11 +1,44 @@
 #include "execution/tcp_request_executor.h"
 
-#include "execution/modbus_ip.h"
 #include "platform/tcp_socket_link.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 TcpRequestExecutor::TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link)
     : timeouts_(timeouts), client_(link ? std::move(link) : std::make_unique<TcpSocketLink>()) {}
 
+TcpRequestExecutor::~TcpRequestExecutor() = default;
+
 ExecutorResult TcpRequestExecutor::Execute(const Request& request) {
-    return TcpExecuteRequest(client_, request, timeouts_);
+    if (!timeouts_.KeepConnection()) {
+        CloseKeptConnection();
+        return TcpExecuteRequest(client_, request, timeouts_);
+    }
+    running_ = true;
+    ExecutorResult result = TcpExecuteOnKeptConnection(client_, request, timeouts_, kept_);
+    running_ = false;
+    ArmIdleClose();
+    return result;
+}
+
+void TcpRequestExecutor::CloseKeptConnection() {
+    if (kept_ && client_.ConnectionSerial() == kept_->serial)
+        client_.Disconnect();
+    kept_.reset();
+}
+
+void TcpRequestExecutor::ArmIdleClose() {
+    if (!kept_ || !QCoreApplication::instance())
+        return;
+    if (!idleTimer_) {
+        idleTimer_ = std::make_unique<QTimer>();
+        idleTimer_->setSingleShot(true);
+        // A wait of a run lets the timer fire: that run's connection is not idle.
+        QObject::connect(idleTimer_.get(), &QTimer::timeout, [this] {
+            if (!running_)
+                CloseKeptConnection();
+        });
+    }
+    idleTimer_->start(timeouts_.IdleCloseMs());
 }

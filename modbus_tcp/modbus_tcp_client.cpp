@@ -64,6 +64,7 @@ std::size_t DropFirstFrame(std::span<std::uint8_t> received) {
 TModbusTcpClient::TModbusTcpClient(std::unique_ptr<TcpLink> link) : link_(std::move(link)) {}
 
 void TModbusTcpClient::Connect() {
+    ++connectionSerial_;
     link_->Connect(host_, port_, connectTimeout_);
     FLastTransactionID = 0;
 }
@@ -304,8 +305,7 @@ TModBusRequestBuffer TModbusTcpClient::ItemsRequest(const Exchange& exchange, st
 }
 
 void TModbusTcpClient::SendBroadcast(const TModBusRequestBuffer& request, Reply& reply) {
-    link_->CheckForGracefulDisconnect();
-    link_->Discard();
+    link_->StartRequest();
     const std::span<const std::uint8_t> frame = FrameBytes(request);
     link_->Write(frame);
     FSendBuffer = request;
@@ -334,10 +334,9 @@ void TModbusTcpClient::TransactPdu(std::uint8_t unit, std::vector<std::uint8_t> 
 
 void TModbusTcpClient::RoundTrip(const TModBusRequestBuffer& request,
                                  std::span<std::uint16_t> items, Reply& reply) {
-    link_->CheckForGracefulDisconnect();
     // Bytes that came before the request (a late answer to an earlier one, a device that
     // talks first) are never this request's answer.
-    link_->Discard();
+    link_->StartRequest();
     const std::span<const std::uint8_t> frame = FrameBytes(request);
     link_->Write(frame);
     FSendBuffer = request;
@@ -433,7 +432,8 @@ std::optional<std::size_t> TModbusTcpClient::ReceiveAnswer(const TModBusRequestB
         received = DropFirstFrame(bytes.first(received));
         received += link_->Take(bytes.subspan(received));
     }
-    link_->Discard();
+    // What follows the answer is left for the next request to drop: reading for it now would
+    // cost a system call on every exchange.
     return std::min(received, AnswerBytesNeeded(bytes.first(received)));
 }
 

@@ -31,6 +31,8 @@ public:
     void Connect();
     bool Connected() const;
     void Disconnect();
+    // Counts the connections made: a caller that left one open knows it is still its own.
+    std::uint64_t ConnectionSerial() const { return connectionSerial_; }
 
     // Settings.
     bool AutoConnect() const { return FAutoConnect; }
@@ -125,6 +127,7 @@ private:
     std::string host_;
     std::uint16_t port_ = 502;
     int connectTimeout_ = 0;
+    std::uint64_t connectionSerial_ = 0;
 
     std::int32_t FModBusErrCode = 0;
     bool FAutoConnect = true;

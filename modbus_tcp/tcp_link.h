@@ -36,4 +36,11 @@ public:
     // Drops every received byte not yet taken, also what the connection holds but has not
     // been read yet; a failing connection shows at the next check or wait, not here.
     virtual void Discard() = 0;
+    // Before a request is written: what arrived since the last answer (a late answer, a device
+    // that talks first) is dropped, and a connection that is gone throws as
+    // CheckForGracefulDisconnect does. A link on a socket reads it once at most.
+    virtual void StartRequest() {
+        CheckForGracefulDisconnect();
+        Discard();
+    }
 };

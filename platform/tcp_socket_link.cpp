@@ -127,6 +127,15 @@ void TcpSocketLink::CheckForGracefulDisconnect() {
         throw TcpLinkError("Connection closed gracefully");
 }
 
+// One read finds both what is stale and a server that closed its side.
+void TcpSocketLink::StartRequest() {
+    if (socket_ < 0)
+        throw TcpLinkError("Not connected");
+    Discard();
+    if (peerClosed_)
+        throw TcpLinkError("Connection closed gracefully");
+}
+
 void TcpSocketLink::Write(std::span<const std::uint8_t> bytes) {
     if (socket_ < 0)
         throw TcpLinkError("Not connected");

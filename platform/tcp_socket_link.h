@@ -23,6 +23,7 @@ public:
     std::size_t Available() const override { return input_.size() - taken_; }
     std::size_t Take(std::span<std::uint8_t> out) override;
     void Discard() override;
+    void StartRequest() override;
 
 private:
     // Moves what the socket holds into the input buffer; false once the server has closed.

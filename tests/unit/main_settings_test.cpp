@@ -170,6 +170,23 @@ TEST_F(MainSettingsTest, TheAddressNotationIsWrittenOnceChosen) {
     EXPECT_EQ(LoadAddressNotation(file), AddressNotation::Protocol);
 }
 
+TEST_F(MainSettingsTest, KeptConnectionAndSelectionSettingsAreWrittenOnceChanged) {
+    IniFile file(Path().toStdString());
+    EXPECT_EQ(LoadTcpConnectionSettings(file), TcpConnectionSettings{});
+    EXPECT_FALSE(LoadKeepSelection(file));
+    StoreTcpConnectionSettings(file, {});
+    StoreKeepSelection(file, false);
+    EXPECT_FALSE(Content().contains("TcpConnection")) << Content().toStdString();
+    EXPECT_FALSE(Content().contains("Cycle")) << Content().toStdString();
+    StoreTcpConnectionSettings(file, {true, 10000});
+    StoreKeepSelection(file, true);
+    EXPECT_TRUE(Content().contains("[TcpConnection]\nKeepConnection=")) << Content().toStdString();
+    EXPECT_FALSE(Content().contains("IdleCloseMs"));
+    StoreTcpConnectionSettings(file, {false, 2500});
+    EXPECT_EQ(LoadTcpConnectionSettings(file), (TcpConnectionSettings{false, 2500}));
+    EXPECT_TRUE(LoadKeepSelection(file));
+}
+
 TEST_F(MainSettingsTest, PollIntervalsAreWrittenOnceChanged) {
     IniFile file(Path().toStdString());
     EXPECT_EQ(LoadPollIntervals(file), PollIntervals{});

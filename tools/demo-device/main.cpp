@@ -88,11 +88,14 @@ struct Options {
     Others others = Others::Ignore;
     int lateUnit = -1;
     int lateMs = 0;
+    // "--log connections": a line on stdout for every connection accepted, so that a test can
+    // count them.
+    bool logConnections = false;
 };
 
 int Usage() {
     std::fputs("usage: demo-device --tcp HOST:PORT [--units A-B] [--others ignore|gateway|reset]\n"
-               "                   [--late UNIT:MS]\n"
+               "                   [--late UNIT:MS] [--log connections]\n"
                "     | demo-device --rtu-tcp HOST:PORT | --rtu DEVICE [--baud B]\n",
                stderr);
     return 2;
@@ -166,6 +169,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         } else if (name == "--late") {
             if (!ParseLate(value, options))
                 return std::nullopt;
+        } else if (name == "--log") {
+            if (value != "connections")
+                return std::nullopt;
+            options.logConnections = true;
         } else if (name == "--rtu") {
             options.rtuDevice = value;
         } else if (name == "--baud") {
@@ -601,9 +608,13 @@ int BoundPort(int socket) {
 // libmodbus waits for the rest of a frame with select(), which takes no descriptor past
 // FD_SETSIZE, so such a client is turned away. Out of descriptors, the connection stays in the
 // backlog and the listener stays readable: a short pause keeps the loop from spinning.
-void AcceptClient(int listener, std::vector<int>& clients) {
+void AcceptClient(int listener, std::vector<int>& clients, bool log) {
     constexpr useconds_t kOutOfDescriptorsPauseUs = 100000;
     const int client = accept(listener, nullptr, nullptr);
+    if (client >= 0 && log) {
+        std::printf("demo-device connection accepted\n");
+        std::fflush(stdout);
+    }
     if (client < 0 && (errno == EMFILE || errno == ENFILE))
         usleep(kOutOfDescriptorsPauseUs);
     if (client >= 0 && client < FD_SETSIZE)
@@ -676,7 +687,7 @@ int ServeTcp(const Options& options, modbus_mapping_t* map) {
             break;
         clients = ServeReadyClients(ctx, map, options, fds);
         if (fds[0].revents != 0)
-            AcceptClient(listener, clients);
+            AcceptClient(listener, clients, options.logConnections);
     }
     for (int client : clients)
         close(client);
