@@ -128,6 +128,8 @@ void TMainForm::CreateWindows() {
             [this](bool checked) { debugForm_->ShowWindow(checked); });
     trackerForm_->onClosed = [this] { TrackerCB->setChecked(false); };
     debugForm_->onClosed = [this] { DebugCB->setChecked(false); };
+    trackerForm_->Memo->CoalesceWhile([this] { return session_.CycleRunning(); });
+    debugForm_->Memo->CoalesceWhile([this] { return session_.CycleRunning(); });
     ConnectRunWatch();
     ConnectWatchWindows();
 }
@@ -138,7 +140,9 @@ void TMainForm::ConnectRunWatch() {
     connect(StatisticsCB, &QCheckBox::toggled, this,
             [this](bool checked) { statisticsForm_->ShowWindow(checked); });
     statisticsForm_->onClosed = [this] { StatisticsCB->setChecked(false); };
-    session_.Watch.Statistics.changed = [this] { statisticsForm_->Refresh(); };
+    session_.Watch.Statistics.changed = [this] { statisticsForm_->RefreshSoon(); };
+    statisticsForm_->CoalesceWhile([this] { return session_.CycleRunning(); });
+    ResultRegisterSGrid->CoalesceWhile([this] { return session_.CycleRunning(); });
     session_.Watch.recordingFailed = [this](const QString& message) {
         RecordBtn->RecordingFailed(message);
     };
@@ -499,8 +503,12 @@ void TMainForm::LogoClick() {
 }
 
 void TMainForm::DatabaseAfterScroll() {
-    RequestDBGrid->ShowCurrentRecord(session_.Database.CurrentIndex());
+    gridSelection_.Request();
     session_.Cycle().DatabaseAfterScroll();
+}
+
+void TMainForm::SelectCurrentRecord() {
+    RequestDBGrid->ShowCurrentRecord(session_.Database.CurrentIndex());
 }
 
 TUnsavedAnswer TMainForm::AskSaveChanges() {
@@ -552,7 +560,19 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     RequestDBGrid->FitGridColumns();
 }
 
+void TMainForm::FlushRepaints() {
+    gridRepaint_.Flush();
+    gridSelection_.Flush();
+    ResultRegisterSGrid->FlushRefresh();
+    statisticsForm_->FlushRefresh();
+    trackerForm_->Memo->FlushLines();
+    debugForm_->Memo->FlushLines();
+    watchWindows_->FlushRepaints();
+}
+
 void TMainForm::CreateCycle() {
+    gridRepaint_.coalescing = [this] { return session_.CycleRunning(); };
+    gridSelection_.coalescing = gridRepaint_.coalescing;
     RequestCycleHooks hooks;
     hooks.recordChanged = [this] { ShowRecordChange(); };
     hooks.processEvents = [] { QCoreApplication::processEvents(); };
@@ -566,7 +586,7 @@ void TMainForm::CreateCycle() {
 
 // The grid shows the record's outcome icon while it runs and once it has run.
 void TMainForm::ShowRecordChange() {
-    gridModel_.Refresh();
+    gridRepaint_.Request();
 }
 
 void TMainForm::SetRequestCaption(const QString& caption) {
@@ -678,6 +698,8 @@ void TMainForm::MainTabControlChange() {
 }
 
 void TMainForm::CycleEnded() {
+    // The last run shows whole before anything else looks at the windows.
+    FlushRepaints();
     if (closeWait_)
         closeWait_->quit();
     ShowTransport(ActiveTransport());

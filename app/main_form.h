@@ -6,6 +6,7 @@
 #include "app/watch_windows_form.h"
 #include "execution/request_cycle.h"
 #include "platform/ini_file.h"
+#include "platform/repaint_throttle.h"
 #include "platform/transport_kind.h"
 #include "requests/request_grid_model.h"
 #include "requests/request_list_editor.h"
@@ -226,6 +227,9 @@ private:
     // After a cycle: the columns, the serial port and the pages follow the tab shown now, also
     // when it was changed while the cycle ran.
     void CycleEnded();
+    // The repaints the windows held back, now.
+    void FlushRepaints();
+    void SelectCurrentRecord();
     void ShowTransport(TransportKind transport);
 
     std::optional<QString> ExecuteOpenDialog(const TFileDialogState& state) override;
@@ -249,6 +253,10 @@ private:
     THelpForm* helpForm_ = nullptr;
     TSession session_;
     TRequestGridModel gridModel_{session_.Database};
+    // The outcome icons of the runs and the row of the walk, repainted at most every repaint gap
+    // while a cycle runs.
+    TRepaintThrottle gridRepaint_{[this] { gridModel_.Refresh(); }};
+    TRepaintThrottle gridSelection_{[this] { SelectCurrentRecord(); }};
     std::unique_ptr<TRequestListEditor> listEditor_;
     // Declared after the session whose logs, tables and transports they show, so they go first.
     std::unique_ptr<TTrackerForm> trackerForm_;

@@ -108,6 +108,8 @@ public:
 
     // After StartCycle.
     TRequestCycle& Cycle() { return *cycle_; }
+    // A cycle was started and has not ended; false before StartCycle.
+    bool CycleRunning() const { return cycle_ && cycle_->CycleBusy; }
     // The transport of the view's tab; after StartCycle, as the three below.
     TransportKind Transport() const { return cycle_->ActiveTransport(); }
     // The poll interval of that transport; the first tick's wait on "About".

@@ -45,6 +45,7 @@ TRequestWatchForm* TWatchWindows::Show(TRequestWatch& watch) {
     watch.Results.SetAddressNotation(session_.Results.Notation());
     watch.Results.SetValueFormats(session_.Results.ValueFormats());
     auto* form = new TRequestWatchForm(watch, &owner_);
+    form->Grid->CoalesceWhile([this] { return session_.CycleRunning(); });
     forms_[watch.Key()] = form;
     Wire(*form, watch.Key());
     ShowWatch(watch);
@@ -78,6 +79,11 @@ void TWatchWindows::ShowWatch(TRequestWatch& watch) {
     if (open == forms_.end() || !record)
         return;
     open->second->ShowWatch(watch.Title(session_.DeviceText(*record)));
+}
+
+void TWatchWindows::FlushRepaints() {
+    for (const auto& [key, form] : forms_)
+        form->Grid->FlushRefresh();
 }
 
 QList<TRequestWatchForm*> TWatchWindows::Forms() const {

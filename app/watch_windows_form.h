@@ -39,6 +39,8 @@ public:
     QList<TRequestWatchForm*> Forms() const;
     // The titles follow the transport shown: a tab change changes the device they name.
     void RefreshTitles();
+    // The grid refreshes held back while a cycle ran, now.
+    void FlushRepaints();
 
     // Before the list leaves `requestFile`: the places of the open windows are stored for it.
     // Throws AtomicFileError when the store cannot be written.

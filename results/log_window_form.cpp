@@ -22,19 +22,50 @@ TLogMemo::TLogMemo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TLogMemo::AppendLine(const QString& line) {
-    appendPlainText(line);
+    gathered_.append(line);
+    repaint_.Request();
 }
 
 void TLogMemo::RemoveFirstLine() {
-    QTextCursor cursor(document()->firstBlock());
-    // The line with its line break; the last line has none.
-    if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor))
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    // The oldest line is in the document, unless all of it is dropped already.
+    if (droppedShown_ < shownLines_)
+        ++droppedShown_;
+    else if (!gathered_.isEmpty())
+        gathered_.removeFirst();
+    repaint_.Request();
 }
 
 void TLogMemo::ClearLines() {
+    gathered_.clear();
+    droppedShown_ = 0;
+    shownLines_ = 0;
     clear();
+}
+
+void TLogMemo::CoalesceWhile(std::function<bool()> busy) {
+    repaint_.coalescing = std::move(busy);
+}
+
+void TLogMemo::FlushLines() {
+    repaint_.Flush();
+}
+
+void TLogMemo::ShowGathered() {
+    if (droppedShown_ > 0) {
+        QTextCursor cursor(document()->firstBlock());
+        // The lines with their line breaks; the last line has none.
+        if (!cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, droppedShown_))
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        shownLines_ -= droppedShown_;
+        droppedShown_ = 0;
+    }
+    if (gathered_.isEmpty())
+        return;
+    // One paragraph per line, in one edit.
+    appendPlainText(gathered_.join(u'\n'));
+    shownLines_ += static_cast<int>(gathered_.size());
+    gathered_.clear();
 }
 
 TLogWindow::TLogWindow(TLineLog& log, const QString& caption, const QString& memoLabel,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/repaint_throttle.h"
 #include "results/line_log.h"
 
 #include <QPlainTextEdit>
@@ -10,7 +11,8 @@ class QCheckBox;
 class QHBoxLayout;
 class QPushButton;
 
-// A read-only memo that shows the lines of a log, as the log hands them over.
+// A read-only memo that shows the lines of a log, as the log hands them over. While runs come
+// fast the lines are kept and shown together, in their order, at most every repaint gap.
 class TLogMemo : public QPlainTextEdit, public TLineLogView {
 public:
     explicit TLogMemo(QWidget* parent = nullptr);
@@ -18,6 +20,21 @@ public:
     void AppendLine(const QString& line) override;
     void RemoveFirstLine() override;
     void ClearLines() override;
+
+    // While `busy` says yes, changes are gathered; otherwise each shows at once.
+    void CoalesceWhile(std::function<bool()> busy);
+    // The gathered changes, now.
+    void FlushLines();
+
+private:
+    void ShowGathered();
+
+    // Lines logged and not yet in the document, oldest first.
+    QStringList gathered_;
+    // Lines of the document the log has dropped since it was last brought up to date.
+    int droppedShown_ = 0;
+    int shownLines_ = 0;
+    TRepaintThrottle repaint_{[this] { ShowGathered(); }};
 };
 
 // A tool window over one log: "Stay on top", "Clear", and the log told whether the window is

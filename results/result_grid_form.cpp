@@ -199,7 +199,21 @@ TResultGrid::~TResultGrid() {
     table_.DetachView(this);
 }
 
+void TResultGrid::CoalesceWhile(std::function<bool()> busy) {
+    repaint_.coalescing = std::move(busy);
+}
+
+void TResultGrid::FlushRefresh() {
+    repaint_.Flush();
+}
+
+// Between two refreshes the model may know another shape than the table: its cells read the
+// table through `Cell`, which is empty outside it.
 void TResultGrid::ResultTableChanged() {
+    repaint_.Request();
+}
+
+void TResultGrid::RefreshNow() {
     // One repaint for the whole refresh.
     setUpdatesEnabled(false);
     model_->Refresh();

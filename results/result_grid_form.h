@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/repaint_throttle.h"
 #include "results/result_table.h"
 
 #include <QIcon>
@@ -45,6 +46,11 @@ public:
     void SetStale(bool stale);
     bool Stale() const;
 
+    // While `busy` says yes, refreshes come at most every repaint gap, the last one always.
+    void CoalesceWhile(std::function<bool()> busy);
+    // A refresh held back, now.
+    void FlushRefresh();
+
     void ResultTableChanged() override;
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                       const QString& text) override;
@@ -55,12 +61,14 @@ private:
     // "Addresses": how the first column names them.
     void BuildAddressMenu();
     void CheckShownFormats();
+    void RefreshNow();
     void FitColumns();
     void ShowIcon();
 
     TResultTable& table_;
     TResultGridModel* model_ = nullptr;
     QPersistentModelIndex menuIndex_;
+    TRepaintThrottle repaint_{[this] { RefreshNow(); }};
 };
 
 // The "Result" tab's icon for an outcome, sharp on every screen; a null icon for one without

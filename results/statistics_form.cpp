@@ -45,6 +45,18 @@ void TStatisticsForm::ShowWindow(bool shown) {
     activateWindow();
 }
 
+void TStatisticsForm::RefreshSoon() {
+    repaint_.Request();
+}
+
+void TStatisticsForm::CoalesceWhile(std::function<bool()> busy) {
+    repaint_.coalescing = std::move(busy);
+}
+
+void TStatisticsForm::FlushRefresh() {
+    repaint_.Flush();
+}
+
 void TStatisticsForm::Refresh() {
     if (!isVisible())
         return;

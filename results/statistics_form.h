@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/repaint_throttle.h"
 #include "requests/request_table.h"
 #include "results/request_statistics.h"
 
@@ -20,6 +21,11 @@ public:
     void ShowWindow(bool shown);
     // Rebuilds the rows from the list and the figures; only while the window is shown.
     void Refresh();
+    // A run changed the figures: a refresh now or at the end of the repaint gap while `busy`
+    // says yes.
+    void RefreshSoon();
+    void CoalesceWhile(std::function<bool()> busy);
+    void FlushRefresh();
 
     // The user closed the window; the main window clears its check box.
     std::function<void()> onClosed;
@@ -34,4 +40,5 @@ protected:
 private:
     TRequestStatistics& statistics_;
     const TRequestTable& table_;
+    TRepaintThrottle repaint_{[this] { Refresh(); }};
 };

@@ -144,3 +144,40 @@ TEST_F(DebugFormTest, ClearEmptiesTheMemo) {
 }
 
 } // namespace
+
+// While a cycle runs the memo gathers its lines: once shown they are the log's, in its order,
+// also when the log dropped its oldest lines or was cleared meanwhile.
+TEST(LogMemoTest, GatheredLinesShowAsTheLogHasThem) {
+    struct Case {
+        const char* name;
+        int before;
+        int gathered;
+        bool clearBetween;
+    };
+    const Case cases[] = {
+        {"a few lines", 2, 5, false},
+        {"the log drops lines shown before", 10, kFrameLogLines - 3, false},
+        {"the log drops every line shown and some gathered", 5, 2 * kFrameLogLines + 7, false},
+        {"a clear among the gathered lines", 4, 20, true},
+    };
+    for (const Case& c : cases) {
+        TFrameLog frameLog{QLocale::c(), &Noon};
+        TDebugForm form{frameLog};
+        form.ShowWindow(true);
+        int line = 0;
+        for (int i = 0; i < c.before; ++i)
+            frameLog.LogSentFrame(QString::number(++line));
+        form.RequestMemo->CoalesceWhile([] { return true; });
+        for (int i = 0; i < c.gathered; ++i) {
+            if (c.clearBetween && i == c.gathered / 2)
+                frameLog.Log().Clear();
+            frameLog.LogSentFrame(QString::number(++line));
+        }
+        form.RequestMemo->FlushLines();
+        const std::deque<QString>& logged = frameLog.Log().Lines();
+        EXPECT_EQ(MemoLines(*form.RequestMemo), QStringList(logged.begin(), logged.end()))
+            << c.name;
+        EXPECT_TRUE(MemoLines(*form.RequestMemo).back().endsWith(QStringLiteral(" / %1").arg(line)))
+            << c.name;
+    }
+}

@@ -3,7 +3,10 @@
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "results/debug_form.h"
 #include "results/result_grid_form.h"
+#include "results/statistics_form.h"
+#include "results/tracker_form.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/scripted_tcp_server.h"
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +28,15 @@
 namespace {
 
 using MainWindowCycleTest = uitest::DemoWindowTest;
+
+QStringList MemoLines(const QPlainTextEdit& memo) {
+    const QString text = memo.toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+QStringList LogLines(const TLineLog& log) {
+    return QStringList(log.Lines().begin(), log.Lines().end());
+}
 
 } // namespace
 
@@ -165,4 +178,58 @@ TEST_F(MainWindowCycleTest, ALoopAtIntervalZeroStaysResponsive) {
     QTest::mouseClick(main->RequestBtn, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
     EXPECT_EQ(main->StatusText->text(), "Request ok");
+}
+
+// Runs at interval 0 come faster than the windows repaint: the windows show them in batches,
+// yet every run is counted and logged, and once the loop stops every window shows the last.
+TEST_F(MainWindowCycleTest, ALoopAtIntervalZeroKeepsEveryRunAndShowsTheLastOne) {
+    auto main = OpenWindow();
+    main->Session().TcpPollInterval.SetMs(0);
+    AppendRequest(*main, mbfcReadNHoldingRegister, 0, 3, device.Port(), "Counter");
+    AppendRequest(*main, mbfcReadCoilStatus, 0, 8, device.Port());
+    AppendRequest(*main, mbfcReadNInputRegister, 100, 5, device.Port());
+    main->DebugCB->setChecked(true);
+    main->TrackerCB->setChecked(true);
+    main->StatisticsCB->setChecked(true);
+    auto* debug = dynamic_cast<TDebugForm*>(main->findChild<QWidget*>("DebugForm"));
+    auto* tracker = dynamic_cast<TTrackerForm*>(main->findChild<QWidget*>("TrackerForm"));
+    auto* statistics = dynamic_cast<TStatisticsForm*>(main->findChild<QWidget*>("StatisticsForm"));
+    ASSERT_TRUE(debug && tracker && statistics);
+    TRequestStatistics& figures = main->Session().Watch.Statistics;
+    int runs = 0;
+    figures.changed = [&runs, shown = figures.changed] {
+        ++runs;
+        shown();
+    };
+    main->LoopCB->setChecked(true);
+    QTest::mouseClick(main->RequestAllBtn, Qt::LeftButton);
+    // The device's counter ticks once a second: the tracker logs its changes.
+    const TLineLog& trackerLog = main->Session().Tracker.Log();
+    QTRY_VERIFY_WITH_TIMEOUT(runs >= 12 && trackerLog.Lines().size() >= 2, 20000);
+    QTest::mouseClick(main->RequestAllBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+
+    int sent = 0;
+    int successes = 0;
+    const TRequestTable& list = main->Session().Database;
+    ASSERT_EQ(statistics->StatisticsGrid->rowCount(), list.RecordCount());
+    for (int row = 0; row < list.RecordCount(); ++row) {
+        const RequestStatistics of = figures.Of(list.KeyAt(row));
+        sent += of.sent;
+        successes += of.successes;
+        EXPECT_EQ(statistics->StatisticsGrid->item(row, 1)->text(), QString::number(of.sent));
+    }
+    EXPECT_EQ(sent, runs);
+    EXPECT_EQ(successes, runs);
+    // Two frames per run, until the log keeps only its newest lines.
+    const TLineLog& frameLog = main->Session().Frames.Log();
+    EXPECT_EQ(static_cast<int>(frameLog.Lines().size()), std::min(2 * runs, kFrameLogLines));
+    EXPECT_EQ(MemoLines(*debug->RequestMemo), LogLines(frameLog));
+    EXPECT_EQ(MemoLines(*tracker->TrackerMemo), LogLines(trackerLog));
+
+    // The grid took the shape of the last run's table: the three requests differ in theirs.
+    const TResultTable& results = main->Session().Results;
+    const QAbstractItemModel& grid = *main->ResultRegisterSGrid->model();
+    EXPECT_EQ(grid.rowCount(), results.RowCount() - 1);
+    EXPECT_EQ(grid.columnCount(), results.ColumnCount());
 }
