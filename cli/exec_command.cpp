@@ -15,8 +15,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -36,12 +38,16 @@ struct Transport {
     ExecReport (*run)(const std::string& target, ExecRequest request, const Options&, bool hex);
 };
 
-const Transport kTransports[] = {
-    {"--tcp", {TcpTimeoutOptions(), {kAnyUnitFlag}}, RunTcp},
-    {"--serial", {SerialLineOptions(), {}}, RunSerial},
-};
+// Made at first use: every command runs in this program, and only exec needs the table.
+std::span<const Transport> Transports() {
+    static const Transport transports[] = {
+        {"--tcp", {TcpTimeoutOptions(), {kAnyUnitFlag}}, RunTcp},
+        {"--serial", {SerialLineOptions(), {}}, RunSerial},
+    };
+    return transports;
+}
 
-const std::set<std::string_view> kCommonOptions = {
+constexpr std::string_view kCommonOptions[] = {
     "--slave",        "--function",       "--address",       "--length",   "--value",
     "--write-as",     "--values",         "--write-address", "--and-mask", "--or-mask",
     "--sub-function", "--device-id-code", "--object-id"};
@@ -49,8 +55,9 @@ constexpr std::string_view kDecimalFlag = "--decimal";
 constexpr std::string_view kBroadcastFlag = "--broadcast";
 
 OptionNames ExecOptionNames() {
-    OptionNames names{kCommonOptions, {kDecimalFlag, kBroadcastFlag}};
-    for (const Transport& transport : kTransports) {
+    OptionNames names{{std::begin(kCommonOptions), std::end(kCommonOptions)},
+                      {kDecimalFlag, kBroadcastFlag}};
+    for (const Transport& transport : Transports()) {
         names.valued.insert(transport.option);
         names.valued.insert(transport.ownOptions.valued.begin(), transport.ownOptions.valued.end());
         names.flags.insert(transport.ownOptions.flags.begin(), transport.ownOptions.flags.end());
@@ -158,7 +165,7 @@ ExecRequest ParseRequest(const Options& options) {
 
 const Transport& ChooseTransport(const Options& options) {
     const Transport* chosen = nullptr;
-    for (const Transport& transport : kTransports) {
+    for (const Transport& transport : Transports()) {
         if (!options.contains(transport.option))
             continue;
         if (chosen)
@@ -168,7 +175,7 @@ const Transport& ChooseTransport(const Options& options) {
     if (!chosen)
         throw ArgumentError("a transport is missing (--tcp HOST[:PORT] or --serial DEVICE)");
     const std::set<std::string_view> chosenNames = OwnNames(*chosen);
-    for (const Transport& other : kTransports) {
+    for (const Transport& other : Transports()) {
         for (std::string_view name : OwnNames(other)) {
             if (&other != chosen && options.contains(name) && !chosenNames.contains(name))
                 throw ArgumentError(std::string(name) + " needs " + std::string(other.option));

@@ -1,17 +1,38 @@
 #include "cli/commands.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace {
+
+// Qt's application object sets up an event dispatcher that a one-shot job never runs, so a
+// command makes one only when it uses what needs it: an event loop, or a serial port's
+// notifiers.
+enum class Needs { Nothing, Application, ApplicationOnSerialLine };
 
 struct Command {
     std::string_view name;
     int (*run)(const CommandArgs&);
     std::string_view usage;
+    Needs needs = Needs::Nothing;
 };
+
+bool NeedsApplication(Needs needs, const CommandArgs& args) {
+    switch (needs) {
+    case Needs::Nothing:
+        return false;
+    case Needs::Application:
+        return true;
+    case Needs::ApplicationOnSerialLine:
+        return std::ranges::find(args, "--serial") != args.end();
+    }
+    return true;
+}
 
 int VersionCommand(const CommandArgs&) {
     std::printf("corvanel-cli %s\n", CORVANEL_VERSION);
@@ -44,7 +65,8 @@ constexpr Command kCommands[] = {
      "                     [--and-mask M] [--or-mask M], F 8 (diagnostics) [--sub-function S],\n"
      "                     F 43 (device identification) [--device-id-code basic|regular|\n"
      "                     extended|individual] [--object-id O], numbers decimal or 0x hex;\n"
-     "                     F 17 and 7 take no address; their answers print as row= lines"},
+     "                     F 17 and 7 take no address; their answers print as row= lines",
+     Needs::ApplicationOnSerialLine},
     {"run", RunCommand,
      "run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST] [--addresses A]] "
      "[--stats]\n"
@@ -73,7 +95,8 @@ constexpr Command kCommands[] = {
      "                     request's table after each of its runs under\n"
      "                     \"# watch INDEX NAME new|old READ_AT\": old keeps the values of the "
      "last\n"
-     "                     good run, read at READ_AT, when a run gave none"},
+     "                     good run, read at READ_AT, when a run gave none",
+     Needs::Application},
     {"scan", ScanCommand,
      "scan --tcp START_IP [END_IP] [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
      "       [--only-right] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
@@ -81,7 +104,8 @@ constexpr Command kCommands[] = {
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       [--all-speeds] [--answer-timeout MS] [--slaves A-B]\n"
      "       [--custom FUNCTION:ADDRESS:LENGTH] [--only-right]\n"
-     "                     find the devices and slaves that answer; prints the scan report"},
+     "                     find the devices and slaves that answer; prints the scan report",
+     Needs::ApplicationOnSerialLine},
     {"transfer", TransferCommand,
      "transfer get (--tcp HOST[:PORT] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
      "         | --serial DEVICE [line options as exec]) --slave N --address A --length L\n"
@@ -89,7 +113,8 @@ constexpr Command kCommands[] = {
      "     | transfer send (--tcp ... | --serial ...) --slave N --file IN.data\n"
      "                     move a block of holding registers between a device and a data\n"
      "                     file, printing each status; exits 0 when it terminated, 1 on an\n"
-     "                     error, 2 for bad arguments or a refused file"},
+     "                     error, 2 for bad arguments or a refused file",
+     Needs::ApplicationOnSerialLine},
 };
 
 int Usage(FILE* out) {
@@ -102,8 +127,6 @@ int Usage(FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Qt's serial port watches its descriptor with notifiers, which want an application.
-    QCoreApplication application(argc, argv);
     if (argc < 2)
         return Usage(stderr);
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
@@ -111,8 +134,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (const Command& command : kCommands) {
-        if (command.name == argv[1])
-            return command.run(CommandArgs(argv + 2, argv + argc));
+        if (command.name != argv[1])
+            continue;
+        const CommandArgs args(argv + 2, argv + argc);
+        // Qt's serial port watches its descriptor with notifiers, which want an application.
+        std::optional<QCoreApplication> application;
+        if (NeedsApplication(command.needs, args))
+            application.emplace(argc, argv);
+        else
+            // The C library's conversions follow the environment's locale, as the application
+            // would have set them.
+            std::setlocale(LC_ALL, "");
+        return command.run(args);
     }
     std::fprintf(stderr, "corvanel-cli: unknown command '%s'\n", argv[1]);
     return Usage(stderr);

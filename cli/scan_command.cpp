@@ -63,9 +63,18 @@ struct SlaveRange {
     int last = 1;
 };
 
-const std::set<std::string_view> kTcpOptions = {"--port", "--request-timeout", "--connect-timeout",
-                                                kAnyUnitFlag};
-const std::set<std::string_view> kSerialOptions = {"--serial", "--answer-timeout", "--all-speeds"};
+// Made at first use, as every command runs in this program and only scan reads them.
+const std::set<std::string_view>& TcpOptions() {
+    static const std::set<std::string_view> names = {"--port", "--request-timeout",
+                                                     "--connect-timeout", kAnyUnitFlag};
+    return names;
+}
+
+const std::set<std::string_view>& SerialOptions() {
+    static const std::set<std::string_view> names = {"--serial", "--answer-timeout",
+                                                     "--all-speeds"};
+    return names;
+}
 
 OptionNames ScanOptionNames() {
     OptionNames names{{"--slaves", "--custom", "--port", "--serial", "--answer-timeout"},
@@ -143,7 +152,7 @@ std::uint32_t ParseAddress(const std::string& text) {
 }
 
 int ScanTcp(const std::string& startText, const std::string& endText, const Options& options) {
-    RejectOptionsOf(options, kSerialOptions, "--tcp");
+    RejectOptionsOf(options, SerialOptions(), "--tcp");
     RejectOptionsOf(options, SerialLineOptions(), "--tcp");
     const std::uint32_t start = ParseAddress(startText);
     const std::uint32_t end = ParseAddress(endText);
@@ -168,7 +177,7 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
 }
 
 int ScanSerial(const std::string& device, const Options& options) {
-    RejectOptionsOf(options, kTcpOptions, "--serial");
+    RejectOptionsOf(options, TcpOptions(), "--serial");
     const SlaveRange slaves = ParseSlaves(options, TScanCOM::kMaxAddress);
     const TScanRequest custom = ParseCustom(options);
     const int answerTimeout = AnswerTimeout(options);

@@ -2,6 +2,7 @@
 
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/paths.h"
+#include "tests/fixtures/pty_pair.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -235,6 +236,29 @@ TEST_F(CliExecTest, ABroadcastNamesNoSlaveAndAwaitsNoAnswer) {
     const CliRun read = RunCli(Target() + "--broadcast --function 3 --address 350", true);
     EXPECT_EQ(read.status, 2);
     EXPECT_EQ(read.output, "corvanel-cli exec: Only a write can be broadcast\n");
+}
+
+// The serial line is the one exec that starts Qt's application, which its port's notifiers
+// need: the exchange and its frames as over TCP, with nothing said on stderr.
+TEST(CliExecSerialTest, ReadsOverASerialLineAndSaysNothingElse) {
+    const fixtures::PtyPair pty;
+    const fixtures::DemoDevice device(pty.Second(), 9600);
+    const std::string line = "--serial " + pty.First() + " --baud 9600 --slave 1 --function 3 ";
+    const CliRun read = RunCli(line + "--address 100 --length 2", true);
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(WithoutTime(read.output), "result=1\n"
+                                        "message=Ok\n"
+                                        "data=100|101\n"
+                                        "response_time=T\n"
+                                        "sent=01-03-00-64-00-02-85-D4\n"
+                                        "received=01-03-04-00-64-00-65-7B-C7\n");
+    const CliRun missing =
+        RunCli("--serial /dev/corvanel-no-such-port --slave 1 --function 3 --address 100", true);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(Line(missing.output, "message")
+                  .rfind("message=Cannot open /dev/corvanel-no-such-port: ", 0),
+              0u)
+        << missing.output;
 }
 
 TEST_F(CliExecTest, BadArgumentsExitWithTwoAndOneLine) {
