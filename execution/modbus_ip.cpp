@@ -129,6 +129,16 @@ bool KeepsConnection(ReplyStatus status) {
     return status == ReplyStatus::Ok || status == ReplyStatus::Exception;
 }
 
+// `kept` is still open on `client` to `host`:`port` and was used less than `idleMs` before
+// `now`.
+bool KeptConnectionFits(const TModbusTcpClient& client,
+                        const std::optional<KeptTcpConnection>& kept, const std::string& host,
+                        std::uint16_t port, int idleMs, std::chrono::steady_clock::time_point now) {
+    return kept && client.Connected() && client.ConnectionSerial() == kept->serial &&
+           kept->host == host && kept->port == port &&
+           now - kept->lastUse < std::chrono::milliseconds(idleMs);
+}
+
 } // namespace
 
 ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest& request,
@@ -145,14 +155,6 @@ ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest
     return TcpResultOf(request, std::move(reply));
 }
 
-bool KeptConnectionFits(const TModbusTcpClient& client,
-                        const std::optional<KeptTcpConnection>& kept, const std::string& host,
-                        std::uint16_t port, int idleMs, std::chrono::steady_clock::time_point now) {
-    return kept && client.Connected() && client.ConnectionSerial() == kept->serial &&
-           kept->host == host && kept->port == port &&
-           now - kept->lastUse < std::chrono::milliseconds(idleMs);
-}
-
 ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const ExecutorRequest& request,
                                           const TcpTimeouts& setup,
                                           std::optional<KeptTcpConnection>& kept) {
@@ -163,10 +165,9 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
     const bool reused = KeptConnectionFits(client, kept, host, port, setup.IdleCloseMs(),
                                            std::chrono::steady_clock::now());
     kept.reset();
-    if (!reused)
-        client.Disconnect();
     SetUp(client, request, setup);
     if (!reused) {
+        client.Disconnect();
         if (std::optional<Reply> failed = Connected(client))
             return TcpResultOf(request, std::move(*failed));
     }

@@ -41,12 +41,6 @@ struct KeptTcpConnection {
     std::chrono::steady_clock::time_point lastUse;
 };
 
-// Whether `kept` is still open on `client` to `host`:`port` and was last used less than
-// `idleMs` before `now`.
-bool KeptConnectionFits(const TModbusTcpClient& client,
-                        const std::optional<KeptTcpConnection>& kept, const std::string& host,
-                        std::uint16_t port, int idleMs, std::chrono::steady_clock::time_point now);
-
 // Runs `request` as TcpExecuteRequest does, on the connection `kept` when it fits, and leaves
 // the connection open in `kept` after an answer (a value or an exception). Anything else (no
 // answer, a wrong answer, a failing link) closes it, so the next run starts on a fresh one. A
