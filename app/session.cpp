@@ -91,6 +91,16 @@ void TSession::StartCycle(RequestCycleView& view, RequestCycleHooks viewHooks,
                                              std::move(requestTimer), std::move(requestAllTimer));
     for (const TransportKind transport : {TransportKind::Tcp, TransportKind::Serial})
         cycle_->SetExecutor(transport, ExecutorFor(transport));
+    // A serial line carries one exchange at a time: its requests stay one after another.
+    if (ExecutorFor(TransportKind::Tcp)) {
+        cycle_->SetSideBySide(TransportKind::Tcp,
+                              {[this] { return TcpTimeoutSettings.PollSideBySide(); },
+                               [this] {
+                                   return std::make_unique<TcpRequestExecutor>(
+                                       TcpTimeoutSettings, nullptr,
+                                       TcpRequestExecutor::IdleClose::AtNextRun);
+                               }});
+    }
     Database.SetAfterScroll([this] { cycle_->DatabaseAfterScroll(); });
 }
 

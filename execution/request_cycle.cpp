@@ -37,6 +37,12 @@ ExecutorRequest ReadRequest(const TRequestRecord& record) {
     return request;
 }
 
+// A device of a lane: the IP and port its requests go to.
+QString DeviceOf(const TRequestRecord& record) {
+    return record.AsString(RequestField::IP).trimmed() + QLatin1Char(':') +
+           record.AsString(RequestField::PORT).trimmed();
+}
+
 } // namespace
 
 TRequestCycle::TRequestCycle(TRequestTable& table, RequestCycleView& view, RequestCycleHooks hooks,
@@ -52,6 +58,10 @@ TRequestCycle::TRequestCycle(TRequestTable& table, RequestCycleView& view, Reque
 
 void TRequestCycle::SetExecutor(TransportKind kind, RequestExecutor* executor) {
     executors_[kind] = executor;
+}
+
+void TRequestCycle::SetSideBySide(TransportKind kind, SideBySidePolling polling) {
+    sideBySide_[kind] = std::move(polling);
 }
 
 void TRequestCycle::RequestBtnClick() {
@@ -76,13 +86,19 @@ void TRequestCycle::Click(Mode mode) {
     if (Caption(mode) == kStopCaption) {
         // The cycle ends at the end of its current or next tick.
         StopRequested = true;
+        if (mode == Mode::Walk && sideBySideTransport_ && CycleBusy)
+            StopLanes();
         return;
     }
     StopRequested = false;
     if (mode == Mode::Walk) {
+        const TransportKind transport = ActiveTransport();
+        sideBySideTransport_.reset();
+        if (SideBySideWanted(transport))
+            sideBySideTransport_ = transport;
         walkKeepsSelection_ = view_.KeepSelectionChecked();
-        walkPosition_ = 0;
-        if (!walkKeepsSelection_)
+        walk_ = {};
+        if (!walkKeepsSelection_ && !sideBySideTransport_)
             table_.First();
     }
     SetCaption(mode, kStopCaption);
@@ -91,6 +107,10 @@ void TRequestCycle::Click(Mode mode) {
 
 void TRequestCycle::Tick(Mode mode) {
     Timer(mode).Stop();
+    if (mode == Mode::Walk && sideBySideTransport_) {
+        StartLanes();
+        return;
+    }
     const bool ownWalk = mode == Mode::Walk && walkKeepsSelection_;
     // Records deleted between two runs may have left the walk past the end of the list.
     if (ownWalk && !WalkPositionInList()) {
@@ -98,25 +118,23 @@ void TRequestCycle::Tick(Mode mode) {
         return;
     }
     if (ownWalk)
-        PinWalkRecord();
+        walk_.Pin(table_, walk_.position);
     LockControls(mode, true);
     CycleBusy = true;
     try {
         ShowStatus(Translate("Request in progress... "));
         bool ok = false;
         try {
-            ok = ownWalk ? RunRecord(walkRanKey_) : RunCurrentRequest();
+            ok = ownWalk ? RunRecord(walk_.ranKey) : RunCurrentRequest();
         } catch (...) {
             // A run that raised is a failed run; the status below says so and the cycle goes on.
         }
-        const QString outcome = TranslateStored(OutcomeText());
-        ShowStatus(ok ? Translate("Request ok")
-                      : Translate("Request error: %s").replace(QStringLiteral("%s"), outcome));
+        ShowRunStatus(ok);
     } catch (...) {
         // The status text is only shown; failing to make it must not stop the loop.
     }
     if (ownWalk)
-        AdvanceWalkPosition();
+        walk_.Advance(table_);
     else if (mode == Mode::Walk)
         table_.Next();
     if (GoOn(mode))
@@ -144,32 +162,27 @@ bool TRequestCycle::GoOn(Mode mode) {
 bool TRequestCycle::WalkPositionInList() {
     if (table_.IsEmpty())
         return false;
-    if (walkPosition_ < table_.RecordCount())
+    if (walk_.position < table_.RecordCount())
         return true;
     if (!view_.LoopChecked())
         return false;
-    walkPosition_ = 0;
+    walk_.position = 0;
     return true;
 }
 
-// Pinned before the wait, in which the list may change.
-void TRequestCycle::PinWalkRecord() {
-    walkRanKey_ = table_.KeyAt(walkPosition_);
-    walkRanIndex_ = walkPosition_;
-    walkFollowerKey_ =
-        walkPosition_ + 1 < table_.RecordCount() ? table_.KeyAt(walkPosition_ + 1) : 0;
+void TRequestCycle::WalkPlace::Pin(const TRequestTable& table, int index) {
+    ranKey = table.KeyAt(index);
+    ranIndex = index;
+    followerKey = index + 1 < table.RecordCount() ? table.KeyAt(index + 1) : 0;
 }
 
-// Next is the record after the one that ran, wherever inserts and deletes during the wait put
-// it; when the one that ran is gone, the record that took its place.
-void TRequestCycle::AdvanceWalkPosition() {
-    if (const int ran = table_.IndexOfKey(walkRanKey_); ran >= 0)
-        walkPosition_ = ran + 1;
-    else if (const int follower = walkFollowerKey_ ? table_.IndexOfKey(walkFollowerKey_) : -1;
-             follower >= 0)
-        walkPosition_ = follower;
+void TRequestCycle::WalkPlace::Advance(const TRequestTable& table) {
+    if (const int ran = table.IndexOfKey(ranKey); ran >= 0)
+        position = ran + 1;
+    else if (const int follower = followerKey ? table.IndexOfKey(followerKey) : -1; follower >= 0)
+        position = follower;
     else
-        walkPosition_ = walkRanIndex_;
+        position = ranIndex;
 }
 
 void TRequestCycle::EndCycle(Mode mode) {
@@ -179,6 +192,12 @@ void TRequestCycle::EndCycle(Mode mode) {
     view_.SetDebugCheckEnabled(true);
     if (hooks_.cycleEnded)
         hooks_.cycleEnded();
+}
+
+void TRequestCycle::ShowRunStatus(bool ok) {
+    const QString outcome = TranslateStored(OutcomeText());
+    ShowStatus(ok ? Translate("Request ok")
+                  : Translate("Request error: %s").replace(QStringLiteral("%s"), outcome));
 }
 
 void TRequestCycle::LockControls(Mode mode, bool locked) {
@@ -214,31 +233,180 @@ bool TRequestCycle::RunCurrentRequest() {
 bool TRequestCycle::RunRecord(TRequestTable::RecordKey key) {
     lastRun_.reset();
     try {
-        const TRequestRecord* stored = table_.RecordOfKey(key);
-        if (!stored)
-            return false;
         // Pinned before the wait, in which the cursor, the tab and the list may all change.
         RequestExecutor* executor = ExecutorFor(ActiveTransport());
-        const TRequestRecord asked = *stored;
-        const ExecutorRequest request = ReadRequest(asked);
-        MarkExecuting(key);
-        const TRequestRecord* marked = table_.RecordOfKey(key);
-        const QString oldData = (marked ? *marked : asked).AsString(RequestField::DATA);
-        lastRun_ = RunRequest(executor, request, view_.HexChecked(), hooks_.clock);
-        LogFrames(*lastRun_);
-        StoreOutcome(key, *lastRun_, oldData);
-        if (hooks_.runEnded)
-            hooks_.runEnded(key, asked, *lastRun_);
-        if (hooks_.processEvents)
-            hooks_.processEvents();
-        if (const int index = table_.IndexOfKey(key); index >= 0 && hooks_.runFinished)
-            hooks_.runFinished(index);
-        if (hooks_.refreshResultTable)
-            hooks_.refreshResultTable();
+        const std::optional<StartedRun> started = StartRun(key);
+        if (!started)
+            return false;
+        lastRun_ = RunRequest(executor, started->request, view_.HexChecked(), hooks_.clock);
+        EndRun(*started, *lastRun_, true);
     } catch (...) {
         // Whatever the table or a hook raised, the run counts as failed and the cycle goes on.
     }
     return lastRun_ && lastRun_->outcome == Outcome::Success;
+}
+
+// Nothing, and nothing marked, when no record has the key.
+std::optional<TRequestCycle::StartedRun> TRequestCycle::StartRun(TRequestTable::RecordKey key) {
+    const TRequestRecord* stored = table_.RecordOfKey(key);
+    if (!stored)
+        return std::nullopt;
+    StartedRun started{key, *stored, ReadRequest(*stored), {}};
+    MarkExecuting(key);
+    const TRequestRecord* marked = table_.RecordOfKey(key);
+    started.oldData = (marked ? *marked : started.asked).AsString(RequestField::DATA);
+    return started;
+}
+
+// `pumpEvents`: a run that waited on this thread lets the window see what happened meanwhile.
+void TRequestCycle::EndRun(const StartedRun& started, const RequestRunResult& run,
+                           bool pumpEvents) {
+    LogFrames(run);
+    StoreOutcome(started.key, run, started.oldData);
+    if (hooks_.runEnded)
+        hooks_.runEnded(started.key, started.asked, run);
+    if (pumpEvents && hooks_.processEvents)
+        hooks_.processEvents();
+    if (const int index = table_.IndexOfKey(started.key); index >= 0 && hooks_.runFinished)
+        hooks_.runFinished(index);
+    if (hooks_.refreshResultTable)
+        hooks_.refreshResultTable();
+}
+
+bool TRequestCycle::SideBySideWanted(TransportKind transport) const {
+    const auto found = sideBySide_.find(transport);
+    return found != sideBySide_.end() && found->second.wanted && found->second.wanted();
+}
+
+void TRequestCycle::StartLanes() {
+    LockControls(Mode::Walk, true);
+    CycleBusy = true;
+    ShowStatus(Translate("Request in progress... "));
+    lanes_ = std::make_unique<TDeviceLanes>(sideBySide_.at(*sideBySideTransport_).makeExecutor);
+    lanesHexFrames_ = view_.HexChecked();
+    laneWalks_.clear();
+    StartNewLanes();
+    EndLanesWhenDone();
+}
+
+// A lane for each device of the list that has none, or whose requests were all gone.
+void TRequestCycle::StartNewLanes() {
+    for (int index = 0; index < table_.RecordCount(); ++index) {
+        const QString device = DeviceOf(table_.RecordAt(index));
+        const auto [walk, added] = laneWalks_.try_emplace(device);
+        if (!added && walk->second.state != LaneState::Empty)
+            continue;
+        walk->second = {};
+        RunLane(device);
+    }
+}
+
+// Runs the lane's next request, or ends the lane when it has none.
+void TRequestCycle::RunLane(const QString& device) {
+    LaneWalk& lane = laneWalks_.at(device);
+    if (lane.state != LaneState::Running || lanes_->Busy(device))
+        return;
+    if (StopRequested) {
+        lane.state = LaneState::Done;
+        return;
+    }
+    const std::optional<int> next = NextLaneRecord(device, lane);
+    if (!next)
+        return;
+    lane.place.Pin(table_, *next);
+    std::optional<StartedRun> started;
+    try {
+        started = StartRun(lane.place.ranKey);
+    } catch (...) {
+        // The record could not be marked; the lane goes on with its next request.
+    }
+    if (!started) {
+        lane.place.Advance(table_);
+        lanes_->After(0, [this, device] {
+            RunLane(device);
+            EndLanesWhenDone();
+        });
+        return;
+    }
+    try {
+        lanes_->Run(device, started->request, lanesHexFrames_,
+                    [this, device, started = *started](const RequestRunResult& run) {
+                        LaneRunEnded(device, started, run);
+                    });
+    } catch (const std::exception& error) {
+        // No thread for the lane: its request fails with the reason, as a failing link's would.
+        RequestRunResult failed;
+        failed.outcomeText = QString::fromLocal8Bit(error.what());
+        LaneRunEnded(device, *started, failed);
+    }
+}
+
+// The lane's next request from where it stands; past its last, the next pass with "Loop",
+// which also gives devices new in the list a lane.
+std::optional<int> TRequestCycle::NextLaneRecord(const QString& device, LaneWalk& lane) {
+    if (const std::optional<int> next = DeviceRecordFrom(device, lane.place.position))
+        return next;
+    ++lane.passes;
+    const int limit = view_.PassLimit();
+    if (!view_.LoopChecked() || (limit > 0 && lane.passes >= limit)) {
+        lane.state = LaneState::Done;
+        return std::nullopt;
+    }
+    lane.place.position = 0;
+    const std::optional<int> first = DeviceRecordFrom(device, 0);
+    if (!first)
+        lane.state = LaneState::Empty;
+    StartNewLanes();
+    return first;
+}
+
+std::optional<int> TRequestCycle::DeviceRecordFrom(const QString& device, int position) const {
+    for (int index = std::max(position, 0); index < table_.RecordCount(); ++index) {
+        if (DeviceOf(table_.RecordAt(index)) == device)
+            return index;
+    }
+    return std::nullopt;
+}
+
+void TRequestCycle::LaneRunEnded(const QString& device, const StartedRun& started,
+                                 const RequestRunResult& run) {
+    lastRun_ = run;
+    try {
+        EndRun(started, run, false);
+        ShowRunStatus(run.outcome == Outcome::Success);
+    } catch (...) {
+        // Whatever the table or a hook raised, the lanes go on.
+    }
+    laneWalks_.at(device).place.Advance(table_);
+    if (StopRequested) {
+        laneWalks_.at(device).state = LaneState::Done;
+        EndLanesWhenDone();
+        return;
+    }
+    lanes_->After(view_.PollIntervalMs(), [this, device] {
+        RunLane(device);
+        EndLanesWhenDone();
+    });
+}
+
+// Lanes between two runs end at once; a running one ends when its run does.
+void TRequestCycle::StopLanes() {
+    for (auto& [device, lane] : laneWalks_) {
+        if (!lanes_->Busy(device))
+            lane.state = LaneState::Done;
+    }
+    EndLanesWhenDone();
+}
+
+void TRequestCycle::EndLanesWhenDone() {
+    if (!CycleBusy || lanes_->AnyBusy())
+        return;
+    for (const auto& [device, lane] : laneWalks_) {
+        if (lane.state == LaneState::Running)
+            return;
+    }
+    lanes_->Close();
+    EndCycle(Mode::Walk);
 }
 
 void TRequestCycle::MarkExecuting(TRequestTable::RecordKey key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/device_lanes.h"
 #include "execution/request_executor.h"
 #include "execution/request_run.h"
 #include "platform/transport_kind.h"
@@ -45,6 +46,9 @@ public:
     // "Request all" keeps the user's selection: the walk goes down the list by its own
     // position and leaves the cursor where the user put it. Read when a walk starts.
     virtual bool KeepSelectionChecked() const { return false; }
+    // With "Loop", how many passes each device makes when its requests run side by side; 0 is
+    // no limit.
+    virtual int PassLimit() const { return 0; }
 };
 
 // The services a run reports to.
@@ -74,10 +78,19 @@ struct RequestCycleHooks {
     std::function<void()> processEvents;
 };
 
+// "Request all" with every device polled side by side: whether the setup asks for it, read at
+// the click, and how a lane's executor is made.
+struct SideBySidePolling {
+    std::function<bool()> wanted;
+    LaneExecutorFactory makeExecutor;
+};
+
 // Runs the current request, or every request in turn, once or in a loop, through the executor
 // of the active transport, and stores what came back in the record. Window events run while a
 // request waits for its device, so each run pins its record (by key), its transport and its
-// executor when it starts: the answer lands in the record that asked for it.
+// executor when it starts: the answer lands in the record that asked for it. Side by side,
+// "Request all" walks each device's requests in list order in a lane of its own, and the
+// cursor stays where the user put it.
 class TRequestCycle {
 public:
     TRequestCycle(TRequestTable& table, RequestCycleView& view, RequestCycleHooks hooks,
@@ -86,6 +99,8 @@ public:
 
     // The executor that runs on the tab of `kind`; "About" has none.
     void SetExecutor(TransportKind kind, RequestExecutor* executor);
+    // How the tab of `kind` polls its devices side by side; without it, one after another.
+    void SetSideBySide(TransportKind kind, SideBySidePolling polling);
 
     void RequestBtnClick();
     void RequestAllBtnClick();
@@ -114,13 +129,57 @@ public:
 private:
     enum class Mode { Single, Walk };
 
+    // Where a walk stands in the list: the position of its next record; and the record it
+    // runs now, where that stood, and the record after it then, which takes its place when it
+    // is deleted during its wait.
+    struct WalkPlace {
+        int position = 0;
+        TRequestTable::RecordKey ranKey = 0;
+        int ranIndex = 0;
+        TRequestTable::RecordKey followerKey = 0;
+
+        // Pinned before the wait, in which the list may change.
+        void Pin(const TRequestTable& table, int index);
+        // Next is the record after the one that ran, wherever inserts and deletes during the
+        // wait put it; when the one that ran is gone, the record that took its place.
+        void Advance(const TRequestTable& table);
+    };
+
+    // A run from its start to its end: what was asked, pinned when it started.
+    struct StartedRun {
+        TRequestTable::RecordKey key = 0;
+        TRequestRecord asked;
+        ExecutorRequest request;
+        QString oldData;
+    };
+
+    // A device's walk when devices are polled side by side. Empty: the list had no request of
+    // the device when the lane looked for its next one; a later pass may find one again.
+    enum class LaneState { Running, Empty, Done };
+    struct LaneWalk {
+        WalkPlace place;
+        int passes = 0;
+        LaneState state = LaneState::Running;
+    };
+
     void Click(Mode mode);
     void Tick(Mode mode);
     bool GoOn(Mode mode);
     bool WalkPositionInList();
-    void PinWalkRecord();
-    void AdvanceWalkPosition();
     void EndCycle(Mode mode);
+    void ShowRunStatus(bool ok);
+    std::optional<StartedRun> StartRun(TRequestTable::RecordKey key);
+    void EndRun(const StartedRun& started, const RequestRunResult& run, bool pumpEvents);
+    bool SideBySideWanted(TransportKind transport) const;
+    void StartLanes();
+    void StartNewLanes();
+    void RunLane(const QString& device);
+    std::optional<int> NextLaneRecord(const QString& device, LaneWalk& lane);
+    std::optional<int> DeviceRecordFrom(const QString& device, int position) const;
+    void LaneRunEnded(const QString& device, const StartedRun& started,
+                      const RequestRunResult& run);
+    void StopLanes();
+    void EndLanesWhenDone();
     void LockControls(Mode mode, bool locked);
     void SetCaption(Mode mode, const QString& caption);
     const QString& Caption(Mode mode) const;
@@ -138,15 +197,18 @@ private:
     std::unique_ptr<CycleTimer> requestTimer_;
     std::unique_ptr<CycleTimer> requestAllTimer_;
     std::map<TransportKind, RequestExecutor*> executors_;
+    std::map<TransportKind, SideBySidePolling> sideBySide_;
     QString requestCaption_;
     QString requestAllCaption_;
     std::optional<RequestRunResult> lastRun_;
     // The walk that keeps the selection, pinned at its click, and where it stands in the list.
     bool walkKeepsSelection_ = false;
-    int walkPosition_ = 0;
-    // The record the walk runs now, where it stood, and the record after it then: the one
-    // that takes its place if it is deleted during its wait.
-    TRequestTable::RecordKey walkRanKey_ = 0;
-    int walkRanIndex_ = 0;
-    TRequestTable::RecordKey walkFollowerKey_ = 0;
+    WalkPlace walk_;
+    // The walk side by side, pinned at its click: its transport, its frame notation and the
+    // walk of each device.
+    std::optional<TransportKind> sideBySideTransport_;
+    bool lanesHexFrames_ = false;
+    std::map<QString, LaneWalk> laneWalks_;
+    // Last: freed first, it waits for the lanes' running requests and drops what they give.
+    std::unique_ptr<TDeviceLanes> lanes_;
 };

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-TcpRequestExecutor::TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link)
-    : timeouts_(timeouts), client_(link ? std::move(link) : std::make_unique<TcpSocketLink>()) {}
+TcpRequestExecutor::TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link,
+                                       IdleClose idleClose)
+    : timeouts_(timeouts), client_(link ? std::move(link) : std::make_unique<TcpSocketLink>()),
+      idleClose_(idleClose) {}
 
 TcpRequestExecutor::~TcpRequestExecutor() = default;
 
@@ -29,7 +31,7 @@ void TcpRequestExecutor::CloseKeptConnection() {
 }
 
 void TcpRequestExecutor::ArmIdleClose() {
-    if (!kept_ || !QCoreApplication::instance())
+    if (!kept_ || idleClose_ == IdleClose::AtNextRun || !QCoreApplication::instance())
         return;
     if (!idleTimer_) {
         idleTimer_ = std::make_unique<QTimer>();

@@ -15,8 +15,13 @@ class QTimer;
 // connection setting at that moment, as the setup dialog holds them.
 class TcpRequestExecutor final : public RequestExecutor {
 public:
+    // A kept connection is closed once it waited the idle time, by a timer of the thread's event
+    // loop, or else when the next run finds it idle that long (a lane's thread has no loop).
+    enum class IdleClose { ByTimer, AtNextRun };
+
     // Over a real socket unless a test hands in a link of its own.
-    explicit TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link = {});
+    explicit TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link = {},
+                                IdleClose idleClose = IdleClose::ByTimer);
     ~TcpRequestExecutor() override;
 
     TModbusTcpClient& Client() { return client_; }
@@ -33,6 +38,7 @@ private:
 
     const TcpTimeouts& timeouts_;
     TModbusTcpClient client_;
+    IdleClose idleClose_;
     std::optional<KeptTcpConnection> kept_;
     bool running_ = false;
     std::unique_ptr<QTimer> idleTimer_;

@@ -28,6 +28,10 @@ public:
     static constexpr int kDefaultIdleMs = 10000;
     int IdleCloseMs() const { return idleCloseMs_; }
     void SetIdleCloseMs(int ms) { idleCloseMs_ = std::clamp(ms, kMinIdleMs, kMaxIdleMs); }
+    // "Request all" runs each device's requests (an IP and port) side by side, so that a slow
+    // or silent device holds back only its own; off, one request after another.
+    bool PollSideBySide() const { return pollSideBySide_; }
+    void SetPollSideBySide(bool on) { pollSideBySide_ = on; }
 
 private:
     int requestMs_ = 500;
@@ -35,4 +39,5 @@ private:
     bool acceptAnyUnit_ = false;
     bool keepConnection_ = false;
     int idleCloseMs_ = kDefaultIdleMs;
+    bool pollSideBySide_ = false;
 };

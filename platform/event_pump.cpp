@@ -6,19 +6,25 @@
 #include <utility>
 
 namespace {
-EventPump& CurrentPump() {
-    static EventPump pump;
-    return pump;
+struct InstalledPump {
+    EventPump pump;
+    std::thread::id owner;
+};
+
+InstalledPump& CurrentPump() {
+    static InstalledPump installed;
+    return installed;
 }
 } // namespace
 
 void SetEventPump(EventPump pump) {
-    CurrentPump() = std::move(pump);
+    CurrentPump() = {std::move(pump), std::this_thread::get_id()};
 }
 
 void PumpEvents() {
-    if (const EventPump& pump = CurrentPump())
-        pump();
+    const InstalledPump& installed = CurrentPump();
+    if (installed.pump && installed.owner == std::this_thread::get_id())
+        installed.pump();
 }
 
 void PausePumping(int ms) {

@@ -2,9 +2,10 @@
 
 #include <functional>
 
-// Everything runs on one thread; a link that waits for a device calls the pump between its
-// wait slices so that a window can repaint and see a click on "Stop". The command line leaves
-// it a no-op, the desktop program installs event processing.
+// A link that waits for a device calls the pump between its wait slices so that a window can
+// repaint and see a click on "Stop". The command line leaves it a no-op, the desktop program
+// installs event processing. Only the thread that installed the pump runs it: a link waiting
+// in a lane of devices polled side by side just waits.
 using EventPump = std::function<void()>;
 
 void SetEventPump(EventPump pump);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "execution/request_executor.h"
+#include "execution/request_run.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+class QObject;
+
+// Makes the executor of a new lane: a transport of its own, with a connection of its own.
+using LaneExecutorFactory = std::function<std::unique_ptr<RequestExecutor>()>;
+
+// Devices polled side by side: each device has a lane, a thread with an executor of its own,
+// which runs one request at a time and hands what the run gave back to the thread that made
+// the lanes, through that thread's event loop. Nothing in a lane touches the request list, and
+// its links wait without pumping the window's events.
+class TDeviceLanes {
+public:
+    explicit TDeviceLanes(LaneExecutorFactory makeExecutor);
+    // Waits for the running requests, at most one time-out each; their ends are not delivered.
+    ~TDeviceLanes();
+    TDeviceLanes(const TDeviceLanes&) = delete;
+    TDeviceLanes& operator=(const TDeviceLanes&) = delete;
+
+    using RunDone = std::function<void(const RequestRunResult& run)>;
+    // Runs `request` in the lane of `device`, made at its first use; `done` follows on the
+    // owning thread once the run ended. A lane that runs takes no second request.
+    void Run(const QString& device, const ExecutorRequest& request, bool hexFrames, RunDone done);
+    bool Busy(const QString& device) const;
+    bool AnyBusy() const { return !busy_.empty(); }
+    // Calls `then` on the owning thread after `ms`, unless the lanes are freed first.
+    void After(int ms, std::function<void()> then);
+    // Ends every lane once none runs: their threads end and their connections close.
+    void Close();
+
+private:
+    class Lane;
+    LaneExecutorFactory makeExecutor_;
+    std::map<QString, std::unique_ptr<Lane>> lanes_;
+    std::set<QString> busy_;
+    // The context of what is handed back: freed with the lanes, so nothing arrives later.
+    std::unique_ptr<QObject> receiver_;
+};

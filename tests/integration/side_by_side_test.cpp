@@ -1,0 +1,169 @@
+// "Request all" with every device polled side by side, against demo devices: one of them has a
+// unit that answers too late, so its requests end in their time-out.
+
+#include "app/session.h"
+#include "execution/qt_cycle_timer.h"
+#include "requests/function_codes.h"
+#include "tests/fixtures/cycle_fakes.h"
+#include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/qt_application.h"
+#include "tests/fixtures/records.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using fixtures::RequestRecord;
+
+constexpr int kLateSlave = 7;
+
+fixtures::DemoDevice Device() {
+    return {fixtures::DemoDevice::kHost,
+            0,
+            {"--log", "connections", "--late", std::to_string(kLateSlave) + ":800"}};
+}
+
+class SideBySideTest : public testing::Test {
+protected:
+    SideBySideTest() {
+        fixtures::EnsureQtApplication();
+        session.TcpTimeoutSettings.SetRequestTimeout(500);
+        session.TcpTimeoutSettings.SetConnectTimeout(1000);
+        session.TcpTimeoutSettings.SetPollSideBySide(true);
+        view.pollIntervalMs = 0;
+        RequestCycleHooks hooks;
+        hooks.runFinished = [this](int index) {
+            finished.push_back(index);
+            if (stopAfterRuns > 0 && static_cast<int>(finished.size()) == stopAfterRuns)
+                session.Cycle().RequestAllBtnClick();
+        };
+        hooks.cycleEnded = [this] {
+            ended = true;
+            runsAtEnd = static_cast<int>(finished.size());
+        };
+        session.StartCycle(view, std::move(hooks), MakeQtCycleTimer);
+    }
+
+    // "Request all" over `records` with the cursor on `cursor`, with the events running until
+    // the cycle ends.
+    void RequestAll(const QList<TRequestRecord>& records, int cursor = 0) {
+        session.Database.Assign(records);
+        session.Database.MoveTo(cursor);
+        session.Cycle().RequestAllBtnClick();
+        const QDeadlineTimer deadline(30000);
+        while (!ended && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!ended)
+            throw std::runtime_error("the cycle did not end");
+        // Whatever would still come after the end has time to show up.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+
+    QString Field(int index, RequestField field) const {
+        return session.Database.RecordAt(index).AsString(field);
+    }
+
+    // The connections `device` accepted so far.
+    static int Accepted(fixtures::DemoDevice& device) {
+        int count = 0;
+        for (;;) {
+            try {
+                if (device.Process().ReadLine(300) == "demo-device connection accepted")
+                    ++count;
+            } catch (const std::runtime_error&) {
+                return count;
+            }
+        }
+    }
+
+    fixtures::DemoDevice slow = Device();
+    fixtures::DemoDevice fast = Device();
+    fixtures::RecordingCycleView view;
+    TSession session{TcpTransport()};
+    std::vector<int> finished;
+    int stopAfterRuns = 0;
+    bool ended = false;
+    int runsAtEnd = 0;
+};
+
+TRequestRecord Read(const fixtures::DemoDevice& device, int address, int slave = 1) {
+    return RequestRecord({.function = mbfcReadNHoldingRegister,
+                          .address = address,
+                          .length = 1,
+                          .slave = slave,
+                          .port = device.Port()});
+}
+
+TRequestRecord Write(const fixtures::DemoDevice& device, int address, double value) {
+    return RequestRecord({.function = mbfcWrite1Register,
+                          .address = address,
+                          .length = 1,
+                          .value = value,
+                          .port = device.Port()});
+}
+
+} // namespace
+
+// The device that does not answer holds back its own requests only; one after another, it
+// holds back every request after it.
+TEST_F(SideBySideTest, ASilentDeviceHoldsBackOnlyItsOwnRequests) {
+    struct Case {
+        bool sideBySide;
+        std::vector<int> order;
+    };
+    for (const Case& test : {Case{true, {1, 2, 3, 0, 4}}, Case{false, {0, 1, 2, 3, 4}}}) {
+        SCOPED_TRACE(test.sideBySide ? "side by side" : "one after another");
+        session.TcpTimeoutSettings.SetPollSideBySide(test.sideBySide);
+        finished.clear();
+        ended = false;
+        RequestAll({Read(slow, 100, kLateSlave), Read(fast, 100), Read(fast, 101), Read(fast, 102),
+                    Read(slow, 103, kLateSlave)});
+        EXPECT_EQ(finished, test.order);
+        for (const int index : {0, 4})
+            EXPECT_EQ(Field(index, RequestField::RESULT_MSG), "No answer");
+        for (const int index : {1, 2, 3})
+            EXPECT_EQ(Field(index, RequestField::RESULT_MSG), "Ok");
+    }
+}
+
+// Each device's requests run in list order on a connection of their own: what a request wrote
+// is what the next request of its device reads, and statistics count every run.
+TEST_F(SideBySideTest, EveryRunLandsInItsOwnRecordOnItsDevicesConnection) {
+    session.TcpTimeoutSettings.SetKeepConnection(true);
+    view.loop = true;
+    view.passLimit = 3;
+    const int cursor = 2;
+    RequestAll({Write(slow, 400, 11), Write(fast, 400, 22), Read(slow, 400), Read(fast, 400),
+                Write(fast, 401, 33), Read(fast, 401)},
+               cursor);
+    EXPECT_EQ(Field(2, RequestField::DATA), "11");
+    EXPECT_EQ(Field(3, RequestField::DATA), "22");
+    EXPECT_EQ(Field(5, RequestField::DATA), "33");
+    for (int index = 0; index < session.Database.RecordCount(); ++index) {
+        const RequestStatistics statistics =
+            session.Watch.Statistics.Of(session.Database.KeyAt(index));
+        EXPECT_EQ(statistics.sent, 3) << index;
+        EXPECT_EQ(statistics.successes, 3) << index;
+    }
+    EXPECT_EQ(finished.size(), 18u);
+    EXPECT_EQ(Accepted(slow), 1);
+    EXPECT_EQ(Accepted(fast), 1);
+    EXPECT_EQ(session.Database.CurrentIndex(), cursor);
+}
+
+// Stop lets each lane end its running request and starts none after it.
+TEST_F(SideBySideTest, StopEndsEveryLane) {
+    view.loop = true;
+    stopAfterRuns = 5;
+    RequestAll({Read(slow, 100, kLateSlave), Read(fast, 100), Read(fast, 101)});
+    // The fast lane stopped at once; the silent one ended its wait.
+    EXPECT_LE(runsAtEnd, stopAfterRuns + 1);
+    EXPECT_EQ(static_cast<int>(finished.size()), runsAtEnd);
+    EXPECT_EQ(Field(0, RequestField::RESULT_MSG), "No answer");
+    EXPECT_EQ(view.requestAllCaption, "Request all");
+    EXPECT_FALSE(session.CycleRunning());
+}
