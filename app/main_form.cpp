@@ -765,6 +765,7 @@ void TMainForm::FormShow() {
     const TcpConnectionSettings connection = LoadTcpConnectionSettings(settings_);
     session_.TcpTimeoutSettings.SetKeepConnection(connection.keep);
     session_.TcpTimeoutSettings.SetIdleCloseMs(connection.idleCloseMs);
+    session_.TcpTimeoutSettings.SetPollSideBySide(connection.sideBySide);
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -866,7 +867,8 @@ void TMainForm::StoreSettings() {
                        {session_.TcpPollInterval.Ms(), session_.SerialPollInterval.Ms()});
     StoreKeepSelection(settings_, KeepSelectionAction->isChecked());
     StoreTcpConnectionSettings(settings_, {session_.TcpTimeoutSettings.KeepConnection(),
-                                           session_.TcpTimeoutSettings.IdleCloseMs()});
+                                           session_.TcpTimeoutSettings.IdleCloseMs(),
+                                           session_.TcpTimeoutSettings.PollSideBySide()});
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

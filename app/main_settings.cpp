@@ -223,7 +223,8 @@ void StoreKeepSelection(IniFile& file, bool keep) {
 TcpConnectionSettings LoadTcpConnectionSettings(IniFile& file) {
     const TcpConnectionSettings defaults;
     return {file.ReadBool(kTcpConnectionSection, "KeepConnection", defaults.keep),
-            file.ReadInteger(kTcpConnectionSection, "IdleCloseMs", defaults.idleCloseMs)};
+            file.ReadInteger(kTcpConnectionSection, "IdleCloseMs", defaults.idleCloseMs),
+            file.ReadBool(kTcpConnectionSection, "SideBySide", defaults.sideBySide)};
 }
 
 void StoreTcpConnectionSettings(IniFile& file, const TcpConnectionSettings& settings) {
@@ -233,4 +234,7 @@ void StoreTcpConnectionSettings(IniFile& file, const TcpConnectionSettings& sett
     if (settings.idleCloseMs != defaults.idleCloseMs ||
         file.ValueExists(kTcpConnectionSection, "IdleCloseMs"))
         file.WriteInteger(kTcpConnectionSection, "IdleCloseMs", settings.idleCloseMs);
+    if (settings.sideBySide != defaults.sideBySide ||
+        file.ValueExists(kTcpConnectionSection, "SideBySide"))
+        file.WriteBool(kTcpConnectionSection, "SideBySide", settings.sideBySide);
 }

@@ -99,6 +99,8 @@ void StorePollIntervals(IniFile& file, const PollIntervals& intervals);
 struct TcpConnectionSettings {
     bool keep = false;
     int idleCloseMs = 10000;
+    // "Poll devices side by side", key "SideBySide".
+    bool sideBySide = false;
 
     bool operator==(const TcpConnectionSettings&) const = default;
 };

@@ -1,10 +1,11 @@
 // corvanel-cli run: a request file through the same cycle as "Request all", with "Loop" for
 // more than one pass, one line per run, and the decoded result tables at the end, with the
-// columns of the value formats named by --formats after the fixed ones, the statistics of each
-// request with --stats, every run recorded to a CSV file with --record, and the trend chart's
-// points of the rows named by --plot written to a CSV file with --plot-csv; the requests named
-// by --watch show their result tables after each of their runs, as their windows do. Over TCP
-// each record goes to its own address and port; with --serial all go over that one line.
+// columns of the value formats named by --formats after the fixed ones, each device's requests
+// side by side with --parallel (one lane per IP and port; a serial line is one lane), the
+// statistics of each request with --stats, every run recorded to a CSV file with --record, and the
+// trend chart's points of the rows named by --plot written to a CSV file with --plot-csv; the
+// requests named by --watch show their result tables after each of their runs, as their windows do.
+// Over TCP each record goes to its own address and port; with --serial all go over that one line.
 
 #include "app/session.h"
 #include "cli/cli_options.h"
@@ -53,7 +54,7 @@ struct RunOptions {
 OptionNames RunOptionNames() {
     OptionNames names{{"--loop", "--save", "--serial", "--formats", "--addresses", "--interval",
                        "--record", "--plot", "--plot-csv", "--watch", "--idle-close"},
-                      {"--table", "--stats", "--keep-connection"}};
+                      {"--table", "--stats", "--keep-connection", "--parallel"}};
     AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -199,6 +200,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
         run.timeouts = ParseTcpTimeouts(options);
         ParseKeptConnection(options, run.timeouts);
     }
+    run.timeouts.SetPollSideBySide(options.contains("--parallel"));
     return run;
 }
 
@@ -210,8 +212,8 @@ void PrintFields(const QStringList& fields) {
 // pass and stays on the chosen transport.
 class CliCycleView : public RequestCycleView {
 public:
-    CliCycleView(bool loop, TransportKind transport, int intervalMs)
-        : loop_(loop), transport_(transport), intervalMs_(intervalMs) {}
+    CliCycleView(int passes, TransportKind transport, int intervalMs)
+        : passes_(passes), transport_(transport), intervalMs_(intervalMs) {}
 
     void SetRequestCaption(const QString&) override {}
     void SetRequestAllCaption(const QString&) override {}
@@ -220,13 +222,14 @@ public:
     void SetCycleLockedControlsEnabled(bool) override {}
     void SetDebugCheckEnabled(bool) override {}
     void ShowStatus(const QString&) override {}
-    bool LoopChecked() const override { return loop_; }
+    bool LoopChecked() const override { return passes_ > 1; }
+    int PassLimit() const override { return passes_; }
     bool HexChecked() const override { return true; }
     TransportKind ActiveTransport() const override { return transport_; }
     int PollIntervalMs() const override { return intervalMs_; }
 
 private:
-    bool loop_;
+    int passes_;
     TransportKind transport_;
     int intervalMs_;
 };
@@ -317,7 +320,7 @@ bool WritePlotCsv(const QString& path, const TTrendChart& chart) {
 int RunFile(const RunOptions& options) {
     QEventLoop eventLoop;
     const TransportKind transport = options.serial ? TransportKind::Serial : TransportKind::Tcp;
-    CliCycleView view(options.passes > 1, transport, options.intervalMs);
+    CliCycleView view(options.passes, transport, options.intervalMs);
     // The view outlives the session's cycle, which shows itself there.
     TSession session(options.serial ? SerialLineTransport(*options.serial) : TcpTransport());
     TRequestTable& table = session.Database;
@@ -351,6 +354,7 @@ int RunFile(const RunOptions& options) {
     RequestCycleHooks hooks;
     hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };
     int passes = 0;
+    const bool sequential = !options.timeouts.PollSideBySide() || options.serial;
     // Every run of every pass counts: a loop whose last pass went well failed when an earlier
     // run did.
     bool everyRunSucceeded = true;
@@ -362,8 +366,10 @@ int RunFile(const RunOptions& options) {
         if (const TRequestWatch* watched = session.Watches.Of(table.KeyAt(index)))
             PrintWatch(table, index, *watched);
         std::fflush(stdout);
-        // "Stop" clicked during the last run of the last pass ends the cycle after it.
-        if (index == table.RecordCount() - 1 && ++passes == options.passes && options.passes > 1)
+        // "Stop" clicked during the last run of the last pass ends the cycle after it; side by
+        // side, each device ends after its own passes.
+        if (sequential && index == table.RecordCount() - 1 && ++passes == options.passes &&
+            options.passes > 1)
             session.Cycle().RequestAllBtnClick();
     };
     session.StartCycle(view, std::move(hooks), MakeQtCycleTimer);

@@ -56,9 +56,17 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
     layout->addWidget(IdleCloseEdit, 5, 1);
     layout->addWidget(new QLabel(Translate("ms"), this), 5, 2);
 
+    SideBySideCB = new QCheckBox(Translate("Poll devices side by side"), this);
+    SideBySideCB->setObjectName("SideBySideCB");
+    SideBySideCB->setToolTip(
+        Translate("\"Request all\" runs the requests of each IP and port on a connection of their "
+                  "own, at the same time as those of the other devices, so that a slow or silent "
+                  "device holds back only its own. Unchecked, one request after another"));
+    layout->addWidget(SideBySideCB, 6, 0, 1, 3);
+
     OkBtn = new QPushButton(Translate("Ok"), this);
     OkBtn->setObjectName("OkBtn");
-    layout->addWidget(OkBtn, 6, 0, 1, 3, Qt::AlignRight);
+    layout->addWidget(OkBtn, 7, 0, 1, 3, Qt::AlignRight);
 
     connect(ReqTimeoutEdit, &QSpinBox::valueChanged, this,
             [this](int ms) { timeouts_.SetRequestTimeout(ms); });
@@ -74,6 +82,8 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
     });
     connect(IdleCloseEdit, &QSpinBox::valueChanged, this,
             [this](int ms) { timeouts_.SetIdleCloseMs(ms); });
+    connect(SideBySideCB, &QCheckBox::toggled, this,
+            [this](bool on) { timeouts_.SetPollSideBySide(on); });
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     ShowTimeouts();
 }
@@ -93,6 +103,7 @@ void TSetupIPForm::ShowTimeouts() {
     KeepConnectionCB->setChecked(timeouts_.KeepConnection());
     IdleCloseEdit->setValue(timeouts_.IdleCloseMs());
     IdleCloseEdit->setEnabled(timeouts_.KeepConnection());
+    SideBySideCB->setChecked(timeouts_.PollSideBySide());
 }
 
 QSpinBox* NewPollIntervalEdit(QWidget* parent) {

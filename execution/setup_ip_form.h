@@ -22,6 +22,7 @@ public:
     QSpinBox* PollIntervalEdit = nullptr;
     QCheckBox* AnyUnitCB = nullptr;
     // "Keep connection open", and after how long unused it closes.
+    QCheckBox* SideBySideCB = nullptr;
     QCheckBox* KeepConnectionCB = nullptr;
     QSpinBox* IdleCloseEdit = nullptr;
     QPushButton* OkBtn = nullptr;

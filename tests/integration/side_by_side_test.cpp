@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "execution/qt_cycle_timer.h"
 #include "requests/function_codes.h"
+#include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/cycle_fakes.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/qt_application.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -166,4 +168,24 @@ TEST_F(SideBySideTest, StopEndsEveryLane) {
     EXPECT_EQ(Field(0, RequestField::RESULT_MSG), "No answer");
     EXPECT_EQ(view.requestAllCaption, "Request all");
     EXPECT_FALSE(session.CycleRunning());
+}
+
+// Each device makes its own passes; the lines come as the runs end.
+TEST_F(SideBySideTest, TheCommandLineRunsDevicesSideBySide) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("two devices.Req");
+    session.Database.Assign(
+        {Read(slow, 100, kLateSlave), Read(fast, 100), Read(fast, 101), Read(slow, 101)});
+    session.Database.SaveToFile(file);
+    const fixtures::CliResult run = fixtures::RunCli(
+        {"run", file, "--parallel", "--loop", "2", "--interval", "0", "--request-timeout", "500"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString(); // the slow device's runs failed
+    QStringList indexes;
+    for (const QString& line : run.Lines()) {
+        if (!line.isEmpty())
+            indexes << line.section(u'\t', 0, 0);
+    }
+    ASSERT_EQ(indexes.size(), 8) << run.out.toStdString();
+    EXPECT_EQ(indexes.mid(0, 4), (QStringList{"1", "2", "1", "2"}));
+    EXPECT_EQ(indexes.mid(4), (QStringList{"0", "3", "0", "3"}));
 }

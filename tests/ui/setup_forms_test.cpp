@@ -99,22 +99,37 @@ TEST(SetupIPFormTest, ClosingWithoutOkKeepsTheChange) {
 }
 
 // Shown as the setting stands when the dialog opens, the setting as the box is left on "Ok".
-TEST(SetupIPFormTest, TheAnyUnitCheckShowsAndChangesTheSetting) {
+TEST(SetupIPFormTest, EachCheckShowsAndChangesItsSetting) {
+    struct Check {
+        const char* name;
+        const char* text;
+        bool (TcpTimeouts::*get)() const;
+        void (TcpTimeouts::*set)(bool);
+    };
+    const Check checks[] = {
+        {"AnyUnitCB", "Accept answers from any unit identifier", &TcpTimeouts::AcceptAnyUnit,
+         &TcpTimeouts::SetAcceptAnyUnit},
+        {"SideBySideCB", "Poll devices side by side", &TcpTimeouts::PollSideBySide,
+         &TcpTimeouts::SetPollSideBySide},
+    };
     TcpTimeouts timeouts;
     PollInterval pollInterval;
     TSetupIPForm form(timeouts, pollInterval);
-    for (const bool before : {false, true}) {
-        SCOPED_TRACE(before);
-        timeouts.SetAcceptAnyUnit(before);
-        WhenModal<TSetupIPForm>([before](TSetupIPForm& dialog) {
-            ASSERT_EQ(dialog.AnyUnitCB, dialog.findChild<QCheckBox*>("AnyUnitCB"));
-            EXPECT_EQ(dialog.AnyUnitCB->text(), "Accept answers from any unit identifier");
-            EXPECT_EQ(dialog.AnyUnitCB->isChecked(), before);
-            dialog.AnyUnitCB->click();
-            dialog.OkBtn->click();
-        });
-        EXPECT_EQ(form.exec(), QDialog::Accepted);
-        EXPECT_EQ(timeouts.AcceptAnyUnit(), !before);
+    for (const Check& check : checks) {
+        for (const bool before : {false, true}) {
+            SCOPED_TRACE(std::string(check.name) + (before ? " on" : " off"));
+            (timeouts.*check.set)(before);
+            WhenModal<TSetupIPForm>([&check, before](TSetupIPForm& dialog) {
+                auto* box = dialog.findChild<QCheckBox*>(check.name);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->text(), check.text);
+                EXPECT_EQ(box->isChecked(), before);
+                box->click();
+                dialog.OkBtn->click();
+            });
+            EXPECT_EQ(form.exec(), QDialog::Accepted);
+            EXPECT_EQ((timeouts.*check.get)(), !before);
+        }
     }
 }
 

@@ -184,6 +184,9 @@ TEST_F(MainSettingsTest, KeptConnectionAndSelectionSettingsAreWrittenOnceChanged
     EXPECT_FALSE(Content().contains("IdleCloseMs"));
     StoreTcpConnectionSettings(file, {false, 2500});
     EXPECT_EQ(LoadTcpConnectionSettings(file), (TcpConnectionSettings{false, 2500}));
+    EXPECT_FALSE(Content().contains("SideBySide"));
+    StoreTcpConnectionSettings(file, {false, 2500, true});
+    EXPECT_EQ(LoadTcpConnectionSettings(file), (TcpConnectionSettings{false, 2500, true}));
     EXPECT_TRUE(LoadKeepSelection(file));
 }
 
