@@ -1,7 +1,9 @@
 // The main window while "Request all" loops at poll interval 0 against the demo device, with
 // the Debug, tracker and statistics windows open: runs per second, the share of one core the
-// process used, and how often the result grid refreshed and repainted.
+// process used, how often the result grid refreshed and repainted, and the resident memory.
 //   CORVANEL_DEMO_PORT=PORT QT_QPA_PLATFORM=offscreen window_rate_bench [SECONDS]
+// or, over a request file of its own, one after another or with every device side by side:
+//   QT_QPA_PLATFORM=offscreen window_rate_bench SECONDS FILE.Req [side-by-side]
 #include "app/main_form.h"
 #include "platform/event_pump.h"
 #include "requests/function_codes.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <sys/resource.h>
 
 namespace {
@@ -66,13 +69,39 @@ TRequestRecord DemoRequest(quint16 port, int function, int address, int length) 
     return record;
 }
 
+// Four reads of the demo device.
+QList<TRequestRecord> DemoRequests(quint16 port) {
+    return {DemoRequest(port, mbfcReadNHoldingRegister, 0, 10),
+            DemoRequest(port, mbfcReadCoilStatus, 0, 16),
+            DemoRequest(port, mbfcReadNInputRegister, 100, 20),
+            DemoRequest(port, mbfcReadNHoldingRegister, 100, 125)};
+}
+
+// The request list of a file, as "Open" reads it.
+QList<TRequestRecord> LoadedRecords(const QString& path) {
+    TRequestTable table;
+    table.LoadFromFile(path);
+    QList<TRequestRecord> records;
+    for (int index = 0; index < table.RecordCount(); ++index)
+        records << table.RecordAt(index);
+    return records;
+}
+
+double MaxResidentMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const char* portText = std::getenv("CORVANEL_DEMO_PORT");
     const int port = portText ? std::atoi(portText) : 0;
-    if (port <= 0 || port > 65535) {
+    const QString listFile = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool sideBySide = argc > 3 && std::string_view(argv[3]) == "side-by-side";
+    if (listFile.isEmpty() && (port <= 0 || port > 65535)) {
         std::fprintf(stderr, "window_rate_bench: set CORVANEL_DEMO_PORT to the demo device's\n");
         return 2;
     }
@@ -89,12 +118,11 @@ int main(int argc, char* argv[]) {
         main.show();
         TSession& session = main.Session();
         session.TcpPollInterval.SetMs(0);
+        session.TcpTimeoutSettings.SetPollSideBySide(sideBySide);
         const auto demoPort = static_cast<quint16>(port);
-        for (const TRequestRecord& record :
-             {DemoRequest(demoPort, mbfcReadNHoldingRegister, 0, 10),
-              DemoRequest(demoPort, mbfcReadCoilStatus, 0, 16),
-              DemoRequest(demoPort, mbfcReadNInputRegister, 100, 20),
-              DemoRequest(demoPort, mbfcReadNHoldingRegister, 100, 125)}) {
+        const QList<TRequestRecord> records =
+            listFile.isEmpty() ? DemoRequests(demoPort) : LoadedRecords(listFile);
+        for (const TRequestRecord& record : records) {
             session.Database.Append();
             session.Database.Edited() = record;
             session.Database.Post();
@@ -130,8 +158,12 @@ int main(int argc, char* argv[]) {
                          stopped ? "made no run" : "did not stop");
             return 1;
         }
-        std::printf("%-36s %10.0f runs/s, %3.0f%% of a core\n", "window loop at interval 0",
-                    static_cast<double>(runs) / elapsed, 100.0 * cpu / elapsed);
+        const QString label = listFile.isEmpty() ? QStringLiteral("window loop at interval 0")
+                              : sideBySide       ? QStringLiteral("window, devices side by side")
+                                                 : QStringLiteral("window, devices in turn");
+        std::printf("%-36s %10.0f runs/s, %3.0f%% of a core, %.1f MiB resident at most\n",
+                    label.toUtf8().constData(), static_cast<double>(runs) / elapsed,
+                    100.0 * cpu / elapsed, MaxResidentMiB());
         std::printf("%-36s %10.1f refreshes/s, %.1f repaints/s\n", "window result grid",
                     static_cast<double>(refreshes) / elapsed,
                     static_cast<double>(paints.paints) / elapsed);

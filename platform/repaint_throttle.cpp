@@ -42,9 +42,19 @@ void TRepaintThrottle::Flush() {
         RefreshNow();
 }
 
+// A refresh since the moment was set (a request that came once the gap had passed, while a
+// busy loop held the timer back) moves the moment to the end of its own gap.
 void TRepaintThrottle::Due() {
     scheduled_ = false;
-    Flush();
+    if (!pending_)
+        return;
+    const qint64 since = lastRefresh_ ? clock_() - *lastRefresh_ : kRepaintGapMs;
+    if (since < kRepaintGapMs) {
+        scheduled_ = true;
+        schedule_(static_cast<int>(kRepaintGapMs - since));
+        return;
+    }
+    RefreshNow();
 }
 
 void TRepaintThrottle::RefreshNow() {

@@ -217,6 +217,8 @@ void TResultGrid::RefreshNow() {
     // One repaint for the whole refresh.
     setUpdatesEnabled(false);
     model_->Refresh();
+    // A new shape is laid out now rather than by a timer of its own, which repaints again.
+    executeDelayedItemsLayout();
     FitColumns();
     setUpdatesEnabled(true);
     ShowIcon();
@@ -243,10 +245,13 @@ void TResultGrid::FitColumns() {
     }
 }
 
+// Set again, the same icon would repaint the tabs and all they hold on every refresh.
 void TResultGrid::ShowIcon() {
     const std::optional<Outcome> icon = table_.Icon();
-    if (icon && onIconChanged)
-        onIconChanged(ResultTabIcon(*icon));
+    if (!icon || icon == shownIcon_ || !onIconChanged)
+        return;
+    shownIcon_ = icon;
+    onIconChanged(ResultTabIcon(*icon));
 }
 
 std::optional<QString> TResultGrid::InputQuery(const QString& caption, const QString& prompt,

@@ -68,6 +68,8 @@ private:
     TResultTable& table_;
     TResultGridModel* model_ = nullptr;
     QPersistentModelIndex menuIndex_;
+    // The outcome whose icon the tab shows.
+    std::optional<Outcome> shownIcon_;
     TRepaintThrottle repaint_{[this] { RefreshNow(); }};
 };
 

@@ -186,11 +186,12 @@ TEST_F(ResultGridFormTest, TheTabIconFollowsTheOutcome) {
                                              {3, Outcome::NotReached}, {4, Outcome::Exception},
                                              {0, Outcome::Failed},     {-1, Outcome::Failed}};
     for (const auto& [outcome, icon] : cases) {
-        icons.clear();
         Show("ReadCoilStatus", 1, "1", outcome);
-        ASSERT_EQ(icons.size(), 1) << outcome;
-        EXPECT_EQ(IconImage(icons.front()), ResultIcon(icon).toImage()) << outcome;
+        ASSERT_FALSE(icons.empty()) << outcome;
+        EXPECT_EQ(IconImage(icons.back()), ResultIcon(icon).toImage()) << outcome;
     }
+    // Set once per change: the same icon again would repaint the tabs on every refresh.
+    EXPECT_EQ(icons.size(), 5u);
 }
 
 TEST_F(ResultGridFormTest, EveryIconIsDrawn) {
