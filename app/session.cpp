@@ -185,6 +185,22 @@ CellWriteOutcome TSession::WriteRow(TRequestTable::RecordKey key, int row, CellC
     return {true, outcome};
 }
 
+CheckReport TSession::CheckAll() {
+    const QDateTime started = QDateTime::currentDateTime();
+    if (cycle_->Running())
+        return {started, {}};
+    // Pinned before the first wait, in which the tab may change.
+    RequestExecutor* executor = ExecutorFor(Transport());
+    const CheckServices services{
+        [this](TRequestTable::RecordKey key) {
+            cycle_->RunRecord(key);
+            return cycle_->LastRun();
+        },
+        [executor](const ExecutorRequest& request) { return RunRequest(executor, request, true); },
+        [this](const TRequestRecord& record) { return DeviceText(record); }};
+    return ::CheckAll(Database, services, started);
+}
+
 QString TSession::DeviceText(const TRequestRecord& record) {
     if (Transport() == TransportKind::Serial && ExecutorFor(TransportKind::Serial))
         return QString::fromStdString(SerialMaster().Settings().Port);

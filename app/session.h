@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checks/check_run.h"
 #include "execution/poll_interval.h"
 #include "execution/request_cycle.h"
 #include "execution/request_executor.h"
@@ -135,6 +136,10 @@ public:
     // the request again as "Request" runs it, unless it was deleted during the wait.
     CellWriteOutcome WriteRow(TRequestTable::RecordKey key, int row, CellColumn column,
                               const QString& text);
+    // "Check all": every request once, as "Request" runs it on the view's tab, each checked
+    // against its expectations; a write that asks for it is read back on the same transport.
+    // After StartCycle; nothing runs while a cycle does.
+    CheckReport CheckAll();
     // The device of `record` as the view's tab reaches it: "127.0.0.1:502", or the serial port.
     QString DeviceText(const TRequestRecord& record);
 
