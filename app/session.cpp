@@ -198,7 +198,9 @@ CheckReport TSession::CheckAll() {
         },
         [executor](const ExecutorRequest& request) { return RunRequest(executor, request, true); },
         [this](const TRequestRecord& record) { return DeviceText(record); }};
-    return ::CheckAll(Database, services, started);
+    CheckReport report = ::CheckAll(Database, services, started);
+    CheckResults.Take(report);
+    return report;
 }
 
 QString TSession::DeviceText(const TRequestRecord& record) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "checks/check_results.h"
 #include "checks/check_run.h"
 #include "execution/poll_interval.h"
 #include "execution/request_cycle.h"
@@ -106,6 +107,8 @@ public:
     TRunWatch Watch;
     // The requests watched in windows of their own; each takes its record's runs.
     TRequestWatches Watches{Database};
+    // The verdicts of the last "Check all".
+    TCheckResults CheckResults;
 
     // After StartCycle.
     TRequestCycle& Cycle() { return *cycle_; }
@@ -138,7 +141,7 @@ public:
                               const QString& text);
     // "Check all": every request once, as "Request" runs it on the view's tab, each checked
     // against its expectations; a write that asks for it is read back on the same transport.
-    // After StartCycle; nothing runs while a cycle does.
+    // The verdicts go to CheckResults. After StartCycle; nothing runs while a cycle does.
     CheckReport CheckAll();
     // The device of `record` as the view's tab reaches it: "127.0.0.1:502", or the serial port.
     QString DeviceText(const TRequestRecord& record);

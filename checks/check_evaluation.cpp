@@ -34,13 +34,14 @@ CheckItem OutcomeItem(const RequestExpectations& expectations, const RequestRunR
     if (expectations.exceptionCode)
         return {Translate("Exception %1").arg(*expectations.exceptionCode), actual,
                 run.outcome == Outcome::Exception &&
-                    run.exceptionCode == *expectations.exceptionCode};
-    return {Translate("An answer"), actual, run.outcome == Outcome::Success};
+                    run.exceptionCode == *expectations.exceptionCode,
+                -1};
+    return {Translate("An answer"), actual, run.outcome == Outcome::Success, -1};
 }
 
 CheckItem TimeItem(qint64 maxMs, const RequestRunResult& run) {
     return {Translate("At most %1 ms").arg(maxMs), Translate("%1 ms").arg(run.elapsedMs),
-            run.elapsedMs <= maxMs};
+            run.elapsedMs <= maxMs, -1};
 }
 
 CheckItem ValueItem(const TRequestRecord& asked, const ValueExpectation& expectation,
@@ -49,9 +50,10 @@ CheckItem ValueItem(const TRequestRecord& asked, const ValueExpectation& expecta
         ValueAddressLabel(asked, expectation.row) + u' ' + ExpectedText(expectation);
     const auto row = static_cast<std::size_t>(expectation.row);
     if (row + static_cast<std::size_t>(RegistersNeeded(expectation)) > words.size())
-        return {expected, Translate("No value"), false};
+        return {expected, Translate("No value"), false, expectation.row};
     const std::span<const std::uint16_t> registers = std::span(words).subspan(row);
-    return {expected, ActualText(expectation, registers), Holds(expectation, registers)};
+    return {expected, ActualText(expectation, registers), Holds(expectation, registers),
+            expectation.row};
 }
 
 QString ItemsText(const std::vector<std::uint16_t>& items) {
@@ -79,7 +81,7 @@ CheckEvaluation EvaluateRun(const TRequestRecord& asked, const RequestRunResult&
     const int function = RequestFunctionPosition(asked.AsString(RequestField::FUNCTION));
     if (std::optional<QString> refusal =
             ExpectationError(expectations, function, asked.AsInteger(RequestField::LENGTH)))
-        return {{{Translate("Expectations that can be checked"), *refusal, false}}};
+        return {{{Translate("Expectations that can be checked"), *refusal, false, -1}}};
     CheckEvaluation evaluation;
     evaluation.items.push_back(OutcomeItem(expectations, run));
     if (expectations.maxResponseMs)
@@ -115,6 +117,6 @@ ExecutorRequest ReadBackRequest(const ExecutorRequest& write, int count) {
 CheckItem ReadBackItem(const std::vector<std::uint16_t>& written, const RequestRunResult& read) {
     const QString expected = Translate("Read back %1").arg(ItemsText(written));
     if (read.outcome != Outcome::Success)
-        return {expected, TranslateStored(read.outcomeText), false};
-    return {expected, read.answer, read.answer == ItemsText(written)};
+        return {expected, TranslateStored(read.outcomeText), false, -1};
+    return {expected, read.answer, read.answer == ItemsText(written), -1};
 }

@@ -16,6 +16,8 @@ struct CheckItem {
     QString expected;
     QString actual;
     bool passed = false;
+    // The value row an expected value was read from; -1 for the outcome, time and read-back.
+    int row = -1;
 
     bool operator==(const CheckItem&) const = default;
 };

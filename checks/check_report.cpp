@@ -4,6 +4,7 @@
 #include "requests/field_text.h"
 #include "results/request_statistics.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QXmlStreamWriter>
 
@@ -144,6 +145,16 @@ void WriteTestCase(QXmlStreamWriter& xml, const CheckEntry& entry, const QString
 }
 
 } // namespace
+
+QString CheckReportPath(const QString& requestFile, const QDateTime& time,
+                        const QString& fallbackFolder) {
+    const QString stamp = time.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (requestFile.isEmpty())
+        return QDir(fallbackFolder).filePath(QStringLiteral("check-%1.html").arg(stamp));
+    const QFileInfo file(requestFile);
+    return file.dir().filePath(
+        QStringLiteral("%1-check-%2.html").arg(file.completeBaseName(), stamp));
+}
 
 QString CheckName(const CheckEntry& entry) {
     return StatisticsRequestName(entry.asked);

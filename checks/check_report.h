@@ -15,6 +15,11 @@ QByteArray CheckReportHtml(const CheckReport& report, const QString& source);
 // failure for each request that failed, the frames as its output.
 QByteArray CheckReportJUnit(const CheckReport& report, const QString& source);
 
+// Where the window keeps the page of a check made at `time`: beside the request file, named
+// after it ("plant-check-20261216-083000.html"), else in `fallbackFolder` ("check-...").
+QString CheckReportPath(const QString& requestFile, const QDateTime& time,
+                        const QString& fallbackFolder);
+
 // "Pump 1" or "ReadNHoldingRegister 400", as the statistics name a request.
 QString CheckName(const CheckEntry& entry);
 // "ReadNHoldingRegister, slave 1, address 400, 2 items".

@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QActionGroup>
 #include <QApplication>
+#include <QColor>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -36,6 +37,8 @@ public:
             return {};
         if (role == Qt::DisplayRole)
             return table_.Cell(index.row() + 1, index.column());
+        if (role == Qt::BackgroundRole && rowFailed && rowFailed(index.row()))
+            return QColor(0xFF, 0xC8, 0xC8);
         if (role == Qt::ForegroundRole && stale)
             return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
         if (role == Qt::FontRole && stale) {
@@ -70,6 +73,7 @@ public:
 
     // The values are those of an earlier run: drawn greyed and slanted.
     bool stale = false;
+    std::function<bool(int row)> rowFailed;
 
 private:
     const TResultTable& table_;
@@ -220,6 +224,11 @@ void TResultGrid::RefreshNow() {
     FitColumns();
     setUpdatesEnabled(true);
     ShowIcon();
+}
+
+void TResultGrid::SetRowFailed(std::function<bool(int row)> failed) {
+    model_->rowFailed = std::move(failed);
+    viewport()->update();
 }
 
 void TResultGrid::SetStale(bool stale) {

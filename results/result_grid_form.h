@@ -42,6 +42,10 @@ public:
     // What "Write value..." does for the cell at `index`.
     void WriteCell(const QModelIndex& index);
 
+    // Value rows (from 0) for which `failed` says yes are drawn on a warning background: their
+    // check did not find the value expected.
+    void SetRowFailed(std::function<bool(int row)> failed);
+
     // The values shown are those of an earlier run, drawn greyed and slanted.
     void SetStale(bool stale);
     bool Stale() const;

@@ -72,6 +72,15 @@ TEST(CheckRunTest, EachRequestIsRunOnceAndCheckedAWriteIsReadBack) {
     EXPECT_TRUE(report.entries[4].frames[0].sent.isEmpty());
     EXPECT_EQ(report.Devices(), (QStringList{QStringLiteral("127.0.0.1:%1").arg(port),
                                              QStringLiteral("127.0.0.1:1")}));
+    const TCheckResults& verdicts = session.CheckResults;
+    EXPECT_EQ(verdicts.VerdictOf(session.Database.KeyAt(0)), CheckVerdict::Passed);
+    EXPECT_EQ(verdicts.VerdictOf(session.Database.KeyAt(3)), CheckVerdict::Failed);
+    EXPECT_EQ(verdicts.ToolTipOf(session.Database.KeyAt(3)), "Expected %MW5 uint16 = 6, got 5");
+    EXPECT_EQ(verdicts.FailedRows(session.Database.KeyAt(3)), std::set<int>{0});
+    EXPECT_TRUE(verdicts.FailedRows(session.Database.KeyAt(4)).empty());
+    session.Database.Append();
+    session.Database.Post();
+    EXPECT_EQ(verdicts.VerdictText(session.Database.KeyAt(5)), "Not checked");
     // The runs went through the cycle: each record holds its outcome.
     EXPECT_EQ(session.Database.RecordAt(3).AsString(RequestField::DATA), "5");
     EXPECT_EQ(session.Watch.Statistics.Of(session.Database.KeyAt(1)).sent, 1);

@@ -18,8 +18,8 @@ CheckReport TwoChecks() {
     passed.asked = fixtures::RequestRecord(
         {.function = mbfcReadNHoldingRegister, .address = 100, .length = 2, .name = "Setpoint"});
     passed.device = QStringLiteral("127.0.0.1:1502");
-    passed.evaluation.items = {{"An answer", "Ok", true},
-                               {"%MW100 float32-cdab 19.5 to 20.5", "20", true}};
+    passed.evaluation.items = {{"An answer", "Ok", true, -1},
+                               {"%MW100 float32-cdab 19.5 to 20.5", "20", true, 0}};
     passed.responseMs = 12;
     passed.frames = {{"Request", "00-01-00-00-00-06-01-03-00-64-00-02",
                       "00-01-00-00-00-07-01-03-04-00-00-41-A0"}};
@@ -28,7 +28,7 @@ CheckReport TwoChecks() {
     failed.asked = fixtures::RequestRecord(
         {.function = mbfcReadNHoldingRegister, .address = 5, .length = 1, .name = kHostileName});
     failed.device = QStringLiteral("127.0.0.1:1502");
-    failed.evaluation.items = {{"An answer", "Ok", true}, {"%MW5 uint16 = 6", "<5>", false}};
+    failed.evaluation.items = {{"An answer", "Ok", true, -1}, {"%MW5 uint16 = 6", "<5>", false, 0}};
     failed.responseMs = 1500;
     failed.frames = {{"Request", "", ""}};
     return {QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9), QTimeZone(3600)), {passed, failed}};
@@ -108,4 +108,11 @@ TEST(CheckReport, HtmlCountsAtTheTopAndEscapesWhatFilesAndDevicesSay) {
     EXPECT_FALSE(html.contains(QChar(1)));
     // Self-contained: nothing is fetched from elsewhere.
     EXPECT_FALSE(html.contains("src=") || html.contains("href="));
+}
+
+TEST(CheckReport, TheWindowKeepsThePageBesideTheRequestFile) {
+    const QDateTime time(QDate(2026, 12, 16), QTime(8, 30, 5));
+    EXPECT_EQ(CheckReportPath("/plant/line 1.v2.Req", time, "/tmp"),
+              "/plant/line 1.v2-check-20261216-083005.html");
+    EXPECT_EQ(CheckReportPath("", time, "/tmp"), "/tmp/check-20261216-083005.html");
 }
