@@ -158,6 +158,11 @@ void TMainForm::ConnectRunWatch() {
     ResultRegisterSGrid->SetRowFailed([this](int row) {
         return session_.CheckResults.FailedRows(session_.Database.CurrentKey()).contains(row);
     });
+    ResultRegisterSGrid->onExpect = [this](int row, int column) {
+        const std::optional<QString> refusal =
+            session_.ExpectRowValue(session_.Results, session_.Database.CurrentKey(), row, column);
+        ShowStatus(refusal.value_or(Translate("Value expected")));
+    };
     OpenCheckReport = [](const QString& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };

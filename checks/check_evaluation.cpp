@@ -4,7 +4,6 @@
 #include "execution/modbus_ip.h"
 #include "execution/write_value.h"
 #include "platform/translation.h"
-#include "requests/field_text.h"
 #include "requests/function_codes.h"
 #include "results/result_table.h"
 #include "results/result_utils.h"
@@ -12,22 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-// The answer's registers as the result grid reads them: up to the first entry that is no
-// number, each byte-swapped with SWAP.
-std::vector<std::uint16_t> AnswerWords(const QString& answer, bool swap) {
-    QStringList entries;
-    SplitText(answer, entries, true);
-    std::vector<std::uint16_t> words;
-    for (const QString& entry : entries) {
-        const std::optional<int> value = ReadIntegerField(entry);
-        if (!value)
-            break;
-        const auto word = static_cast<std::uint16_t>(*value);
-        words.push_back(swap ? SwapWordBytes(word) : word);
-    }
-    return words;
-}
 
 CheckItem OutcomeItem(const RequestExpectations& expectations, const RequestRunResult& run) {
     const QString actual = TranslateStored(run.outcomeText);
@@ -87,7 +70,7 @@ CheckEvaluation EvaluateRun(const TRequestRecord& asked, const RequestRunResult&
     if (expectations.maxResponseMs)
         evaluation.items.push_back(TimeItem(*expectations.maxResponseMs, run));
     const std::vector<std::uint16_t> words =
-        AnswerWords(run.answer, asked.AsBoolean(RequestField::SWAP));
+        AnswerRegisters(run.answer, asked.AsBoolean(RequestField::SWAP));
     for (const ValueExpectation& expectation : expectations.values)
         evaluation.items.push_back(ValueItem(asked, expectation, words));
     return evaluation;

@@ -194,6 +194,13 @@ std::variant<ValueExpectation, QString> ParseValueExpectation(QStringView text) 
     return expectation;
 }
 
+void PutValueExpectation(RequestExpectations& expectations, const ValueExpectation& expectation) {
+    std::erase_if(expectations.values, [&expectation](const ValueExpectation& value) {
+        return value.row == expectation.row;
+    });
+    expectations.values.push_back(expectation);
+}
+
 RequestExpectations ReadExpectations(const TRequestRecord& record) {
     RequestExpectations expectations;
     ReadValueExpectations(record, expectations);

@@ -64,6 +64,9 @@ struct RequestExpectations {
 QString ValueExpectationText(const ValueExpectation& expectation);
 std::variant<ValueExpectation, QString> ParseValueExpectation(QStringView text);
 
+// Adds `expectation` in place of the one on its row, if any.
+void PutValueExpectation(RequestExpectations& expectations, const ValueExpectation& expectation);
+
 RequestExpectations ReadExpectations(const TRequestRecord& record);
 // Stores every expectation and removes the fields of those not set.
 void StoreExpectations(TRequestRecord& record, const RequestExpectations& expectations);

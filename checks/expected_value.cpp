@@ -2,9 +2,15 @@
 
 #include "platform/translation.h"
 #include "requests/field_text.h"
+#include "requests/function_codes.h"
+#include "results/result_table.h"
+#include "results/result_utils.h"
+#include "results/trend_chart.h"
 #include "results/value_formats.h"
 
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <compare>
 #include <variant>
@@ -180,7 +186,107 @@ QString TextOfRegisters(std::span<const std::uint16_t> registers) {
     return text;
 }
 
+// The fewest digits that read back as the same float: 0.1 for the float nearest 0.1, where a
+// double's digits would be 0.10000000149011612.
+template <typename Float>
+QString ShortestText(Float value) {
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    std::array<char, 64> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    return QString::fromLatin1(digits.data(), end - digits.data());
+}
+
+// The characters of a register as an expected text: printable ones, a 0 low byte ending it.
+std::optional<QString> HeldText(std::uint16_t word) {
+    const auto printable = [](int byte) { return byte >= 0x20 && byte <= 0x7E; };
+    const int high = word >> 8;
+    const int low = word & 0xFF;
+    if (!printable(high) || (low != 0 && !printable(low)))
+        return std::nullopt;
+    QString text{QChar(high)};
+    if (low != 0)
+        text += QChar(low);
+    return text;
+}
+
+std::optional<QString> HeldOperand(WriteFormat format, std::span<const std::uint16_t> registers) {
+    const std::uint64_t bits = ValueBits(format.format, registers);
+    switch (format.format.kind) {
+    case ValueKind::Ascii:
+        return HeldText(registers.front());
+    case ValueKind::Float32:
+        return ShortestText(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+    case ValueKind::Float64:
+        return ShortestText(std::bit_cast<double>(bits));
+    default:
+        break;
+    }
+    const Reading reading = ReadingOf(format, registers);
+    if (const auto* value = std::get_if<quint64>(&reading))
+        return QString::number(*value);
+    return QString::number(std::get<qint64>(reading));
+}
+
 } // namespace
+
+std::vector<std::uint16_t> AnswerRegisters(const QString& answer, bool swap) {
+    QStringList entries;
+    SplitText(answer, entries, true);
+    std::vector<std::uint16_t> words;
+    for (const QString& entry : entries) {
+        const std::optional<int> value = ReadIntegerField(entry);
+        if (!value)
+            break;
+        const auto word = static_cast<std::uint16_t>(*value);
+        words.push_back(swap ? SwapWordBytes(word) : word);
+    }
+    return words;
+}
+
+WriteFormat ColumnExpectFormat(const TResultTable& table, int column) {
+    if (const std::optional<ValueFormat> format = ParseValueFormat(table.Cell(0, column)))
+        return {*format};
+    const PlotFormat plot = ColumnPlotFormat(table, column);
+    switch (plot.column) {
+    case PlotFormat::Column::Word:
+        return {{ValueKind::UInt16}, true};
+    case PlotFormat::Column::DWord:
+        return {{ValueKind::Int32, WordOrder::CDAB}};
+    case PlotFormat::Column::Float:
+        return {{ValueKind::Float32, WordOrder::CDAB}};
+    case PlotFormat::Column::Format:
+        return {plot.format};
+    case PlotFormat::Column::Bit:
+    case PlotFormat::Column::Hex:
+    case PlotFormat::Column::Binary:
+        break;
+    }
+    return {{ValueKind::UInt16}};
+}
+
+std::variant<ValueExpectation, QString> ExpectHeldValue(const TRequestRecord& record, int row,
+                                                        WriteFormat format) {
+    const std::vector<std::uint16_t> words =
+        AnswerRegisters(record.AsString(RequestField::DATA), record.AsBoolean(RequestField::SWAP));
+    const int count = format.format.kind == ValueKind::Ascii ? 1 : RegisterCount(format.format);
+    if (row < 0 || static_cast<std::size_t>(row + count) > words.size())
+        return Translate("The answer holds no %1 value at this row").arg(WriteFormatName(format));
+    const std::span<const std::uint16_t> registers = std::span(words).subspan(row);
+    const std::optional<QString> operand = HeldOperand(format, registers);
+    if (!operand)
+        return Translate("The register holds no printable text");
+    ValueExpectation expectation{row, format, ExpectKind::Equals, *operand, QString()};
+    RequestExpectations expectations = ReadExpectations(record);
+    PutValueExpectation(expectations, expectation);
+    if (std::optional<QString> refusal = ExpectationError(
+            expectations, RequestFunctionPosition(record.AsString(RequestField::FUNCTION)),
+            record.AsInteger(RequestField::LENGTH)))
+        return *refusal;
+    return expectation;
+}
 
 int RegistersNeeded(const ValueExpectation& expectation) {
     if (IsText(expectation))

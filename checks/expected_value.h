@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <variant>
+#include <vector>
+
+class TResultTable;
 
 // One value expectation against the registers of a result row, read exactly: 64-bit integers
 // whole (a double would merge neighbours past 2^53), floats in their own precision.
@@ -28,3 +32,18 @@ QString ExpectedText(const ValueExpectation& expectation);
 // The value read as the expectation reads it: "20.25" (with "." as decimal point), "0x000C" for
 // a mask, the characters of an ASCII text.
 QString ActualText(const ValueExpectation& expectation, std::span<const std::uint16_t> registers);
+
+// An answer's registers as the result grid reads them: up to the first entry that is no
+// number, each byte-swapped with SWAP.
+std::vector<std::uint16_t> AnswerRegisters(const QString& answer, bool swap);
+
+// The format in which column `column` of a result table reads its row: Word as int16; Bit, Hex
+// and Binary as uint16; DWord as int32-cdab and Float as float32-cdab (the first register the
+// low word); a format column as its format; any other column as the row's Word (Bit for coils).
+WriteFormat ColumnExpectFormat(const TResultTable& table, int column);
+
+// "Expect this value": value row `row` of the record's last answer, read in `format`, expected
+// to stay what it is now; floats written with the fewest digits that give the same value back.
+// The refusal when the answer does not carry the value or it cannot be expected.
+std::variant<ValueExpectation, QString> ExpectHeldValue(const TRequestRecord& record, int row,
+                                                        WriteFormat format);

@@ -162,12 +162,15 @@ void TResultGrid::BuildCellMenu() {
     connect(PlotAction, &QAction::triggered, this, [this] { PlotCell(menuIndex_); });
     WriteAction = CellMenu->addAction(Translate("Write value..."));
     connect(WriteAction, &QAction::triggered, this, [this] { WriteCell(menuIndex_); });
+    ExpectAction = CellMenu->addAction(Translate("Expect this value"));
+    connect(ExpectAction, &QAction::triggered, this, [this] { ExpectCell(menuIndex_); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         menuIndex_ = indexAt(at);
         if (!menuIndex_.isValid())
             return;
         WriteAction->setEnabled(canWrite && canWrite(menuIndex_.row(), menuIndex_.column()));
+        ExpectAction->setVisible(static_cast<bool>(onExpect));
         CellMenu->popup(viewport()->mapToGlobal(at));
     });
 }
@@ -180,6 +183,11 @@ void TResultGrid::PlotCell(const QModelIndex& index) {
 void TResultGrid::WriteCell(const QModelIndex& index) {
     if (index.isValid() && onWrite)
         onWrite(index.row(), index.column());
+}
+
+void TResultGrid::ExpectCell(const QModelIndex& index) {
+    if (index.isValid() && onExpect)
+        onExpect(index.row(), index.column());
 }
 
 // The formats may have been set from the settings file since the menu was last shown.

@@ -65,3 +65,20 @@ TEST_F(CheckAllFormTest, TheCheckColumnAndTheFailingRowsShowTheVerdictsAndTheRep
     EXPECT_FALSE(results->index(0, 1).data(Qt::BackgroundRole).isValid());
     EXPECT_TRUE(results->index(1, 1).data(Qt::BackgroundRole).isValid());
 }
+
+TEST_F(CheckAllFormTest, ExpectThisValueExpectsTheCellAsItsColumnReadsIt) {
+    auto main = OpenWindow();
+    AppendRequest(*main, mbfcReadNHoldingRegister, 7, 2, device.Port());
+    RunOnce(*main);
+    const QAbstractItemModel* results = main->ResultRegisterSGrid->model();
+    ASSERT_EQ(results->headerData(4, Qt::Horizontal).toString(), "Hex");
+
+    main->ResultRegisterSGrid->ExpectCell(results->index(1, 4));
+
+    const RequestExpectations expected = ReadExpectations(main->Session().Database.RecordAt(0));
+    ASSERT_EQ(expected.values.size(), 1u);
+    EXPECT_EQ(ValueExpectationText(expected.values[0]), "1 uint16 equals 8");
+    EXPECT_EQ(main->StatusText->text(), "Value expected");
+    main->ResultRegisterSGrid->ExpectCell(results->index(1, 2)); // DWord of the last register
+    EXPECT_EQ(main->StatusText->text(), "The answer holds no int32-cdab value at this row");
+}
