@@ -959,7 +959,8 @@ void TMainForm::MRUClearListClick() {
 }
 
 void TMainForm::CheckAllBtnClick() {
-    if (session_.CycleRunning())
+    // "About" has no transport to check with.
+    if (session_.CycleRunning() || !session_.ExecutorFor(session_.Transport()))
         return;
     LockForCheck(true);
     const CheckReport report = session_.CheckAll();

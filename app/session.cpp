@@ -213,7 +213,10 @@ CheckReport TSession::CheckAll() {
             cycle_->RunRecord(key);
             return cycle_->LastRun();
         },
-        [executor](const ExecutorRequest& request) { return RunRequest(executor, request, true); },
+        // In the frames' radix of the window, as the cycle's own runs.
+        [executor, hex = Frames.Hexadecimal()](const ExecutorRequest& request) {
+            return RunRequest(executor, request, hex);
+        },
         [this](const TRequestRecord& record) { return DeviceText(record); }};
     CheckReport report = ::CheckAll(Database, services, started);
     CheckResults.Take(report);

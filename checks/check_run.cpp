@@ -8,8 +8,7 @@ namespace {
 
 void ReadBack(const TRequestRecord& asked, const RequestRunResult& write,
               const CheckServices& services, CheckEntry& entry) {
-    if (!ReadExpectations(asked).verifyWrite || !entry.evaluation.Passed() ||
-        write.outcome != Outcome::Success)
+    if (!ReadExpectations(asked).verifyWrite || write.outcome != Outcome::Success)
         return;
     const ExecutorRequest request = RecordRequest(asked);
     const std::optional<std::vector<std::uint16_t>> written = WrittenItems(request);

@@ -53,7 +53,8 @@ struct CheckServices {
 };
 
 // Runs the record of `key` once and checks it; a write whose expectations ask for it, and that
-// succeeded, is read back. None when the record is gone before it ran.
+// the device confirmed, is read back (also when it came too late). None when the record is gone
+// before it ran.
 std::optional<CheckEntry> CheckRecord(const TRequestTable& table, TRequestTable::RecordKey key,
                                       const CheckServices& services);
 
