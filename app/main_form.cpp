@@ -3,6 +3,7 @@
 #include "app/noted_button_form.h"
 #include "app/program_paths.h"
 #include "app/write_formats.h"
+#include "checks/check_report.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -52,6 +54,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <map>
@@ -145,6 +148,23 @@ void TMainForm::ConnectRunWatch() {
     ResultRegisterSGrid->CoalesceWhile([this] { return session_.CycleRunning(); });
     session_.Watch.recordingFailed = [this](const QString& message) {
         RecordBtn->RecordingFailed(message);
+    };
+    gridModel_.checkCell = [this](int row) {
+        const TRequestTable::RecordKey key = session_.Database.KeyAt(row);
+        const TCheckResults& checks = session_.CheckResults;
+        return TRequestGridModel::CheckCell{checks.VerdictText(key), checks.ToolTipOf(key),
+                                            checks.VerdictOf(key) == CheckVerdict::Failed};
+    };
+    ResultRegisterSGrid->SetRowFailed([this](int row) {
+        return session_.CheckResults.FailedRows(session_.Database.CurrentKey()).contains(row);
+    });
+    ResultRegisterSGrid->onExpect = [this](int row, int column) {
+        const std::optional<QString> refusal =
+            session_.ExpectRowValue(session_.Results, session_.Database.CurrentKey(), row, column);
+        ShowStatus(refusal.value_or(Translate("Value expected")));
+    };
+    OpenCheckReport = [](const QString& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     };
     gridModel_.resultToolTip = [this](int row) {
         return StatisticsLine(session_.Watch.Statistics.Of(session_.Database.KeyAt(row)));
@@ -385,6 +405,8 @@ void TMainForm::BuildLoadButton(QWidget* parent) {
 void TMainForm::BuildRequestButtons() {
     RequestBtn = NamedButton(Translate("Request"), "RequestBtn", REQPanel);
     RequestAllBtn = NamedButton(Translate("Request all"), "RequestAllBtn", REQPanel);
+    CheckAllBtn = NamedButton(Translate("Check all"), "CheckAllBtn", REQPanel);
+    connect(CheckAllBtn, &QPushButton::clicked, this, [this] { CheckAllBtnClick(); });
     LoopCB = new QCheckBox(Translate("Loop"), REQPanel);
     LoopCB->setObjectName("LoopCB");
     DebugCB = new QCheckBox(Translate("Debug"), REQPanel);
@@ -397,7 +419,7 @@ void TMainForm::BuildRequestButtons() {
     ExportBtn = NamedButton(Translate("Export Result"), "ExportBtn", REQPanel);
     connect(ExportBtn, &QPushButton::clicked, this, [this] { ExportBtnClick(); });
     for (QWidget* control :
-         std::initializer_list<QWidget*>{RequestBtn, RequestAllBtn, LoopCB, RecordBtn})
+         std::initializer_list<QWidget*>{RequestBtn, RequestAllBtn, LoopCB, RecordBtn, CheckAllBtn})
         RequestBottomLayout->addWidget(control);
     RequestBottomLayout->addStretch(1);
     for (QWidget* control :
@@ -427,7 +449,7 @@ QWidget* TMainForm::BuildResultArea() {
 void TMainForm::CopyCaptionsToHints() {
     for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
              AddBtn, DelBtn, ClearBtn, LoadBtn, SaveBtn, ExportBtn, RequestBtn, RequestAllBtn,
-             TransferBtn, BusScanBtn, SetupBtn})
+             CheckAllBtn, TransferBtn, BusScanBtn, SetupBtn})
         button->setToolTip(button->text());
 }
 
@@ -608,7 +630,7 @@ void TMainForm::SetRequestAllEnabled(bool enabled) {
 void TMainForm::SetCycleLockedControlsEnabled(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn, TransferBtn, BusScanBtn, LoopCB,
-             LoadBtn, SaveBtn, ExportBtn, SetupBtn})
+             LoadBtn, SaveBtn, ExportBtn, SetupBtn, CheckAllBtn})
         control->setEnabled(enabled);
     UndoAction->setEnabled(enabled);
     RedoAction->setEnabled(enabled);
@@ -823,7 +845,9 @@ void TMainForm::WidenForTypicalRequest() {
     for (int column = 0; column < header->count(); ++column) {
         if (RequestDBGrid->isColumnHidden(column))
             continue;
-        const QString typical = kTypicalTexts.at(TRequestGridModel::ColumnField(column));
+        const QString typical = column == TRequestGridModel::CheckColumn()
+                                    ? Translate("Not checked")
+                                    : kTypicalTexts.at(TRequestGridModel::ColumnField(column));
         const int value = typical.isEmpty() ? kResultIconSize : metrics.horizontalAdvance(typical);
         columns += std::max(header->sectionSizeHint(column), value + cellMargins) + kColumnMargin;
     }
@@ -934,6 +958,40 @@ void TMainForm::MRUItemClick(const QAction* entry) {
 
 void TMainForm::MRUClearListClick() {
     files_->MRUClearListClick();
+}
+
+void TMainForm::CheckAllBtnClick() {
+    // "About" has no transport to check with.
+    if (session_.CycleRunning() || !session_.ExecutorFor(session_.Transport()))
+        return;
+    LockForCheck(true);
+    const CheckReport report = session_.CheckAll();
+    LockForCheck(false);
+    gridModel_.Refresh();
+    ResultRegisterSGrid->viewport()->update();
+    ShowStatus(Translate("Check: %1 passed, %2 failed")
+                   .arg(report.PassedCount())
+                   .arg(report.FailedCount()));
+    WriteAndOpenCheckReport(report);
+}
+
+void TMainForm::LockForCheck(bool locked) {
+    SetRequestEnabled(!locked);
+    SetRequestAllEnabled(!locked);
+    SetCycleLockedControlsEnabled(!locked);
+}
+
+void TMainForm::WriteAndOpenCheckReport(const CheckReport& report) {
+    const QString& requestFile = files_->FilePath();
+    const QString path = CheckReportPath(requestFile, report.started, QDir::tempPath());
+    try {
+        WriteFileAtomically(path, CheckReportHtml(report, requestFile));
+    } catch (const AtomicFileError& error) {
+        ShowFileError(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(error.what())));
+        return;
+    }
+    if (OpenCheckReport)
+        OpenCheckReport(path);
 }
 
 void TMainForm::ExportBtnClick() {

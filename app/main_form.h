@@ -92,6 +92,8 @@ public:
     // A load without a dialog, as from a recent entry.
     void LoadFile(const QString& path);
     TRequestFiles& Files() { return *files_; }
+    // Opens the page of a check; the system's browser unless replaced.
+    std::function<void(const QString& path)> OpenCheckReport;
 
     QTabBar* MainTabControl = nullptr;
     QLabel* Logo = nullptr;
@@ -113,6 +115,8 @@ public:
     QPushButton* TransferBtn = nullptr;
     QPushButton* RequestBtn = nullptr;
     QPushButton* RequestAllBtn = nullptr;
+    // "Check all": the list once, each request checked, the report opened.
+    QPushButton* CheckAllBtn = nullptr;
     QCheckBox* LoopCB = nullptr;
     TRecordButton* RecordBtn = nullptr;
     QCheckBox* StatisticsCB = nullptr;
@@ -183,6 +187,10 @@ private:
     void ShowScanIPForm();
     void ShowScanCOMForm();
     void TransferBtnClick();
+    void CheckAllBtnClick();
+    // The request and list controls, off while "Check all" waits for devices.
+    void LockForCheck(bool locked);
+    void WriteAndOpenCheckReport(const CheckReport& report);
     void CreateWindows();
     void ConnectRunWatch();
     void ConnectWatchWindows();

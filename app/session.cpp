@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include "checks/expected_value.h"
 #include "execution/serial_request_executor.h"
 #include "execution/tcp_request_executor.h"
 #include "platform/tcp_serial_link.h"
@@ -193,6 +194,43 @@ CellWriteOutcome TSession::WriteRow(TRequestTable::RecordKey key, int row, CellC
     if (Database.IndexOfKey(key) >= 0 && !cycle_->Running())
         cycle_->RunRecord(key);
     return {true, outcome};
+}
+
+std::optional<QString> TSession::ExpectRowValue(const TResultTable& results,
+                                                TRequestTable::RecordKey key, int row, int column) {
+    const TRequestRecord* record = Database.RecordOfKey(key);
+    if (!record)
+        return std::nullopt;
+    const auto expected = ExpectHeldValue(*record, row, ColumnExpectFormat(results, column));
+    if (const auto* refusal = std::get_if<QString>(&expected))
+        return *refusal;
+    Database.ChangeRecord(key, [&expected](TRequestRecord& stored) {
+        RequestExpectations expectations = ReadExpectations(stored);
+        PutValueExpectation(expectations, std::get<ValueExpectation>(expected));
+        StoreExpectations(stored, expectations);
+    });
+    return std::nullopt;
+}
+
+CheckReport TSession::CheckAll() {
+    const QDateTime started = QDateTime::currentDateTime();
+    if (cycle_->Running())
+        return {started, {}};
+    // Pinned before the first wait, in which the tab may change.
+    RequestExecutor* executor = ExecutorFor(Transport());
+    const CheckServices services{
+        [this](TRequestTable::RecordKey key) {
+            cycle_->RunRecord(key);
+            return cycle_->LastRun();
+        },
+        // In the frames' radix of the window, as the cycle's own runs.
+        [executor, hex = Frames.Hexadecimal()](const ExecutorRequest& request) {
+            return RunRequest(executor, request, hex);
+        },
+        [this](const TRequestRecord& record) { return DeviceText(record); }};
+    CheckReport report = ::CheckAll(Database, services, started);
+    CheckResults.Take(report);
+    return report;
 }
 
 QString TSession::DeviceText(const TRequestRecord& record) {

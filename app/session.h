@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checks/check_results.h"
+#include "checks/check_run.h"
 #include "execution/poll_interval.h"
 #include "execution/request_cycle.h"
 #include "execution/request_executor.h"
@@ -105,6 +107,8 @@ public:
     TRunWatch Watch;
     // The requests watched in windows of their own; each takes its record's runs.
     TRequestWatches Watches{Database};
+    // The verdicts of the last "Check all".
+    TCheckResults CheckResults;
 
     // After StartCycle.
     TRequestCycle& Cycle() { return *cycle_; }
@@ -135,6 +139,15 @@ public:
     // the request again as "Request" runs it, unless it was deleted during the wait.
     CellWriteOutcome WriteRow(TRequestTable::RecordKey key, int row, CellColumn column,
                               const QString& text);
+    // "Expect this value" of a result table showing the record of `key`: value `row` is expected
+    // to stay what it is, read as column `column` reads it, in place of the row's expectation.
+    // Why not, when it cannot be; nothing when it is stored or no record has the key.
+    std::optional<QString> ExpectRowValue(const TResultTable& results, TRequestTable::RecordKey key,
+                                          int row, int column);
+    // "Check all": every request once, as "Request" runs it on the view's tab, each checked
+    // against its expectations; a write that asks for it is read back on the same transport.
+    // The verdicts go to CheckResults. After StartCycle; nothing runs while a cycle does.
+    CheckReport CheckAll();
     // The device of `record` as the view's tab reaches it: "127.0.0.1:502", or the serial port.
     QString DeviceText(const TRequestRecord& record);
 

@@ -47,6 +47,14 @@ Options ParseOptions(std::span<const std::string> args, const OptionNames& names
     return options;
 }
 
+void RejectOptions(const Options& options, const std::set<std::string_view>& names,
+                   const std::string& why) {
+    for (std::string_view name : names) {
+        if (options.contains(name))
+            throw ArgumentError(std::string(name) + why);
+    }
+}
+
 const std::string& Required(const Options& options, const std::string& name) {
     const auto found = options.find(name);
     if (found == options.end())

@@ -30,6 +30,11 @@ struct OptionNames {
 // Throws on a name not in `names`, a missing value and a valued option given twice.
 Options ParseOptions(std::span<const std::string> args, const OptionNames& names);
 
+// Refuses any of `names` given, with `why` after the option's name (" needs --serial"): the
+// options of a transport a command does not use would set nothing.
+void RejectOptions(const Options& options, const std::set<std::string_view>& names,
+                   const std::string& why);
+
 const std::string& Required(const Options& options, const std::string& name);
 int ParseInt(const std::string& name, const std::string& text);
 int IntOption(const Options& options, const std::string& name, int fallback);

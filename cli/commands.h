@@ -26,3 +26,7 @@ int RecentCommand(const CommandArgs& args);
 
 // transfer: "Get from plc" into a data file or "Send to plc" from one, printing each status.
 int TransferCommand(const CommandArgs& args);
+
+// check: runs every request of a file once and checks it against its expectations; prints one
+// line per check and writes the HTML and JUnit reports asked for.
+int CheckCommand(const CommandArgs& args);

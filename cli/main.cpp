@@ -100,6 +100,16 @@ constexpr Command kCommands[] = {
      "last\n"
      "                     good run, read at READ_AT, when a run gave none",
      Needs::Application},
+    {"check", CheckCommand,
+     "check FILE.Req [--junit OUT.xml] [--html OUT.html] [--tcp HOST[:PORT]]\n"
+     "       [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
+     "     | check FILE.Req --serial DEVICE [line options as exec] [--junit OUT.xml]\n"
+     "       [--html OUT.html]\n"
+     "                     run every request once and check it against its expectations;\n"
+     "                     prints INDEX NAME pass|fail MS REASON EXPECTED: ACTUAL;... per\n"
+     "                     request; --tcp sends every request to that device; exits 0 when\n"
+     "                     every check passed, 1 when one failed, 2 for bad arguments",
+     Needs::Application},
     {"scan", ScanCommand,
      "scan --tcp START_IP [END_IP] [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
      "       [--only-right] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"

@@ -8,6 +8,7 @@
 // Over TCP each record goes to its own address and port; with --serial all go over that one line.
 
 #include "app/session.h"
+#include "cli/cli_cycle_view.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "execution/poll_interval.h"
@@ -58,15 +59,6 @@ OptionNames RunOptionNames() {
     AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
-}
-
-// The options of the transport the run does not use would set nothing.
-void RejectOptions(const Options& options, const std::set<std::string_view>& names,
-                   const std::string& why) {
-    for (std::string_view name : names) {
-        if (options.contains(name))
-            throw ArgumentError(std::string(name) + why);
-    }
 }
 
 std::vector<ValueFormat> Formats(const Options& options) {
@@ -207,32 +199,6 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
 void PrintFields(const QStringList& fields) {
     std::printf("%s\n", fields.join(u'\t').toUtf8().constData());
 }
-
-// The window of the command line: it shows nothing, keeps "Loop" checked for more than one
-// pass and stays on the chosen transport.
-class CliCycleView : public RequestCycleView {
-public:
-    CliCycleView(int passes, TransportKind transport, int intervalMs)
-        : passes_(passes), transport_(transport), intervalMs_(intervalMs) {}
-
-    void SetRequestCaption(const QString&) override {}
-    void SetRequestAllCaption(const QString&) override {}
-    void SetRequestEnabled(bool) override {}
-    void SetRequestAllEnabled(bool) override {}
-    void SetCycleLockedControlsEnabled(bool) override {}
-    void SetDebugCheckEnabled(bool) override {}
-    void ShowStatus(const QString&) override {}
-    bool LoopChecked() const override { return passes_ > 1; }
-    int PassLimit() const override { return passes_; }
-    bool HexChecked() const override { return true; }
-    TransportKind ActiveTransport() const override { return transport_; }
-    int PollIntervalMs() const override { return intervalMs_; }
-
-private:
-    int passes_;
-    TransportKind transport_;
-    int intervalMs_;
-};
 
 void PrintRun(const TRequestTable& table, int index) {
     const TRequestRecord& record = table.RecordAt(index);

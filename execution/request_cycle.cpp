@@ -2,40 +2,12 @@
 
 #include "platform/translation.h"
 #include "requests/function_codes.h"
-#include "requests/write_fields.h"
 
-#include <cmath>
 #include <exception>
-#include <limits>
 
 namespace {
 
 const QString kStopCaption = QStringLiteral("Stop");
-
-// Beyond the single-precision range is an infinity (a write then refuses it), where a plain
-// conversion would be undefined.
-float SinglePrecision(double value) {
-    if (std::fabs(value) > std::numeric_limits<float>::max())
-        return value > 0 ? std::numeric_limits<float>::infinity()
-                         : -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
-
-ExecutorRequest ReadRequest(const TRequestRecord& record) {
-    ExecutorRequest request;
-    request.function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
-    request.ip = record.AsString(RequestField::IP);
-    request.port = record.AsInteger(RequestField::PORT);
-    request.slave = record.AsInteger(RequestField::SLAVE);
-    request.address = record.AsInteger(RequestField::ADDRESS);
-    request.length = record.AsInteger(RequestField::LENGTH);
-    request.value = SinglePrecision(record.AsFloat(RequestField::VALUE));
-    const TypedWrite typed = ReadTypedWrite(record);
-    request.writeAs = typed.writeAs;
-    request.writeValue = typed.writeValue;
-    request.parameters = ReadFunctionParameters(record);
-    return request;
-}
 
 // A device of a lane: the IP and port its requests go to.
 QString DeviceOf(const TRequestRecord& record) {
@@ -251,7 +223,7 @@ std::optional<TRequestCycle::StartedRun> TRequestCycle::StartRun(TRequestTable::
     const TRequestRecord* stored = table_.RecordOfKey(key);
     if (!stored)
         return std::nullopt;
-    StartedRun started{key, *stored, ReadRequest(*stored), {}};
+    StartedRun started{key, *stored, RecordRequest(*stored), {}};
     MarkExecuting(key);
     const TRequestRecord* marked = table_.RecordOfKey(key);
     started.oldData = (marked ? *marked : started.asked).AsString(RequestField::DATA);

@@ -113,6 +113,8 @@ public:
     // The outcome text of the last run, from the executor that ran it; empty before any run
     // and for a run on "About".
     QString OutcomeText() const;
+    // What the last run gave; none before any run and when the record to run was gone.
+    const std::optional<RequestRunResult>& LastRun() const { return lastRun_; }
     void ShowStatus(const QString& text);
     void DatabaseAfterScroll();
     void ApplicationEventsIdle();

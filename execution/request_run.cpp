@@ -3,8 +3,25 @@
 #include "execution/frame_text.h"
 #include "execution/typed_write.h"
 #include "requests/field_ranges.h"
+#include "requests/function_codes.h"
+#include "requests/write_fields.h"
 
 #include <QDateTime>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Beyond the single-precision range is an infinity (a write then refuses it), where a plain
+// conversion would be undefined.
+float SinglePrecision(double value) {
+    if (std::fabs(value) > std::numeric_limits<float>::max())
+        return value > 0 ? std::numeric_limits<float>::infinity()
+                         : -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+} // namespace
 
 bool DeviceAnswered(Outcome outcome) {
     return outcome == Outcome::Success || outcome == Outcome::Exception;
@@ -12,6 +29,22 @@ bool DeviceAnswered(Outcome outcome) {
 
 qint64 WallClockMs() {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+ExecutorRequest RecordRequest(const TRequestRecord& record) {
+    ExecutorRequest request;
+    request.function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    request.ip = record.AsString(RequestField::IP);
+    request.port = record.AsInteger(RequestField::PORT);
+    request.slave = record.AsInteger(RequestField::SLAVE);
+    request.address = record.AsInteger(RequestField::ADDRESS);
+    request.length = record.AsInteger(RequestField::LENGTH);
+    request.value = SinglePrecision(record.AsFloat(RequestField::VALUE));
+    const TypedWrite typed = ReadTypedWrite(record);
+    request.writeAs = typed.writeAs;
+    request.writeValue = typed.writeValue;
+    request.parameters = ReadFunctionParameters(record);
+    return request;
 }
 
 std::optional<QString> RequestRefusal(const ExecutorRequest& request) {
@@ -44,6 +77,8 @@ RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& re
     result.end = executed.end;
     result.outcomeText = std::move(executed.outcomeText);
     result.answer = std::move(executed.answer);
+    if (executed.reply.status == ReplyStatus::Exception)
+        result.exceptionCode = executed.reply.exceptionCode;
     if (DeviceAnswered(result.outcome)) {
         result.sentFrame = FrameText(executed.reply.sent, hexFrames);
         result.receivedFrame = FrameText(executed.reply.received, hexFrames);

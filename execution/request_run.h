@@ -1,9 +1,11 @@
 #pragma once
 
 #include "execution/request_executor.h"
+#include "requests/request_record.h"
 
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -20,6 +22,8 @@ struct RequestRunResult {
     QString sentFrame;
     QString receivedFrame;
     qint64 elapsedMs = 0;
+    // The device's exception code when it answered with one; 0 otherwise.
+    std::uint8_t exceptionCode = 0;
 };
 
 // Success and exception answers: the device answered, so the run has frames to log.
@@ -28,6 +32,9 @@ bool DeviceAnswered(Outcome outcome);
 // Milliseconds of a clock; the cycle takes the local wall clock.
 using RunClock = std::function<qint64()>;
 qint64 WallClockMs();
+
+// The request a run of `record` hands its executor.
+ExecutorRequest RecordRequest(const TRequestRecord& record);
 
 // Why `request` must not run: its first field outside its range (field_ranges.h), or a typed
 // or listed write whose value or function does not fit (typed_write.h).

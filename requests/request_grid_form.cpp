@@ -38,7 +38,8 @@ public:
     }
 };
 
-// A field outside its range is drawn on a warning background, its tool tip says why.
+// A field outside its range, and a failed check, are drawn on a warning background; the tool
+// tip says why.
 class FieldErrorDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -46,7 +47,8 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (!index.data(TRequestGridModel::FieldErrorRole).isValid())
+        if (!index.data(TRequestGridModel::FieldErrorRole).isValid() &&
+            !index.data(TRequestGridModel::CheckFailedRole).isValid())
             return;
         option->backgroundBrush = QColor(0xFF, 0xC8, 0xC8);
         option->palette.setColor(QPalette::Text, Qt::black);
@@ -66,7 +68,7 @@ TRequestGrid::TRequestGrid(TRequestGridModel& model, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrap(false);
-    // Eleven columns share the window's width; a point less than the desktop's text keeps
+    // Twelve columns share the window's width; a point less than the desktop's text keeps
     // them readable at the window's opening size.
     QFont gridFont = font();
     gridFont.setPointSizeF(std::max(7.0, gridFont.pointSizeF() - 1));

@@ -59,7 +59,11 @@ int TRequestGridModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TRequestGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(kColumns.size());
+    return parent.isValid() ? 0 : CheckColumn() + 1;
+}
+
+int TRequestGridModel::CheckColumn() {
+    return static_cast<int>(kColumns.size());
 }
 
 RequestField TRequestGridModel::ColumnField(int column) {
@@ -77,6 +81,8 @@ int TRequestGridModel::FieldColumn(RequestField field) {
 QVariant TRequestGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= table_.RecordCount())
         return {};
+    if (index.column() == CheckColumn())
+        return CheckData(index.row(), role);
     const TRequestRecord& record = table_.RecordAt(index.row());
     const RequestField field = ColumnField(index.column());
     switch (role) {
@@ -112,10 +118,28 @@ QVariant TRequestGridModel::DisplayText(const TRequestRecord& record, RequestFie
     }
 }
 
+QVariant TRequestGridModel::CheckData(int row, int role) const {
+    if (!checkCell)
+        return {};
+    const CheckCell cell = checkCell(row);
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell.text;
+    case Qt::ToolTipRole:
+        return cell.toolTip.isEmpty() ? QVariant() : QVariant(cell.toolTip);
+    case CheckFailedRole:
+        return cell.failed ? QVariant(true) : QVariant();
+    default:
+        return {};
+    }
+}
+
 QVariant TRequestGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= columnCount())
         return {};
+    if (section == CheckColumn())
+        return Translate("Check");
     return Translate(kColumns.at(static_cast<std::size_t>(section)).title);
 }
 

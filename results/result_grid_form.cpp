@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QActionGroup>
 #include <QApplication>
+#include <QColor>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -36,6 +37,8 @@ public:
             return {};
         if (role == Qt::DisplayRole)
             return table_.Cell(index.row() + 1, index.column());
+        if (role == Qt::BackgroundRole && rowFailed && rowFailed(index.row()))
+            return QColor(0xFF, 0xC8, 0xC8);
         if (role == Qt::ForegroundRole && stale)
             return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
         if (role == Qt::FontRole && stale) {
@@ -70,6 +73,7 @@ public:
 
     // The values are those of an earlier run: drawn greyed and slanted.
     bool stale = false;
+    std::function<bool(int row)> rowFailed;
 
 private:
     const TResultTable& table_;
@@ -158,12 +162,15 @@ void TResultGrid::BuildCellMenu() {
     connect(PlotAction, &QAction::triggered, this, [this] { PlotCell(menuIndex_); });
     WriteAction = CellMenu->addAction(Translate("Write value..."));
     connect(WriteAction, &QAction::triggered, this, [this] { WriteCell(menuIndex_); });
+    ExpectAction = CellMenu->addAction(Translate("Expect this value"));
+    connect(ExpectAction, &QAction::triggered, this, [this] { ExpectCell(menuIndex_); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         menuIndex_ = indexAt(at);
         if (!menuIndex_.isValid())
             return;
         WriteAction->setEnabled(canWrite && canWrite(menuIndex_.row(), menuIndex_.column()));
+        ExpectAction->setVisible(static_cast<bool>(onExpect));
         CellMenu->popup(viewport()->mapToGlobal(at));
     });
 }
@@ -176,6 +183,11 @@ void TResultGrid::PlotCell(const QModelIndex& index) {
 void TResultGrid::WriteCell(const QModelIndex& index) {
     if (index.isValid() && onWrite)
         onWrite(index.row(), index.column());
+}
+
+void TResultGrid::ExpectCell(const QModelIndex& index) {
+    if (index.isValid() && onExpect)
+        onExpect(index.row(), index.column());
 }
 
 // The formats may have been set from the settings file since the menu was last shown.
@@ -222,6 +234,11 @@ void TResultGrid::RefreshNow() {
     FitColumns();
     setUpdatesEnabled(true);
     ShowIcon();
+}
+
+void TResultGrid::SetRowFailed(std::function<bool(int row)> failed) {
+    model_->rowFailed = std::move(failed);
+    viewport()->update();
 }
 
 void TResultGrid::SetStale(bool stale) {

@@ -29,6 +29,8 @@ public:
     // "Write value...": offered where `canWrite` says the cell takes a value.
     std::function<bool(int row, int column)> canWrite;
     std::function<void(int row, int column)> onWrite;
+    // "Expect this value": offered when set.
+    std::function<void(int row, int column)> onExpect;
 
     // One checkable action per value format, named by it; the 32- and 64-bit ones in a
     // submenu per kind.
@@ -36,11 +38,18 @@ public:
     QMenu* CellMenu = nullptr;
     QAction* PlotAction = nullptr;
     QAction* WriteAction = nullptr;
+    QAction* ExpectAction = nullptr;
 
     // What "Plot" does for the cell at `index`.
     void PlotCell(const QModelIndex& index);
     // What "Write value..." does for the cell at `index`.
     void WriteCell(const QModelIndex& index);
+    // What "Expect this value" does for the cell at `index`.
+    void ExpectCell(const QModelIndex& index);
+
+    // Value rows (from 0) for which `failed` says yes are drawn on a warning background: their
+    // check did not find the value expected.
+    void SetRowFailed(std::function<bool(int row)> failed);
 
     // The values shown are those of an earlier run, drawn greyed and slanted.
     void SetStale(bool stale);

@@ -135,6 +135,10 @@ QString FormatValue(ValueFormat format, std::span<const std::uint16_t> registers
     return {};
 }
 
+std::uint64_t ValueBits(ValueFormat format, std::span<const std::uint16_t> registers) {
+    return Bits(format.order, registers, RegisterCount(format));
+}
+
 std::optional<double> NumericValue(ValueFormat format, std::span<const std::uint16_t> registers) {
     const std::uint64_t bits = Bits(format.order, registers, RegisterCount(format));
     switch (format.kind) {

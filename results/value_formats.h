@@ -43,6 +43,11 @@ int RegisterCount(ValueFormat format);
 QString FormatValue(ValueFormat format, std::span<const std::uint16_t> registers,
                     const QString& decimalPoint);
 
+// The value's bits as `format` orders them, most significant first: an integer's two's
+// complement, a float's IEEE bits, the first register for ASCII. Registers past the end count
+// as 0.
+std::uint64_t ValueBits(ValueFormat format, std::span<const std::uint16_t> registers);
+
 // The same value as a number, for plotting: none for ASCII. Integers past 2^53 lose their
 // lowest digits; floats may be NaN or infinite.
 std::optional<double> NumericValue(ValueFormat format, std::span<const std::uint16_t> registers);

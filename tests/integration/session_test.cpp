@@ -4,8 +4,8 @@
 #include "app/session.h"
 #include "modbus_rtu/tarnel_cport.h"
 #include "requests/function_codes.h"
-#include "tests/fixtures/cycle_fakes.h"
 #include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/headless_session.h"
 #include "tests/fixtures/qt_application.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/temp_dir.h"
@@ -17,34 +17,9 @@ namespace {
 
 using fixtures::DemoRequest;
 
-// A session built as corvanel-cli builds one, its cycle's ticks fired by the test.
-class HeadlessSession {
-public:
-    explicit HeadlessSession(TransportSetup transports) : session(std::move(transports)) {
-        fixtures::EnsureQtApplication();
-        session.StartCycle(view, {}, [this](std::function<void()>) {
-            return std::make_unique<fixtures::ManualTimer>(armed[timersMade++]);
-        });
-        session.Frames.Log().SetShown(true);
-    }
-
-    // "Request all" once over the list.
-    void Walk() {
-        session.Cycle().RequestAllBtnClick();
-        for (int tick = 0; tick < 20 && armed[1]; ++tick)
-            session.Cycle().RequestAllTimerTimer();
-    }
-
-    fixtures::RecordingCycleView view;
-    // Of "Request" and of "Request all".
-    bool armed[2] = {false, false};
-    int timersMade = 0;
-    TSession session;
-};
-
 TEST(SessionTest, EveryRunFeedsTheStatisticsTheTrendAndTheResultTableOnce) {
     fixtures::DemoDevice device;
-    HeadlessSession headless(TcpTransport());
+    fixtures::HeadlessSession headless(TcpTransport());
     TSession& session = headless.session;
     TRequestTable& table = session.Database;
     table.Assign({DemoRequest(device.Port(), mbfcWrite1Register, 400, 1, 7),
@@ -106,7 +81,7 @@ TEST(SessionTest, ASessionHasTheTransportsItsSetupAsksFor) {
 }
 
 TEST(SessionTest, EachTabWaitsItsOwnPollIntervalAndRunsItsOwnAction) {
-    HeadlessSession headless(WindowTransports());
+    fixtures::HeadlessSession headless(WindowTransports());
     TSession& session = headless.session;
     session.TcpPollInterval.SetMs(250);
     session.SerialPollInterval.SetMs(900);
@@ -145,7 +120,7 @@ TEST(SessionTest, TheSerialPortStaysOpenUntilTheTcpTabIsShown) {
     fixtures::DemoDevice device(fixtures::DemoDevice::RtuOverTcp{});
     SerialSettings line;
     line.Port = device.TcpPortName();
-    HeadlessSession headless(SerialLineTransport(line));
+    fixtures::HeadlessSession headless(SerialLineTransport(line));
     TSession& session = headless.session;
     headless.view.transport = TransportKind::Serial;
     session.Database.Assign({DemoRequest(0, mbfcReadNHoldingRegister, 0, 1)});

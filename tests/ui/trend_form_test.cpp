@@ -67,7 +67,8 @@ TEST_F(MainWindowTrendTest, PlotOpensTheTrendWhichShowsALineAfterTwoRuns) {
     AppendRequest(main, mbfcReadNHoldingRegister, 100, 2, device.Port(), "Pump");
     RunOnce(main);
 
-    ASSERT_EQ(main.ResultRegisterSGrid->CellMenu->actions().size(), 2);
+    // Plot, Write value... and Expect this value.
+    ASSERT_EQ(main.ResultRegisterSGrid->CellMenu->actions().size(), 3);
     EXPECT_EQ(main.ResultRegisterSGrid->CellMenu->actions().front(),
               main.ResultRegisterSGrid->PlotAction);
     EXPECT_EQ(main.ResultRegisterSGrid->PlotAction->text(), "Plot");

@@ -52,7 +52,7 @@ TEST(RequestGridModelTest, ColumnsTitlesAndCells) {
     for (int column = 0; column < model.columnCount(); ++column)
         titles << model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     EXPECT_EQ(titles, QStringList({"Ip", "Port", "Slave", "Function", "Address", "Length", "Swap",
-                                   "Value to write", "Result", "Response time", "Name"}));
+                                   "Value to write", "Result", "Response time", "Name", "Check"}));
     const auto cell = [&](RequestField field, int role = Qt::DisplayRole) {
         return model.data(model.index(0, TRequestGridModel::FieldColumn(field)), role);
     };

@@ -1,3 +1,4 @@
+#include "checks/expectation.h"
 #include "requests/function_codes.h"
 #include "requests/request_list_editor.h"
 
@@ -290,6 +291,20 @@ TEST_F(RequestListEditorTest, ChangeKeepsALongCoilLengthAndRoundsTheValue) {
     EXPECT_EQ(table.AsString(RequestField::VALUE), "2");
     EXPECT_EQ(table.AsInteger(RequestField::RESULT), 1);
     EXPECT_EQ(ui.refreshes, 1);
+}
+
+// A request's expectations have no field in the editor; a change of what it shows keeps them.
+TEST_F(RequestListEditorTest, ChangeKeepsTheFieldsTheEditorDoesNotShow) {
+    AppendNamed({"a"});
+    table.Edit();
+    table.Edited().SetExtraText(kExpectValuesDeclaration, "\"0 uint16 equals 1\"");
+    table.Edited().SetExtraText(kVerifyWriteDeclaration, "1");
+    table.Post();
+    UserConfirms([](TRequestEditor& e) { e.NameEdit = "renamed"; });
+    list.Change();
+    EXPECT_EQ(table.AsString(RequestField::NAME), "renamed");
+    EXPECT_EQ(table.Current().ExtraText("EXPECT_VALUES"), "\"0 uint16 equals 1\"");
+    EXPECT_EQ(table.Current().ExtraText("VERIFY_WRITE"), "1");
 }
 
 TEST_F(RequestListEditorTest, ChangeCancelledOrOnAboutLeavesTheRecord) {

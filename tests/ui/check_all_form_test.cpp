@@ -1,0 +1,84 @@
+#include "app/main_form.h"
+#include "checks/expectation.h"
+#include "requests/function_codes.h"
+#include "requests/request_file.h"
+#include "requests/request_grid_form.h"
+#include "results/result_grid_form.h"
+#include "tests/fixtures/temp_dir.h"
+#include "tests/ui/demo_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using CheckAllFormTest = uitest::DemoWindowTest;
+
+TRequestRecord Expecting(TRequestRecord record, const QString& value) {
+    RequestExpectations expectations;
+    expectations.values.push_back(std::get<ValueExpectation>(ParseValueExpectation(value)));
+    StoreExpectations(record, expectations);
+    return record;
+}
+
+} // namespace
+
+// The demo device holds its own address in holding registers 3 and up.
+TEST_F(CheckAllFormTest, TheCheckColumnAndTheFailingRowsShowTheVerdictsAndTheReportOpens) {
+    const QString file = dir.filePath("plant.Req");
+    WriteRequestFile(
+        file, {Expecting(fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 5, 1),
+                         "0 uint16 equals 5"),
+               Expecting(fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 6, 2),
+                         "1 uint16 equals 8")});
+    auto main = OpenWindow();
+    main->LoadFile(file);
+    QString opened;
+    main->OpenCheckReport = [&opened](const QString& path) { opened = path; };
+    const QAbstractItemModel* grid = main->RequestDBGrid->model();
+    const auto check = [grid](int row, int role = Qt::DisplayRole) {
+        return grid->index(row, TRequestGridModel::CheckColumn()).data(role);
+    };
+    EXPECT_EQ(grid->headerData(TRequestGridModel::CheckColumn(), Qt::Horizontal).toString(),
+              "Check");
+    EXPECT_EQ(check(0).toString(), "Not checked");
+
+    QTest::mouseClick(main->CheckAllBtn, Qt::LeftButton);
+
+    EXPECT_EQ(check(0).toString(), "Passed");
+    EXPECT_FALSE(check(0, TRequestGridModel::CheckFailedRole).isValid());
+    EXPECT_EQ(check(1).toString(), "Failed");
+    EXPECT_EQ(check(1, Qt::ToolTipRole).toString(), "Expected %MW7 uint16 = 8, got 7");
+    EXPECT_TRUE(check(1, TRequestGridModel::CheckFailedRole).toBool());
+    EXPECT_EQ(main->StatusText->text(), "Check: 1 passed, 1 failed");
+    EXPECT_TRUE(main->CheckAllBtn->isEnabled());
+    EXPECT_TRUE(main->RequestAllBtn->isEnabled());
+    // Beside the request file, named after it.
+    EXPECT_TRUE(opened.startsWith(dir.filePath("plant-check-"))) << opened.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(fixtures::ReadAll(opened)).contains("1 failed"));
+
+    main->Session().Database.MoveTo(1);
+    const QAbstractItemModel* results = main->ResultRegisterSGrid->model();
+    ASSERT_EQ(results->rowCount(), 2);
+    EXPECT_FALSE(results->index(0, 1).data(Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(results->index(1, 1).data(Qt::BackgroundRole).isValid());
+}
+
+TEST_F(CheckAllFormTest, ExpectThisValueExpectsTheCellAsItsColumnReadsIt) {
+    auto main = OpenWindow();
+    AppendRequest(*main, mbfcReadNHoldingRegister, 7, 2, device.Port());
+    RunOnce(*main);
+    const QAbstractItemModel* results = main->ResultRegisterSGrid->model();
+    ASSERT_EQ(results->headerData(4, Qt::Horizontal).toString(), "Hex");
+
+    main->ResultRegisterSGrid->ExpectCell(results->index(1, 4));
+
+    const RequestExpectations expected = ReadExpectations(main->Session().Database.RecordAt(0));
+    ASSERT_EQ(expected.values.size(), 1u);
+    EXPECT_EQ(ValueExpectationText(expected.values[0]), "1 uint16 equals 8");
+    EXPECT_EQ(main->StatusText->text(), "Value expected");
+    main->ResultRegisterSGrid->ExpectCell(results->index(1, 2)); // DWord of the last register
+    EXPECT_EQ(main->StatusText->text(), "The answer holds no int32-cdab value at this row");
+}
