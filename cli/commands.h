@@ -30,3 +30,7 @@ int TransferCommand(const CommandArgs& args);
 // check: runs every request of a file once and checks it against its expectations; prints one
 // line per check and writes the HTML and JUnit reports asked for.
 int CheckCommand(const CommandArgs& args);
+
+// monitor: listens to a serial line without sending, or plays a capture back, and prints one
+// line per exchange and the traffic of each slave.
+int MonitorCommand(const CommandArgs& args);

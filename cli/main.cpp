@@ -110,6 +110,17 @@ constexpr Command kCommands[] = {
      "                     request; --tcp sends every request to that device; exits 0 when\n"
      "                     every check passed, 1 when one failed, 2 for bad arguments",
      Needs::Application},
+    {"monitor", MonitorCommand,
+     "monitor --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
+     "       [--parity None|Odd|Even|Mark|Space] [--duration S] [--capture OUT.capture]\n"
+     "       [--csv OUT.csv] [--json]\n"
+     "     | monitor --replay IN.capture [--csv OUT.csv] [--json]\n"
+     "                     listen to an RTU line (or tcp://HOST:PORT) without sending, until\n"
+     "                     S seconds or Ctrl-C; prints TIME SLAVE FUNCTION ADDRESS COUNT VALUES\n"
+     "                     EXCEPTION RESPONSE_MS FAULT BYTES per exchange, then each slave's\n"
+     "                     traffic and the line's faults; --capture keeps the reads with their\n"
+     "                     times for --replay",
+     Needs::Nothing},
     {"scan", ScanCommand,
      "scan --tcp START_IP [END_IP] [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
      "       [--only-right] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"

@@ -23,10 +23,13 @@ std::size_t DataBytes(const TTarnelBuf& answer, std::uint16_t len) {
 } // namespace
 
 std::uint16_t CRC16(const TTarnelBuf& Buf, std::uint16_t Len) {
-    const std::size_t count = std::min<std::size_t>(Len, Buf.size());
+    return CRC16(std::span(Buf).first(std::min<std::size_t>(Len, Buf.size())));
+}
+
+std::uint16_t CRC16(std::span<const std::uint8_t> bytes) {
     std::uint16_t crc = 0xFFFF;
-    for (std::size_t i = 0; i < count; ++i) {
-        crc ^= Buf[i];
+    for (const std::uint8_t byte : bytes) {
+        crc ^= byte;
         for (int bit = 0; bit < 8; ++bit) {
             const bool carry = (crc & 1) != 0;
             crc = static_cast<std::uint16_t>(crc >> 1);

@@ -51,6 +51,7 @@ static_assert(kRtuMaxReadBits <= std::tuple_size_v<TTarnelBitsArray>);
 
 // Modbus CRC-16 of the first Len bytes (at most the buffer).
 std::uint16_t CRC16(const TTarnelBuf& Buf, std::uint16_t Len);
+std::uint16_t CRC16(std::span<const std::uint8_t> bytes);
 
 // Bytes 0 to 5 of a request; the count only when NumElements is above 0.
 void BuildHeader(TTarnelBuf& Buf, std::uint8_t SlaveNum, std::uint8_t FuncCode,
