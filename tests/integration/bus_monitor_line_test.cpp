@@ -1,9 +1,9 @@
 // corvanel-cli monitor on a serial line made of a socat pty pair: a conversation played into
 // one end with its timing, the monitor listening at the other; then its capture played back.
 
-#include "modbus_rtu/rtu_frame.h"
 #include "tests/fixtures/child_process.h"
 #include "tests/fixtures/cli_run.h"
+#include "tests/fixtures/hex_bytes.h"
 #include "tests/fixtures/paths.h"
 #include "tests/fixtures/pty_pair.h"
 
@@ -27,13 +27,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Framed(std::initializer_list<std::uint8_t> bytes) {
-    Bytes frame(bytes);
-    const std::uint16_t crc = CRC16(frame);
-    frame.push_back(crc & 0xFF);
-    frame.push_back(crc >> 8);
-    return frame;
-}
+using fixtures::Framed;
 
 Bytes Part(const Bytes& bytes, std::size_t from, std::size_t to) {
     return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),

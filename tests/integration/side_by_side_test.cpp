@@ -69,19 +69,6 @@ protected:
         return session.Database.RecordAt(index).AsString(field);
     }
 
-    // The connections `device` accepted so far.
-    static int Accepted(fixtures::DemoDevice& device) {
-        int count = 0;
-        for (;;) {
-            try {
-                if (device.Process().ReadLine(300) == "demo-device connection accepted")
-                    ++count;
-            } catch (const std::runtime_error&) {
-                return count;
-            }
-        }
-    }
-
     fixtures::DemoDevice slow = Device();
     fixtures::DemoDevice fast = Device();
     fixtures::RecordingCycleView view;
@@ -152,8 +139,8 @@ TEST_F(SideBySideTest, EveryRunLandsInItsOwnRecordOnItsDevicesConnection) {
         EXPECT_EQ(statistics.successes, 3) << index;
     }
     EXPECT_EQ(finished.size(), 18u);
-    EXPECT_EQ(Accepted(slow), 1);
-    EXPECT_EQ(Accepted(fast), 1);
+    EXPECT_EQ(slow.AcceptedConnections(), 1);
+    EXPECT_EQ(fast.AcceptedConnections(), 1);
     EXPECT_EQ(session.Database.CurrentIndex(), cursor);
 }
 

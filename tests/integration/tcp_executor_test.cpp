@@ -159,8 +159,8 @@ TEST_F(TcpExecutorTest, LongestReadShowsExactlyWhatWasRead) {
 TEST_F(TcpExecutorTest, UnknownFunctionSendsNothing) {
     const TcpTimeouts timeouts;
     TcpRequestExecutor executor(timeouts);
-    const ExecutorResult run =
-        executor.Execute({-1, QStringLiteral("127.0.0.1"), device_->Port(), 1, 0, 1, 0, {}, {}, {}});
+    const ExecutorResult run = executor.Execute(
+        {-1, QStringLiteral("127.0.0.1"), device_->Port(), 1, 0, 1, 0, {}, {}, {}});
     EXPECT_EQ(run.outcome, Outcome::Failed);
     EXPECT_EQ(run.outcomeText, "Unknown function");
     EXPECT_EQ(run.answer, "");

@@ -50,19 +50,6 @@ protected:
         return RunRequest(&executor, request, true);
     }
 
-    // The connections `device` accepted since the last count.
-    static int Accepted(fixtures::DemoDevice& device) {
-        int count = 0;
-        for (;;) {
-            try {
-                if (device.Process().ReadLine(300) == "demo-device connection accepted")
-                    ++count;
-            } catch (const std::runtime_error&) {
-                return count;
-            }
-        }
-    }
-
     TcpTimeouts timeouts;
     TcpRequestExecutor executor{timeouts};
 };
@@ -81,7 +68,7 @@ TEST_F(TcpKeptConnectionTest, ConsecutiveRequestsToOneDeviceShareOneConnection) 
     auto device = Device();
     for (int run = 0; run < 20; ++run)
         ASSERT_EQ(Read(*device).outcome, Outcome::Success) << run;
-    EXPECT_EQ(Accepted(*device), 1);
+    EXPECT_EQ(device->AcceptedConnections(), 1);
     EXPECT_TRUE(executor.HoldsConnection());
 
     // An exception is an answer: the connection stays.
@@ -90,7 +77,7 @@ TEST_F(TcpKeptConnectionTest, ConsecutiveRequestsToOneDeviceShareOneConnection) 
     timeouts.SetKeepConnection(false);
     for (int run = 0; run < 3; ++run)
         ASSERT_EQ(Read(*device).outcome, Outcome::Success);
-    EXPECT_EQ(Accepted(*device), 3) << "without the setting each request connects anew";
+    EXPECT_EQ(device->AcceptedConnections(), 3) << "without the setting each request connects anew";
     EXPECT_FALSE(executor.HoldsConnection());
 }
 
@@ -101,8 +88,8 @@ TEST_F(TcpKeptConnectionTest, AnotherDeviceTakesTheConnectionOver) {
         ASSERT_EQ(Read(*first).outcome, Outcome::Success);
         ASSERT_EQ(Read(*second).outcome, Outcome::Success);
     }
-    EXPECT_EQ(Accepted(*first), 3);
-    EXPECT_EQ(Accepted(*second), 3);
+    EXPECT_EQ(first->AcceptedConnections(), 3);
+    EXPECT_EQ(second->AcceptedConnections(), 3);
 }
 
 TEST_F(TcpKeptConnectionTest, ATimeOutClosesTheConnectionAndTheNextRequestConnectsAnew) {
@@ -115,7 +102,7 @@ TEST_F(TcpKeptConnectionTest, ATimeOutClosesTheConnectionAndTheNextRequestConnec
     const RequestRunResult next = Read(*device);
     EXPECT_EQ(next.outcome, Outcome::Success);
     EXPECT_EQ(next.answer, "100|101");
-    EXPECT_EQ(Accepted(*device), 2);
+    EXPECT_EQ(device->AcceptedConnections(), 2);
 }
 
 TEST_F(TcpKeptConnectionTest, AConnectionTheDeviceClosedIsMadeAgainWithoutAFailedRun) {
@@ -127,7 +114,7 @@ TEST_F(TcpKeptConnectionTest, AConnectionTheDeviceClosedIsMadeAgainWithoutAFaile
     device = Device(port);
     const RequestRunResult run = Read(*device);
     EXPECT_EQ(run.outcome, Outcome::Success) << run.outcomeText.toStdString();
-    EXPECT_EQ(Accepted(*device), 1);
+    EXPECT_EQ(device->AcceptedConnections(), 1);
 }
 
 TEST_F(TcpKeptConnectionTest, AnIdleConnectionIsClosedAfterTheIdleTime) {
@@ -138,7 +125,7 @@ TEST_F(TcpKeptConnectionTest, AnIdleConnectionIsClosedAfterTheIdleTime) {
     EXPECT_FALSE(executor.HoldsConnection());
     EXPECT_FALSE(executor.Client().Connected());
     ASSERT_EQ(Read(*device).outcome, Outcome::Success);
-    EXPECT_EQ(Accepted(*device), 2);
+    EXPECT_EQ(device->AcceptedConnections(), 2);
 }
 
 TEST_F(TcpKeptConnectionTest, TheCommandLineLoopKeepsItsConnectionWhenAsked) {
@@ -159,7 +146,7 @@ TEST_F(TcpKeptConnectionTest, TheCommandLineLoopKeepsItsConnectionWhenAsked) {
         const fixtures::CliResult run = fixtures::RunCli(
             QStringList{"run", file, "--loop", "5", "--interval", "0"} + c.options);
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(Accepted(*device), c.accepted);
+        EXPECT_EQ(device->AcceptedConnections(), c.accepted);
     }
     for (const QStringList& wrong : {QStringList{"--idle-close", "5000"},
                                      QStringList{"--keep-connection", "--idle-close", "10"},

@@ -1,5 +1,5 @@
 #include "modbus_rtu/bus_monitor.h"
-#include "modbus_rtu/rtu_frame.h"
+#include "tests/fixtures/hex_bytes.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -12,13 +12,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A frame with its CRC.
-Bytes Framed(std::initializer_list<std::uint8_t> bytes) {
-    Bytes frame(bytes);
-    const std::uint16_t crc = CRC16(frame);
-    frame.push_back(crc & 0xFF);
-    frame.push_back(crc >> 8);
-    return frame;
-}
+using fixtures::Framed;
 
 Bytes operator+(Bytes first, const Bytes& then) {
     first.insert(first.end(), then.begin(), then.end());
