@@ -120,6 +120,10 @@ std::optional<Reply> Connected(TModbusTcpClient& client) {
     return std::nullopt;
 }
 
+QString SessionOf(const TModbusTcpClient& client) {
+    return QString::fromStdString(client.SessionText());
+}
+
 Exchange ExchangeOf(const ExecutorRequest& request) {
     return TcpExchangeOf(request, TruncatedWriteValue(request.value).value_or(0));
 }
@@ -150,9 +154,12 @@ ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest
     SetUp(client, request, setup);
     if (std::optional<Reply> failed = Connected(client))
         return TcpResultOf(request, std::move(*failed));
+    const QString session = SessionOf(client);
     Reply reply = client.Transact(ExchangeOf(request));
     client.Disconnect();
-    return TcpResultOf(request, std::move(reply));
+    ExecutorResult result = TcpResultOf(request, std::move(reply));
+    result.session = session;
+    return result;
 }
 
 ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const ExecutorRequest& request,
@@ -166,10 +173,12 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
                                            std::chrono::steady_clock::now());
     kept.reset();
     SetUp(client, request, setup);
+    QString session;
     if (!reused) {
         client.Disconnect();
         if (std::optional<Reply> failed = Connected(client))
             return TcpResultOf(request, std::move(*failed));
+        session = SessionOf(client);
     }
     Reply reply = client.Transact(ExchangeOf(request));
     // A device may close a connection that waited: found before the request went out, it is
@@ -177,6 +186,7 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
     if (reused && reply.status == ReplyStatus::LinkFailed && reply.sent.empty()) {
         if (std::optional<Reply> failed = Connected(client))
             return TcpResultOf(request, std::move(*failed));
+        session = SessionOf(client);
         reply = client.Transact(ExchangeOf(request));
     }
     if (KeepsConnection(reply.status))
@@ -184,5 +194,7 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
                                  std::chrono::steady_clock::now()};
     else
         client.Disconnect();
-    return TcpResultOf(request, std::move(reply));
+    ExecutorResult result = TcpResultOf(request, std::move(reply));
+    result.session = session;
+    return result;
 }

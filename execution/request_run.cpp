@@ -44,6 +44,7 @@ RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& re
     result.end = executed.end;
     result.outcomeText = std::move(executed.outcomeText);
     result.answer = std::move(executed.answer);
+    result.session = std::move(executed.session);
     if (DeviceAnswered(result.outcome)) {
         result.sentFrame = FrameText(executed.reply.sent, hexFrames);
         result.receivedFrame = FrameText(executed.reply.received, hexFrames);

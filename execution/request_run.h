@@ -20,6 +20,8 @@ struct RequestRunResult {
     QString sentFrame;
     QString receivedFrame;
     qint64 elapsedMs = 0;
+    // The protocol and cipher of a TLS connection the run made; empty otherwise.
+    QString session;
 };
 
 // Success and exception answers: the device answered, so the run has frames to log.
