@@ -11,6 +11,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -128,6 +130,23 @@ std::shared_ptr<SSL_CTX> MakeContext(const TlsSettings& settings) {
     return context;
 }
 
+// One context per settings while a link holds it: a key's pass phrase is asked once, whichever
+// link connects first, and the lanes of devices polled side by side share it. The lock also
+// keeps two lanes from asking at the same time.
+std::shared_ptr<SSL_CTX> SharedContext(const TlsSettings& settings) {
+    static std::mutex mutex;
+    static std::vector<std::pair<TlsSettings, std::weak_ptr<SSL_CTX>>> contexts;
+    const std::lock_guard lock(mutex);
+    std::erase_if(contexts, [](const auto& made) { return made.second.expired(); });
+    for (const auto& [madeFor, context] : contexts) {
+        if (std::shared_ptr<SSL_CTX> live = context.lock(); live && madeFor == settings)
+            return live;
+    }
+    std::shared_ptr<SSL_CTX> context = MakeContext(settings);
+    contexts.emplace_back(settings, context);
+    return context;
+}
+
 // Why the device's certificate was not taken.
 std::string CertificateProblem(long verifyResult, bool pinned, const std::string& host) {
     switch (verifyResult) {
@@ -189,7 +208,7 @@ void TlsLink::Connect(const std::string& host, std::uint16_t port, int timeoutMs
     IgnoreBrokenPipes();
     // Before the clock starts: reading the key may wait for the user's pass phrase.
     if (!context_)
-        context_ = MakeContext(settings_);
+        context_ = SharedContext(settings_);
     // No time-out leaves the limit to the system, as on the plain socket.
     const int limitMs = timeoutMs > 0 ? timeoutMs : std::numeric_limits<int>::max();
     const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);

@@ -54,7 +54,7 @@ private:
     [[noreturn]] void FailWith(const std::string& what);
 
     TlsSettings settings_;
-    // Made at the first connection (a key's pass phrase is asked then), kept for the next ones.
+    // Had at the first connection (a key's pass phrase is asked then), kept for the next ones.
     std::shared_ptr<SSL_CTX> context_;
     std::unique_ptr<SSL, void (*)(SSL*)> ssl_;
     TcpSocketLink socket_;

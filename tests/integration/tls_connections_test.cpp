@@ -183,6 +183,8 @@ TEST_F(TlsConnectionsTest, AKeptConnectionCarriesTheNextRequests) {
     EXPECT_TRUE(executor.HoldsConnection());
 }
 
+// Asked once for every connection of the program, also of two executors at the same time (the
+// lanes of devices polled side by side).
 TEST_F(TlsConnectionsTest, AnEncryptedKeyAsksForItsPassPhraseOnce) {
     const fixtures::TlsTerminator server(device.Port(), {});
     const TlsCertificates& files = TlsCertificates::Get();
@@ -205,10 +207,11 @@ TEST_F(TlsConnectionsTest, AnEncryptedKeyAsksForItsPassPhraseOnce) {
             ++asked;
             return row.answer;
         });
-        // A fresh executor: the one before keeps the key it read.
-        TcpRequestExecutor fresh{timeouts};
+        // Fresh executors: those before keep the key they read until they end.
+        TcpRequestExecutor first{timeouts};
+        TcpRequestExecutor second{timeouts};
         timeouts.SetTls(ClientSettings("client-encrypted"));
-        for (int run = 0; run < 2; ++run) {
+        for (TcpRequestExecutor* lane : {&first, &second}) {
             ExecutorRequest request;
             request.function = mbfcReadNHoldingRegister;
             request.ip = QStringLiteral("127.0.0.1");
@@ -216,7 +219,7 @@ TEST_F(TlsConnectionsTest, AnEncryptedKeyAsksForItsPassPhraseOnce) {
             request.slave = 1;
             request.address = 100;
             request.length = 1;
-            const RequestRunResult result = RunRequest(&fresh, request, true);
+            const RequestRunResult result = RunRequest(lane, request, true);
             EXPECT_EQ(result.outcome, row.outcome);
             EXPECT_TRUE(result.outcomeText.contains(QString::fromLatin1(row.text)))
                 << result.outcomeText.toStdString();
