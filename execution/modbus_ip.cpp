@@ -133,14 +133,15 @@ bool KeepsConnection(ReplyStatus status) {
     return status == ReplyStatus::Ok || status == ReplyStatus::Exception;
 }
 
-// `kept` is still open on `client` to `host`:`port` and was used less than `idleMs` before
-// `now`.
+// `kept` is still open on `client` to `host`:`port`, made as `setup` asks for now, and was used
+// less than its idle time before `now`.
 bool KeptConnectionFits(const TModbusTcpClient& client,
                         const std::optional<KeptTcpConnection>& kept, const std::string& host,
-                        std::uint16_t port, int idleMs, std::chrono::steady_clock::time_point now) {
+                        std::uint16_t port, const TcpTimeouts& setup,
+                        std::chrono::steady_clock::time_point now) {
     return kept && client.Connected() && client.ConnectionSerial() == kept->serial &&
-           kept->host == host && kept->port == port &&
-           now - kept->lastUse < std::chrono::milliseconds(idleMs);
+           kept->host == host && kept->port == port && kept->tls == setup.Tls() &&
+           now - kept->lastUse < std::chrono::milliseconds(setup.IdleCloseMs());
 }
 
 } // namespace
@@ -169,8 +170,8 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
         return TcpResultOf(request, RefusedReply(ReplyStatus::Refused, refusal->toStdString()));
     const std::string host = request.ip.toStdString();
     const auto port = static_cast<std::uint16_t>(request.port);
-    const bool reused = KeptConnectionFits(client, kept, host, port, setup.IdleCloseMs(),
-                                           std::chrono::steady_clock::now());
+    const bool reused =
+        KeptConnectionFits(client, kept, host, port, setup, std::chrono::steady_clock::now());
     kept.reset();
     SetUp(client, request, setup);
     QString session;
@@ -191,7 +192,7 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
     }
     if (KeepsConnection(reply.status))
         kept = KeptTcpConnection{host, port, client.ConnectionSerial(),
-                                 std::chrono::steady_clock::now()};
+                                 std::chrono::steady_clock::now(), setup.Tls()};
     else
         client.Disconnect();
     ExecutorResult result = TcpResultOf(request, std::move(reply));

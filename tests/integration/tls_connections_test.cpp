@@ -181,6 +181,14 @@ TEST_F(TlsConnectionsTest, AKeptConnectionCarriesTheNextRequests) {
     }
     EXPECT_EQ(executor.Client().ConnectionSerial(), connection);
     EXPECT_TRUE(executor.HoldsConnection());
+
+    // Other settings want a connection of their own: this one shows no client certificate,
+    // which the device refuses, where the kept connection would still have answered.
+    timeouts.SetTls(ClientSettings(""));
+    const RequestRunResult changed = Run(server.Port(), mbfcReadNHoldingRegister, 100);
+    EXPECT_NE(executor.Client().ConnectionSerial(), connection);
+    EXPECT_TRUE(changed.outcomeText.contains("client certificate required"))
+        << changed.outcomeText.toStdString();
 }
 
 // Asked once for every connection of the program, also of two executors at the same time (the
