@@ -1,8 +1,10 @@
 #include "app/main_form.h"
+#include "app/pass_phrase_form.h"
 #include "app/program_paths.h"
 #include "help/help_form.h"
 #include "platform/event_pump.h"
 #include "platform/images_form.h"
+#include "platform/tls_settings.h"
 #include "platform/translation.h"
 #include "requests/request_form.h"
 
@@ -17,6 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(ProgramIcon());
     // A link waiting for a device keeps the window painted and "Stop" clickable.
     SetEventPump([] { QCoreApplication::processEvents(); });
+    SetPassPhrasePrompt(AskInDialog);
 
     int status = 0;
     {

@@ -788,6 +788,7 @@ void TMainForm::FormShow() {
     session_.TcpTimeoutSettings.SetKeepConnection(connection.keep);
     session_.TcpTimeoutSettings.SetIdleCloseMs(connection.idleCloseMs);
     session_.TcpTimeoutSettings.SetPollSideBySide(connection.sideBySide);
+    session_.TcpTimeoutSettings.SetTls(LoadTlsSettings(settings_));
     SetRequestAreaHeight(LoadStoredSize(settings_, "REQPanel", REQPanel->height()));
     RequestDBGrid->FitGridColumns();
 }
@@ -893,6 +894,7 @@ void TMainForm::StoreSettings() {
     StoreTcpConnectionSettings(settings_, {session_.TcpTimeoutSettings.KeepConnection(),
                                            session_.TcpTimeoutSettings.IdleCloseMs(),
                                            session_.TcpTimeoutSettings.PollSideBySide()});
+    StoreTlsSettings(settings_, session_.TcpTimeoutSettings.Tls());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

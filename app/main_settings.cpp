@@ -49,6 +49,7 @@ constexpr const char* kFormatsKey = "Formats";
 constexpr const char* kPollSection = "PollInterval";
 constexpr const char* kCycleSection = "Cycle";
 constexpr const char* kTcpConnectionSection = "TcpConnection";
+constexpr const char* kTlsSection = "Tls";
 constexpr int kDefaultPollMs = 100;
 
 void StorePollInterval(IniFile& file, const char* key, int ms) {
@@ -237,4 +238,24 @@ void StoreTcpConnectionSettings(IniFile& file, const TcpConnectionSettings& sett
     if (settings.sideBySide != defaults.sideBySide ||
         file.ValueExists(kTcpConnectionSection, "SideBySide"))
         file.WriteBool(kTcpConnectionSection, "SideBySide", settings.sideBySide);
+}
+
+std::optional<TlsSettings> LoadTlsSettings(IniFile& file) {
+    if (!file.ReadBool(kTlsSection, "On", false))
+        return std::nullopt;
+    return TlsSettings{
+        file.ReadString(kTlsSection, "CaFile", ""), file.ReadString(kTlsSection, "PinnedFile", ""),
+        file.ReadString(kTlsSection, "CertFile", ""), file.ReadString(kTlsSection, "KeyFile", "")};
+}
+
+void StoreTlsSettings(IniFile& file, const std::optional<TlsSettings>& tls) {
+    if (!tls && !file.ValueExists(kTlsSection, "On"))
+        return;
+    file.WriteBool(kTlsSection, "On", tls.has_value());
+    if (!tls)
+        return;
+    file.WriteString(kTlsSection, "CaFile", tls->caFile);
+    file.WriteString(kTlsSection, "PinnedFile", tls->pinnedFile);
+    file.WriteString(kTlsSection, "CertFile", tls->certFile);
+    file.WriteString(kTlsSection, "KeyFile", tls->keyFile);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ini_file.h"
+#include "platform/tls_settings.h"
 #include "requests/address_notation.h"
 #include "results/value_formats.h"
 
@@ -106,6 +107,12 @@ struct TcpConnectionSettings {
 };
 TcpConnectionSettings LoadTcpConnectionSettings(IniFile& file);
 void StoreTcpConnectionSettings(IniFile& file, const TcpConnectionSettings& settings);
+
+// Connections over TLS, section "Tls": key "On" and the paths "CaFile", "PinnedFile",
+// "CertFile" and "KeyFile"; never a key or a pass phrase itself. Nothing is written until TLS
+// was on once.
+std::optional<TlsSettings> LoadTlsSettings(IniFile& file);
+void StoreTlsSettings(IniFile& file, const std::optional<TlsSettings>& tls);
 
 // "Keep the selection while looping", key "KeepSelection" of section "Cycle": off unless
 // stored; written once on or in the file already.

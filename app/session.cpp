@@ -118,6 +118,7 @@ RequestCycleHooks TSession::FeedingHooks(RequestCycleHooks hooks) {
     hooks.refreshResultTable = [this] { Results.RefreshResultTable(); };
     hooks.logSentFrame = [this](const QString& text) { Frames.LogSentFrame(text); };
     hooks.logReceivedFrame = [this](const QString& text) { Frames.LogReceivedFrame(text); };
+    hooks.logConnection = [this](const QString& text) { Frames.LogConnection(text); };
     hooks.runEnded = [this](TRequestTable::RecordKey key, const TRequestRecord& asked,
                             const RequestRunResult& run) {
         Watch.RunEnded(key, asked, run);

@@ -27,6 +27,30 @@ void SetBaudRate(SerialSettings& settings, int baud) {
     settings.CustomBaudRate = baud;
 }
 
+std::string OptionText(const Options& options, std::string_view name) {
+    const auto found = options.find(name);
+    return found == options.end() ? std::string() : found->second;
+}
+
+// Refused here rather than at the first connection: a certificate without its key, or a device
+// that nothing would check, is a mistake of the command line.
+std::optional<TlsSettings> ParseTls(const Options& options) {
+    if (!options.contains(kTlsFlag)) {
+        for (std::string_view name : TlsOptions()) {
+            if (options.contains(name))
+                throw ArgumentError(std::string(name) + " needs --tls");
+        }
+        return std::nullopt;
+    }
+    TlsSettings tls{OptionText(options, "--ca"), OptionText(options, "--pin"),
+                    OptionText(options, "--cert"), OptionText(options, "--key")};
+    if (tls.caFile.empty() == tls.pinnedFile.empty())
+        throw ArgumentError("--tls needs either --ca FILE or --pin FILE");
+    if (tls.certFile.empty() != tls.keyFile.empty())
+        throw ArgumentError("--cert and --key go together");
+    return tls;
+}
+
 } // namespace
 
 Options ParseOptions(std::span<const std::string> args, const OptionNames& names) {
@@ -88,8 +112,7 @@ int RangedOption(const Options& options, const std::string& name, int fallback, 
     return found == options.end() ? fallback : RangedInt(name, found->second, low, high);
 }
 
-HostPort ParseHostPort(const std::string& target) {
-    constexpr int kModbusPort = 502;
+HostPort ParseHostPort(const std::string& target, int defaultPort) {
     const std::string usage = "--tcp needs HOST[:PORT] or [IPV6][:PORT], not '" + target + "'";
     std::string host = target;
     std::optional<std::string> port;
@@ -109,7 +132,7 @@ HostPort ParseHostPort(const std::string& target) {
     }
     if (host.empty())
         throw ArgumentError(usage);
-    return {host, port ? RangedInt("--tcp port", *port, 1, 65535) : kModbusPort};
+    return {host, port ? RangedInt("--tcp port", *port, 1, 65535) : defaultPort};
 }
 
 const std::set<std::string_view>& TcpTimeoutOptions() {
@@ -117,10 +140,22 @@ const std::set<std::string_view>& TcpTimeoutOptions() {
     return names;
 }
 
+const std::set<std::string_view>& TlsOptions() {
+    static const std::set<std::string_view> names = {"--ca", "--pin", "--cert", "--key"};
+    return names;
+}
+
+int DefaultTcpPort(const Options& options) {
+    constexpr int kModbusPort = 502;
+    return options.contains(kTlsFlag) ? kModbusTlsPort : kModbusPort;
+}
+
 const std::set<std::string_view>& TcpSetupOptions() {
     static const std::set<std::string_view> names = [] {
         std::set<std::string_view> all = TcpTimeoutOptions();
+        all.insert(TlsOptions().begin(), TlsOptions().end());
         all.insert(kAnyUnitFlag);
+        all.insert(kTlsFlag);
         return all;
     }();
     return names;
@@ -128,7 +163,9 @@ const std::set<std::string_view>& TcpSetupOptions() {
 
 void AddTcpSetupOptions(OptionNames& names) {
     names.valued.insert(TcpTimeoutOptions().begin(), TcpTimeoutOptions().end());
+    names.valued.insert(TlsOptions().begin(), TlsOptions().end());
     names.flags.insert(kAnyUnitFlag);
+    names.flags.insert(kTlsFlag);
 }
 
 TcpTimeouts ParseTcpTimeouts(const Options& options) {
@@ -141,6 +178,7 @@ TcpTimeouts ParseTcpTimeouts(const Options& options) {
     timeouts.SetRequestTimeout(timeout("--request-timeout"));
     timeouts.SetConnectTimeout(timeout("--connect-timeout"));
     timeouts.SetAcceptAnyUnit(options.contains(kAnyUnitFlag));
+    timeouts.SetTls(ParseTls(options));
     return timeouts;
 }
 

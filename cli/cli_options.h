@@ -54,19 +54,25 @@ struct HostPort {
     std::string host;
     int port = 502;
 };
-HostPort ParseHostPort(const std::string& target);
+HostPort ParseHostPort(const std::string& target, int defaultPort = 502);
 
 // --request-timeout and --connect-timeout.
 const std::set<std::string_view>& TcpTimeoutOptions();
 // --any-unit, which takes answers whose unit identifier is not the request's (gateways that
 // answer with 0 or 255).
 inline constexpr std::string_view kAnyUnitFlag = "--any-unit";
+// --tls, and what it checks and shows: --ca FILE or --pin FILE, and --cert FILE with --key FILE.
+inline constexpr std::string_view kTlsFlag = "--tls";
+const std::set<std::string_view>& TlsOptions();
+// 802 with --tls, else 502: the port of a device given without one.
+int DefaultTcpPort(const Options& options);
 // Every option that only TCP reads, with a value or not: what the serial line refuses.
 const std::set<std::string_view>& TcpSetupOptions();
 // Adds the TCP setup's options to those a command takes.
 void AddTcpSetupOptions(OptionNames& names);
 // Both time-outs 1000 ms unless given, refused outside the range of the setup dialog; answers
-// from any unit only with --any-unit.
+// from any unit only with --any-unit; TLS with --tls, which needs --ca or --pin, and the
+// certificate files only with it.
 TcpTimeouts ParseTcpTimeouts(const Options& options);
 
 // --baud, --data-bits, --stop-bits, --parity and --flow.

@@ -38,10 +38,16 @@ struct Transport {
     ExecReport (*run)(const std::string& target, ExecRequest request, const Options&, bool hex);
 };
 
+OptionNames TcpOwnOptions() {
+    OptionNames names;
+    AddTcpSetupOptions(names);
+    return names;
+}
+
 // Made at first use: every command runs in this program, and only exec needs the table.
 std::span<const Transport> Transports() {
     static const Transport transports[] = {
-        {"--tcp", {TcpTimeoutOptions(), {kAnyUnitFlag}}, RunTcp},
+        {"--tcp", TcpOwnOptions(), RunTcp},
         {"--serial", {SerialLineOptions(), {}}, RunSerial},
     };
     return transports;
@@ -186,7 +192,7 @@ const Transport& ChooseTransport(const Options& options) {
 
 ExecReport RunTcp(const std::string& target, ExecRequest request, const Options& options,
                   bool hex) {
-    const HostPort peer = ParseHostPort(target);
+    const HostPort peer = ParseHostPort(target, DefaultTcpPort(options));
     request.ip = QString::fromStdString(peer.host);
     request.port = peer.port;
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
@@ -219,6 +225,8 @@ void PrintReport(const ExecRequest& request, const ExecReport& report) {
     PrintLine("message", report.outcomeText);
     PrintLine("data", report.answer);
     PrintLine("response_time", ResponseTimeText(report.elapsedMs));
+    if (!report.session.isEmpty())
+        PrintLine("tls", report.session);
     PrintLine("sent", report.sentFrame);
     PrintLine("received", report.receivedFrame);
     if (report.outcome == Outcome::Success)

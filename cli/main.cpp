@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/terminal_pass_phrase.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -50,6 +51,7 @@ constexpr Command kCommands[] = {
     {"exec", ExecCommand,
      "exec --tcp HOST[:PORT] --slave N --function F --address A [--length L] [--value V]\n"
      "       [--request-timeout MS] [--connect-timeout MS] [--any-unit] [--decimal]\n"
+     "       [--tls (--ca FILE | --pin FILE) [--cert FILE --key FILE]]\n"
      "     | exec --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       --slave N --function F --address A [--length L] [--value V] [--decimal]\n"
@@ -57,6 +59,10 @@ constexpr Command kCommands[] = {
      "                     DEVICE tcp://HOST:PORT carries the RTU frames over TCP (a gateway);\n"
      "                     --any-unit takes a TCP answer whose unit identifier is not the\n"
      "                     request's (gateways that answer with 0 or 255);\n"
+     "                     --tls talks TLS 1.2 or 1.3 (port 802 unless given): the device's\n"
+     "                     certificate is checked against the CA file --ca and the host, or\n"
+     "                     is the one of --pin; --cert and --key (PEM) show the client's own,\n"
+     "                     an encrypted key asking for its pass phrase on the terminal;\n"
      "                     a write takes [--write-as FORMAT --value V] (uint16, int16,\n"
      "                     int32-abcd ... float64-dcba, ascii) or [--values 1,2,3], one\n"
      "                     item per register or coil; --broadcast sends a write to every\n"
@@ -73,6 +79,7 @@ constexpr Command kCommands[] = {
      "       [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--watch LIST] [--save OUT.Req]\n"
      "       [--keep-connection [--idle-close MS]] [--parallel]\n"
      "       [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
+     "       [--tls (--ca FILE | --pin FILE) [--cert FILE --key FILE]]\n"
      "     | run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       [--loop N] [--interval MS] [--table [--formats LIST] [--addresses A]] [--stats]\n"
@@ -124,6 +131,7 @@ constexpr Command kCommands[] = {
     {"scan", ScanCommand,
      "scan --tcp START_IP [END_IP] [--port P] [--slaves A-B] [--custom FUNCTION:ADDRESS:LENGTH]\n"
      "       [--only-right] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
+     "       [--tls (--ca FILE | --pin FILE) [--cert FILE --key FILE]]\n"
      "     | scan --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "       [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
      "       [--all-speeds] [--answer-timeout MS] [--slaves A-B]\n"
@@ -132,6 +140,7 @@ constexpr Command kCommands[] = {
      Needs::ApplicationOnSerialLine},
     {"transfer", TransferCommand,
      "transfer get (--tcp HOST[:PORT] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
+     "              [--tls (--ca FILE | --pin FILE) [--cert FILE --key FILE]]\n"
      "         | --serial DEVICE [line options as exec]) --slave N --address A --length L\n"
      "         --file OUT.data\n"
      "     | transfer send (--tcp ... | --serial ...) --slave N --file IN.data\n"
@@ -157,6 +166,7 @@ int main(int argc, char** argv) {
         Usage(stdout);
         return 0;
     }
+    SetPassPhrasePrompt(AskOnTerminal);
     for (const Command& command : kCommands) {
         if (command.name != argv[1])
             continue;

@@ -158,7 +158,7 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
     const std::uint32_t end = ParseAddress(endText);
     if ((end & 0xFFFFFF00) != (start & 0xFFFFFF00) || end < start)
         throw ArgumentError("END_IP must lie in the /24 network of START_IP, not below it");
-    const int port = RangedOption(options, "--port", 502, 1, 65535);
+    const int port = RangedOption(options, "--port", DefaultTcpPort(options), 1, 65535);
     const SlaveRange slaves = ParseSlaves(options, TScanIP::kMaxStartSlave);
     const TScanRequest custom = ParseCustom(options);
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);

@@ -49,6 +49,8 @@ struct TransferJob {
     QString file;
     // One of the two transports.
     std::optional<TcpTransferTarget> tcp;
+    // TLS of the TCP transport's connections, with the target's time-outs.
+    TcpTimeouts tcpSetup;
     std::optional<SerialSettings> serial;
 };
 
@@ -75,12 +77,11 @@ void CheckTransportOptions(const Options& options) {
     }
 }
 
-TcpTransferTarget ParseTcpTarget(const Options& options, int slave) {
-    const HostPort peer = ParseHostPort(options.at("--tcp"));
+TcpTransferTarget ParseTcpTarget(const Options& options, int slave, const TcpTimeouts& timeouts) {
+    const HostPort peer = ParseHostPort(options.at("--tcp"), DefaultTcpPort(options));
     TcpTransferTarget tcp;
     tcp.host = QString::fromStdString(peer.host);
     tcp.port = peer.port;
-    const TcpTimeouts timeouts = ParseTcpTimeouts(options);
     tcp.slave = slave;
     tcp.requestTimeout = timeouts.RequestTimeout();
     tcp.connectTimeout = timeouts.ConnectTimeout();
@@ -99,10 +100,12 @@ TransferJob ParseJob(bool get, const Options& options) {
         job.length = RequiredRangedInt(options, "--length", 1, kMaxGetLength);
     }
     CheckTransportOptions(options);
-    if (options.contains("--tcp"))
-        job.tcp = ParseTcpTarget(options, job.slave);
-    else
+    if (options.contains("--tcp")) {
+        job.tcpSetup = ParseTcpTimeouts(options);
+        job.tcp = ParseTcpTarget(options, job.slave, job.tcpSetup);
+    } else {
         job.serial = ParseSerialSettings(options.at("--serial"), options);
+    }
     return job;
 }
 
@@ -111,7 +114,7 @@ TransferJob ParseJob(bool get, const Options& options) {
 TransferOutcome RunOnTransport(const TransferJob& job,
                                const std::function<TransferOutcome(TransferDevice&)>& run) {
     if (job.tcp) {
-        TTransports transports(TcpTransport());
+        TTransports transports(TcpTransport(), job.tcpSetup);
         TcpTransferDevice device(transports.TcpClient(), *job.tcp);
         return run(device);
     }

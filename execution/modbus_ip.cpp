@@ -120,6 +120,10 @@ std::optional<Reply> Connected(TModbusTcpClient& client) {
     return std::nullopt;
 }
 
+QString SessionOf(const TModbusTcpClient& client) {
+    return QString::fromStdString(client.SessionText());
+}
+
 Exchange ExchangeOf(const ExecutorRequest& request) {
     return TcpExchangeOf(request, TruncatedWriteValue(request.value).value_or(0));
 }
@@ -129,14 +133,15 @@ bool KeepsConnection(ReplyStatus status) {
     return status == ReplyStatus::Ok || status == ReplyStatus::Exception;
 }
 
-// `kept` is still open on `client` to `host`:`port` and was used less than `idleMs` before
-// `now`.
+// `kept` is still open on `client` to `host`:`port`, made as `setup` asks for now, and was used
+// less than its idle time before `now`.
 bool KeptConnectionFits(const TModbusTcpClient& client,
                         const std::optional<KeptTcpConnection>& kept, const std::string& host,
-                        std::uint16_t port, int idleMs, std::chrono::steady_clock::time_point now) {
+                        std::uint16_t port, const TcpTimeouts& setup,
+                        std::chrono::steady_clock::time_point now) {
     return kept && client.Connected() && client.ConnectionSerial() == kept->serial &&
-           kept->host == host && kept->port == port &&
-           now - kept->lastUse < std::chrono::milliseconds(idleMs);
+           kept->host == host && kept->port == port && kept->tls == setup.Tls() &&
+           now - kept->lastUse < std::chrono::milliseconds(setup.IdleCloseMs());
 }
 
 } // namespace
@@ -150,9 +155,12 @@ ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest
     SetUp(client, request, setup);
     if (std::optional<Reply> failed = Connected(client))
         return TcpResultOf(request, std::move(*failed));
+    const QString session = SessionOf(client);
     Reply reply = client.Transact(ExchangeOf(request));
     client.Disconnect();
-    return TcpResultOf(request, std::move(reply));
+    ExecutorResult result = TcpResultOf(request, std::move(reply));
+    result.session = session;
+    return result;
 }
 
 ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const ExecutorRequest& request,
@@ -162,14 +170,16 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
         return TcpResultOf(request, RefusedReply(ReplyStatus::Refused, refusal->toStdString()));
     const std::string host = request.ip.toStdString();
     const auto port = static_cast<std::uint16_t>(request.port);
-    const bool reused = KeptConnectionFits(client, kept, host, port, setup.IdleCloseMs(),
-                                           std::chrono::steady_clock::now());
+    const bool reused =
+        KeptConnectionFits(client, kept, host, port, setup, std::chrono::steady_clock::now());
     kept.reset();
     SetUp(client, request, setup);
+    QString session;
     if (!reused) {
         client.Disconnect();
         if (std::optional<Reply> failed = Connected(client))
             return TcpResultOf(request, std::move(*failed));
+        session = SessionOf(client);
     }
     Reply reply = client.Transact(ExchangeOf(request));
     // A device may close a connection that waited: found before the request went out, it is
@@ -177,12 +187,15 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
     if (reused && reply.status == ReplyStatus::LinkFailed && reply.sent.empty()) {
         if (std::optional<Reply> failed = Connected(client))
             return TcpResultOf(request, std::move(*failed));
+        session = SessionOf(client);
         reply = client.Transact(ExchangeOf(request));
     }
     if (KeepsConnection(reply.status))
         kept = KeptTcpConnection{host, port, client.ConnectionSerial(),
-                                 std::chrono::steady_clock::now()};
+                                 std::chrono::steady_clock::now(), setup.Tls()};
     else
         client.Disconnect();
-    return TcpResultOf(request, std::move(reply));
+    ExecutorResult result = TcpResultOf(request, std::move(reply));
+    result.session = session;
+    return result;
 }

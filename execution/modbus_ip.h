@@ -39,6 +39,9 @@ struct KeptTcpConnection {
     // client since took it over.
     std::uint64_t serial = 0;
     std::chrono::steady_clock::time_point lastUse;
+    // Made over TLS with these settings, or in the clear: a change of the setup never sends a
+    // request on a connection made the other way.
+    std::optional<TlsSettings> tls;
 };
 
 // Runs `request` as TcpExecuteRequest does, on the connection `kept` when it fits, and leaves

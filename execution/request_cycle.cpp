@@ -413,6 +413,8 @@ void TRequestCycle::StoreOutcome(TRequestTable::RecordKey key, const RequestRunR
 }
 
 void TRequestCycle::LogFrames(const RequestRunResult& run) {
+    if (hooks_.logConnection && !run.session.isEmpty())
+        hooks_.logConnection(run.session);
     if (!DeviceAnswered(run.outcome))
         return;
     if (hooks_.logSentFrame)

@@ -61,6 +61,8 @@ struct RequestCycleHooks {
     std::function<void()> refreshResultTable;
     std::function<void(const QString&)> logSentFrame;
     std::function<void(const QString&)> logReceivedFrame;
+    // The protocol and cipher of a TLS connection a run made, before its frames.
+    std::function<void(const QString&)> logConnection;
     // After each store into the record that runs: "executing", then the outcome.
     std::function<void()> recordChanged;
     // After every run, with the index of the record that ran, unless it was deleted meanwhile.

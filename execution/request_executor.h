@@ -31,6 +31,9 @@ struct ExecutorResult {
     // The values read, joined by "|"; empty for writes and failures.
     QString answer;
     Reply reply;
+    // The run made its connection over TLS: the protocol and cipher ("TLSv1.3,
+    // TLS_AES_256_GCM_SHA384"); empty otherwise.
+    QString session;
 };
 
 // The outcome text of a reply to `request` that is not a failure: "Broadcast sent" for a

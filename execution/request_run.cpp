@@ -79,6 +79,7 @@ RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& re
     result.answer = std::move(executed.answer);
     if (executed.reply.status == ReplyStatus::Exception)
         result.exceptionCode = executed.reply.exceptionCode;
+    result.session = std::move(executed.session);
     if (DeviceAnswered(result.outcome)) {
         result.sentFrame = FrameText(executed.reply.sent, hexFrames);
         result.receivedFrame = FrameText(executed.reply.received, hexFrames);

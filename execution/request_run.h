@@ -24,6 +24,8 @@ struct RequestRunResult {
     qint64 elapsedMs = 0;
     // The device's exception code when it answered with one; 0 otherwise.
     std::uint8_t exceptionCode = 0;
+    // The protocol and cipher of a TLS connection the run made; empty otherwise.
+    QString session;
 };
 
 // Success and exception answers: the device answered, so the run has frames to log.

@@ -1,11 +1,13 @@
 #include "execution/setup_ip_form.h"
 
+#include "execution/tls_setup.h"
 #include "platform/spin_field_form.h"
 #include "platform/translation.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -64,9 +66,11 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
                   "device holds back only its own. Unchecked, one request after another"));
     layout->addWidget(SideBySideCB, 6, 0, 1, 3);
 
+    AddTlsFields(layout, 7);
+
     OkBtn = new QPushButton(Translate("Ok"), this);
     OkBtn->setObjectName("OkBtn");
-    layout->addWidget(OkBtn, 7, 0, 1, 3, Qt::AlignRight);
+    layout->addWidget(OkBtn, 13, 0, 1, 3, Qt::AlignRight);
 
     connect(ReqTimeoutEdit, &QSpinBox::valueChanged, this,
             [this](int ms) { timeouts_.SetRequestTimeout(ms); });
@@ -95,6 +99,62 @@ QSpinBox* TSetupIPForm::TimeoutEdit(const QString& fieldName) {
     return edit;
 }
 
+QLineEdit* TSetupIPForm::FileEdit(QGridLayout* layout, const char* objectName, const QString& label,
+                                  int row) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(objectName);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    layout->addWidget(new QLabel(label, this), row, 0);
+    layout->addWidget(edit, row, 1, 1, 2);
+    connect(edit, &QLineEdit::textChanged, this, [this] { ApplyTls(); });
+    return edit;
+}
+
+void TSetupIPForm::AddTlsFields(QGridLayout* layout, int row) {
+    TlsCB = new QCheckBox(Translate("Connect over TLS"), this);
+    TlsCB->setObjectName("TlsCB");
+    TlsCB->setToolTip(
+        Translate("Modbus over TLS, as secured devices take it on port 802: the device's "
+                  "certificate must be signed by the CA file and made out to the address "
+                  "connected to, or be the pinned certificate; the client shows its own "
+                  "certificate and key (PEM files). An encrypted key asks for its pass phrase, "
+                  "which is kept nowhere"));
+    layout->addWidget(TlsCB, row, 0, 1, 3);
+    CaFileEdit = FileEdit(layout, "CaFileEdit", Translate("CA file"), row + 1);
+    PinnedFileEdit = FileEdit(layout, "PinnedFileEdit", Translate("Pinned certificate"), row + 2);
+    CertFileEdit = FileEdit(layout, "CertFileEdit", Translate("Client certificate"), row + 3);
+    KeyFileEdit = FileEdit(layout, "KeyFileEdit", Translate("Client key"), row + 4);
+    RoleLabel = new QLabel(this);
+    RoleLabel->setObjectName("RoleLabel");
+    layout->addWidget(RoleLabel, row + 5, 1, 1, 2);
+    connect(TlsCB, &QCheckBox::toggled, this, [this] { ApplyTls(); });
+}
+
+void TSetupIPForm::ApplyTls() {
+    const bool on = TlsCB->isChecked();
+    for (QLineEdit* edit : {CaFileEdit, PinnedFileEdit, CertFileEdit, KeyFileEdit})
+        edit->setEnabled(on);
+    timeouts_.SetTls(
+        on ? std::optional<TlsSettings>(
+                 TlsSettings{CaFileEdit->text().toStdString(), PinnedFileEdit->text().toStdString(),
+                             CertFileEdit->text().toStdString(), KeyFileEdit->text().toStdString()})
+           : std::nullopt);
+    RoleLabel->setText(CertificateRoleText(CertFileEdit->text()));
+}
+
+void TSetupIPForm::ShowTls() {
+    const std::optional<TlsSettings> tls = timeouts_.Tls();
+    // Paths stay in the fields while TLS is off, for the next time it is on.
+    if (tls) {
+        CaFileEdit->setText(QString::fromStdString(tls->caFile));
+        PinnedFileEdit->setText(QString::fromStdString(tls->pinnedFile));
+        CertFileEdit->setText(QString::fromStdString(tls->certFile));
+        KeyFileEdit->setText(QString::fromStdString(tls->keyFile));
+    }
+    TlsCB->setChecked(tls.has_value());
+    ApplyTls();
+}
+
 void TSetupIPForm::ShowTimeouts() {
     ReqTimeoutEdit->setValue(timeouts_.RequestTimeout());
     ConnectTimeoutEdit->setValue(timeouts_.ConnectTimeout());
@@ -104,6 +164,7 @@ void TSetupIPForm::ShowTimeouts() {
     IdleCloseEdit->setValue(timeouts_.IdleCloseMs());
     IdleCloseEdit->setEnabled(timeouts_.KeepConnection());
     SideBySideCB->setChecked(timeouts_.PollSideBySide());
+    ShowTls();
 }
 
 QSpinBox* NewPollIntervalEdit(QWidget* parent) {

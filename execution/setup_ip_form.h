@@ -5,14 +5,18 @@
 
 #include <QDialog>
 
+class QGridLayout;
+
 class QCheckBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
 // `TSetupIPForm`: the two TCP time-outs, whether answers from any unit identifier are taken,
-// whether requests keep their connection open, and the wait between two runs of a cycle over
-// TCP. Every change takes effect as it is made;
-// there is no cancel.
+// whether requests keep their connection open, the wait between two runs of a cycle over
+// TCP, and whether connections go over TLS with which certificates. Every change takes effect
+// as it is made; there is no cancel.
 class TSetupIPForm : public QDialog {
 public:
     TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QWidget* parent = nullptr);
@@ -25,6 +29,13 @@ public:
     QCheckBox* SideBySideCB = nullptr;
     QCheckBox* KeepConnectionCB = nullptr;
     QSpinBox* IdleCloseEdit = nullptr;
+    // "Connect over TLS", the files it checks and shows, and the client certificate's role.
+    QCheckBox* TlsCB = nullptr;
+    QLineEdit* CaFileEdit = nullptr;
+    QLineEdit* PinnedFileEdit = nullptr;
+    QLineEdit* CertFileEdit = nullptr;
+    QLineEdit* KeyFileEdit = nullptr;
+    QLabel* RoleLabel = nullptr;
     QPushButton* OkBtn = nullptr;
 
 protected:
@@ -33,7 +44,12 @@ protected:
 
 private:
     QSpinBox* TimeoutEdit(const QString& fieldName);
+    QLineEdit* FileEdit(QGridLayout* layout, const char* objectName, const QString& label, int row);
+    void AddTlsFields(QGridLayout* layout, int row);
     void ShowTimeouts();
+    void ShowTls();
+    // Takes the TLS fields into the setup.
+    void ApplyTls();
 
     TcpTimeouts& timeouts_;
     PollInterval& pollInterval_;

@@ -1,13 +1,15 @@
 #include "execution/tcp_request_executor.h"
 
-#include "platform/tcp_socket_link.h"
+#include "platform/tcp_device_link.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 TcpRequestExecutor::TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link,
                                        IdleClose idleClose)
-    : timeouts_(timeouts), client_(link ? std::move(link) : std::make_unique<TcpSocketLink>()),
+    : timeouts_(timeouts),
+      client_(link ? std::move(link)
+                   : std::make_unique<TcpDeviceLink>([&timeouts] { return timeouts.Tls(); })),
       idleClose_(idleClose) {}
 
 TcpRequestExecutor::~TcpRequestExecutor() = default;

@@ -19,7 +19,8 @@ public:
     // loop, or else when the next run finds it idle that long (a lane's thread has no loop).
     enum class IdleClose { ByTimer, AtNextRun };
 
-    // Over a real socket unless a test hands in a link of its own.
+    // Over a real socket, with TLS when the setup asks for it, unless a test hands in a link of
+    // its own.
     explicit TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link = {},
                                 IdleClose idleClose = IdleClose::ByTimer);
     ~TcpRequestExecutor() override;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/tls_settings.h"
+
 #include <algorithm>
+#include <optional>
 
 // The request and connection time-outs of every TCP exchange, in milliseconds, as the TCP
 // setup dialog edits them, whether answers from any unit identifier are taken, and whether
@@ -33,6 +36,10 @@ public:
     bool PollSideBySide() const { return pollSideBySide_; }
     void SetPollSideBySide(bool on) { pollSideBySide_ = on; }
 
+    // Connections over TLS, checked and shown as these settings say; none, plain TCP.
+    const std::optional<TlsSettings>& Tls() const { return tls_; }
+    void SetTls(std::optional<TlsSettings> tls) { tls_ = std::move(tls); }
+
 private:
     int requestMs_ = 500;
     int connectMs_ = 2000;
@@ -40,4 +47,5 @@ private:
     bool keepConnection_ = false;
     int idleCloseMs_ = kDefaultIdleMs;
     bool pollSideBySide_ = false;
+    std::optional<TlsSettings> tls_;
 };

@@ -31,6 +31,8 @@ public:
     void Connect();
     bool Connected() const;
     void Disconnect();
+    // What protects the open connection (TLS protocol and cipher); empty for plain TCP.
+    std::string SessionText() const { return link_->SessionText(); }
     // Counts the connections made: a caller that left one open knows it is still its own.
     std::uint64_t ConnectionSerial() const { return connectionSerial_; }
 

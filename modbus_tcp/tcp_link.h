@@ -43,4 +43,7 @@ public:
         CheckForGracefulDisconnect();
         Discard();
     }
+    // What protects the open connection, to show on connect ("TLSv1.3, TLS_AES_256_GCM_SHA384");
+    // empty for plain TCP.
+    virtual std::string SessionText() const { return {}; }
 };

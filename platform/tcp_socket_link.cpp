@@ -1,11 +1,10 @@
 #include "platform/tcp_socket_link.h"
 
-#include "platform/event_pump.h"
+#include "platform/socket_wait.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <limits>
 #include <netdb.h>
@@ -18,15 +17,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 [[noreturn]] void Fail(const std::string& what, int error) {
     throw TcpLinkError(what + ": " + std::strerror(error));
-}
-
-int MsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
 struct PeerAddress {
@@ -116,8 +108,7 @@ void TcpSocketLink::Disconnect() {
         ::close(socket_);
     socket_ = -1;
     peerClosed_ = false;
-    input_.clear();
-    taken_ = 0;
+    input_.Clear();
 }
 
 void TcpSocketLink::CheckForGracefulDisconnect() {
@@ -163,19 +154,11 @@ bool TcpSocketLink::WaitForData(int timeoutMs) {
 }
 
 std::size_t TcpSocketLink::Take(std::span<std::uint8_t> out) {
-    const std::size_t count = std::min(out.size(), Available());
-    std::copy_n(input_.begin() + static_cast<std::ptrdiff_t>(taken_), count, out.begin());
-    taken_ += count;
-    if (taken_ == input_.size()) {
-        input_.clear();
-        taken_ = 0;
-    }
-    return count;
+    return input_.Take(out);
 }
 
 void TcpSocketLink::Discard() {
-    input_.clear();
-    taken_ = 0;
+    input_.Clear();
     if (socket_ < 0 || peerClosed_)
         return;
     std::uint8_t chunk[4096];
@@ -194,7 +177,7 @@ bool TcpSocketLink::ReadPending() {
     for (;;) {
         const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
         if (got > 0) {
-            input_.insert(input_.end(), chunk, chunk + got);
+            input_.Append(std::span(chunk, static_cast<std::size_t>(got)));
             // A short read emptied the socket; the next poll sees anything later.
             if (static_cast<std::size_t>(got) < sizeof chunk)
                 return true;
@@ -210,16 +193,5 @@ bool TcpSocketLink::ReadPending() {
 }
 
 bool TcpSocketLink::WaitFor(short events, int timeoutMs) {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        pollfd fd{socket_, events, 0};
-        const int ready = ::poll(&fd, 1, std::min(MsLeft(deadline), kWaitSliceMs));
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            Fail("Wait failed", errno);
-        if (MsLeft(deadline) == 0)
-            return false;
-        PumpEvents();
-    }
+    return WaitForSocket(socket_, events, timeoutMs);
 }

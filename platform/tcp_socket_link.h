@@ -1,9 +1,9 @@
 #pragma once
 
 #include "modbus_tcp/tcp_link.h"
+#include "platform/received_bytes.h"
 
 #include <sys/socket.h>
-#include <vector>
 
 // TcpLink on a non-blocking POSIX socket. Every wait sleeps in poll for at most
 // kWaitSliceMs and pumps events between slices, so a window stays alive while it waits.
@@ -16,11 +16,13 @@ public:
 
     void Connect(const std::string& host, std::uint16_t port, int timeoutMs) override;
     bool Connected() const override { return socket_ >= 0; }
+    // The connected socket, for a layer that talks over it (TLS); -1 when closed.
+    int Descriptor() const { return socket_; }
     void Disconnect() override;
     void CheckForGracefulDisconnect() override;
     void Write(std::span<const std::uint8_t> bytes) override;
     bool WaitForData(int timeoutMs) override;
-    std::size_t Available() const override { return input_.size() - taken_; }
+    std::size_t Available() const override { return input_.Size(); }
     std::size_t Take(std::span<std::uint8_t> out) override;
     void Discard() override;
     void StartRequest() override;
@@ -35,6 +37,5 @@ private:
 
     int socket_ = -1;
     bool peerClosed_ = false;
-    std::vector<std::uint8_t> input_;
-    std::size_t taken_ = 0;
+    ReceivedBytes input_;
 };

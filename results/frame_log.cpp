@@ -10,6 +10,10 @@ void TFrameLog::LogSentFrame(const QString& text) {
         log_.AppendStamped(QStringLiteral("<S>"), text);
 }
 
+void TFrameLog::LogConnection(const QString& text) {
+    log_.AppendStamped(QStringLiteral("<C>"), text);
+}
+
 void TFrameLog::LogReceivedFrame(const QString& text) {
     log_.AppendStamped(QStringLiteral("<R>"), text.isEmpty() ? QStringLiteral("<null>") : text);
 }

@@ -26,6 +26,8 @@ public:
     void LogSentFrame(const QString& text);
     // "<R>" likewise; an empty text reads "<null>".
     void LogReceivedFrame(const QString& text);
+    // "<C>" likewise: what protects a connection just made ("TLSv1.3, TLS_AES_256_GCM_SHA384").
+    void LogConnection(const QString& text);
 
 private:
     TLineLog log_;

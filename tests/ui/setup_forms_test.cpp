@@ -3,10 +3,12 @@
 #include "execution/setup_ip_form.h"
 #include "platform/spin_field_form.h"
 #include "tests/fixtures/fake_serial_link.h"
+#include "tests/fixtures/tls_certificates.h"
 #include "tests/ui/modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,6 +98,52 @@ TEST(SetupIPFormTest, ClosingWithoutOkKeepsTheChange) {
     });
     form.exec();
     EXPECT_EQ(timeouts.RequestTimeout(), 2500);
+}
+
+// The TLS files take effect as they are typed, TLS only while its box is checked; the role of
+// the client certificate shows beneath them.
+TEST(SetupIPFormTest, TlsFilesTakeEffectAndTheClientRoleShows) {
+    const fixtures::TlsCertificates& files = fixtures::TlsCertificates::Get();
+    TcpTimeouts timeouts;
+    PollInterval pollInterval;
+    TSetupIPForm form(timeouts, pollInterval);
+    WhenModal<TSetupIPForm>([&files](TSetupIPForm& dialog) {
+        EXPECT_FALSE(dialog.TlsCB->isChecked());
+        EXPECT_FALSE(dialog.CaFileEdit->isEnabled());
+        dialog.TlsCB->click();
+        dialog.CaFileEdit->setText(QString::fromStdString(files.Certificate("ca")));
+        dialog.KeyFileEdit->setText(QString::fromStdString(files.Key("client")));
+        const struct {
+            std::string certificate;
+            QString role;
+        } roles[] = {
+            {files.Certificate("client"), "Role: Operator"},
+            {files.Certificate("device"), "The certificate carries no role"},
+            {files.Certificate("nothing here"), "The certificate cannot be read"},
+            {"", ""},
+            {files.Certificate("client"), "Role: Operator"},
+        };
+        for (const auto& row : roles) {
+            dialog.CertFileEdit->setText(QString::fromStdString(row.certificate));
+            EXPECT_EQ(dialog.RoleLabel->text(), row.role) << row.certificate;
+        }
+        dialog.OkBtn->click();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    const TlsSettings expected{files.Certificate("ca"), "", files.Certificate("client"),
+                               files.Key("client")};
+    EXPECT_EQ(timeouts.Tls(), expected);
+
+    // Opened again, the dialog shows them; unchecked, connections go in the clear.
+    WhenModal<TSetupIPForm>([&files](TSetupIPForm& dialog) {
+        EXPECT_TRUE(dialog.TlsCB->isChecked());
+        EXPECT_EQ(dialog.CertFileEdit->text().toStdString(), files.Certificate("client"));
+        dialog.TlsCB->click();
+        EXPECT_FALSE(dialog.KeyFileEdit->isEnabled());
+        dialog.OkBtn->click();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(timeouts.Tls(), std::nullopt);
 }
 
 // Shown as the setting stands when the dialog opens, the setting as the box is left on "Ok".

@@ -190,6 +190,20 @@ TEST_F(MainSettingsTest, KeptConnectionAndSelectionSettingsAreWrittenOnceChanged
     EXPECT_TRUE(LoadKeepSelection(file));
 }
 
+// The paths of the TLS files are kept, and only once TLS was on.
+TEST_F(MainSettingsTest, TlsFilesAreWrittenOnceTlsWasOn) {
+    IniFile file(Path().toStdString());
+    EXPECT_EQ(LoadTlsSettings(file), std::nullopt);
+    StoreTlsSettings(file, std::nullopt);
+    EXPECT_FALSE(Content().contains("Tls")) << Content().toStdString();
+    const TlsSettings tls{"/pki/ca.pem", "", "/pki/me.pem", "/pki/me.key"};
+    StoreTlsSettings(file, tls);
+    EXPECT_EQ(LoadTlsSettings(file), tls);
+    StoreTlsSettings(file, std::nullopt);
+    EXPECT_EQ(LoadTlsSettings(file), std::nullopt);
+    EXPECT_TRUE(Content().contains("[Tls]\nOn=FALSE")) << Content().toStdString();
+}
+
 TEST_F(MainSettingsTest, PollIntervalsAreWrittenOnceChanged) {
     IniFile file(Path().toStdString());
     EXPECT_EQ(LoadPollIntervals(file), PollIntervals{});
