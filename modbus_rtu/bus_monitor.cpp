@@ -26,9 +26,6 @@ bool CrcFits(std::span<const std::uint8_t> frame) {
 // The length of a request starting with `bytes` (at least two), kNeedMore until its own bytes
 // tell it, nothing for a function of no fixed shape.
 std::optional<std::size_t> RequestLength(std::span<const std::uint8_t> bytes) {
-    const auto needing = [&bytes](std::size_t have, std::size_t length) {
-        return bytes.size() < have ? kNeedMore : length;
-    };
     switch (bytes[1]) {
     case 1:
     case 2:
@@ -45,11 +42,11 @@ std::optional<std::size_t> RequestLength(std::span<const std::uint8_t> bytes) {
         return 4;
     case 15:
     case 16:
-        return needing(7, bytes.size() < 7 ? 0 : 9u + bytes[6]);
+        return bytes.size() < 7 ? kNeedMore : 9u + bytes[6];
     case 22:
         return 10;
     case 23:
-        return needing(11, bytes.size() < 11 ? 0 : 13u + bytes[10]);
+        return bytes.size() < 11 ? kNeedMore : 13u + bytes[10];
     case 24:
         return 6;
     case 43:
@@ -61,9 +58,6 @@ std::optional<std::size_t> RequestLength(std::span<const std::uint8_t> bytes) {
 
 // The same for an answer; an exception answer is five bytes whatever its function.
 std::optional<std::size_t> AnswerLength(std::span<const std::uint8_t> bytes) {
-    const auto needing = [&bytes](std::size_t have, std::size_t length) {
-        return bytes.size() < have ? kNeedMore : length;
-    };
     if (bytes[1] & 0x80)
         return 5;
     switch (bytes[1]) {
@@ -74,7 +68,7 @@ std::optional<std::size_t> AnswerLength(std::span<const std::uint8_t> bytes) {
     case 12:
     case 17:
     case 23:
-        return needing(3, bytes.size() < 3 ? 0 : 5u + bytes[2]);
+        return bytes.size() < 3 ? kNeedMore : 5u + bytes[2];
     case 5:
     case 6:
     case 8:
@@ -87,7 +81,7 @@ std::optional<std::size_t> AnswerLength(std::span<const std::uint8_t> bytes) {
     case 22:
         return 10;
     case 24:
-        return needing(4, bytes.size() < 4 ? 0 : 6u + Word(bytes, 2));
+        return bytes.size() < 4 ? kNeedMore : 6u + Word(bytes, 2);
     default:
         return std::nullopt;
     }
