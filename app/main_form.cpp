@@ -4,6 +4,7 @@
 #include "app/program_paths.h"
 #include "app/write_formats.h"
 #include "checks/check_report.h"
+#include "checks/expectation_fields.h"
 #include "execution/qt_cycle_timer.h"
 #include "execution/setup_com_form.h"
 #include "execution/setup_ip_form.h"
@@ -159,9 +160,15 @@ void TMainForm::ConnectRunWatch() {
         return session_.CheckResults.FailedRows(session_.Database.CurrentKey()).contains(row);
     });
     ResultRegisterSGrid->onExpect = [this](int row, int column) {
-        const std::optional<QString> refusal =
-            session_.ExpectRowValue(session_.Results, session_.Database.CurrentKey(), row, column);
-        ShowStatus(refusal.value_or(Translate("Value expected")));
+        const TRequestTable::RecordKey key = session_.Database.CurrentKey();
+        const auto expected = session_.ExpectedRowValue(session_.Results, key, row, column);
+        if (const auto* refusal = std::get_if<QString>(&expected))
+            return ShowStatus(*refusal);
+        // Through the list's editing, so that Undo takes it back.
+        listEditor_->Amend(key, [&expected](TRequestRecord& record) {
+            PutValueExpectation(record, std::get<ValueExpectation>(expected));
+        });
+        ShowStatus(Translate("Value expected"));
     };
     OpenCheckReport = [](const QString& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -456,6 +463,7 @@ void TMainForm::CopyCaptionsToHints() {
 void TMainForm::AttachRequestForm(TRequestForm& requestForm) {
     requestForm_ = &requestForm;
     requestForm.Editor().SetWriteFormats(ProgramWriteFormats());
+    requestForm.Editor().SetExpectationRules(ExpectationEditorRules());
     requestForm.Editor().SetAddressNotation([this] { return session_.Results.Notation(); });
     TRequestListUi& ui = *this;
     listEditor_ = std::make_unique<TRequestListEditor>(session_.Database, requestForm.Editor(), ui,

@@ -156,6 +156,7 @@ void TSession::OnTransport(const std::function<void()>& tcp,
 void TSession::RequestsChanged() {
     Watch.Trend.FollowTable(Database);
     Watches.RequestsChanged();
+    CheckResults.ForgetChanged(Database);
 }
 
 bool TSession::PlotRow(const TResultTable& results, TRequestTable::RecordKey key, int row,
@@ -197,20 +198,13 @@ CellWriteOutcome TSession::WriteRow(TRequestTable::RecordKey key, int row, CellC
     return {true, outcome};
 }
 
-std::optional<QString> TSession::ExpectRowValue(const TResultTable& results,
-                                                TRequestTable::RecordKey key, int row, int column) {
+std::variant<ValueExpectation, QString> TSession::ExpectedRowValue(const TResultTable& results,
+                                                                   TRequestTable::RecordKey key,
+                                                                   int row, int column) const {
     const TRequestRecord* record = Database.RecordOfKey(key);
     if (!record)
-        return std::nullopt;
-    const auto expected = ExpectHeldValue(*record, row, ColumnExpectFormat(results, column));
-    if (const auto* refusal = std::get_if<QString>(&expected))
-        return *refusal;
-    Database.ChangeRecord(key, [&expected](TRequestRecord& stored) {
-        RequestExpectations expectations = ReadExpectations(stored);
-        PutValueExpectation(expectations, std::get<ValueExpectation>(expected));
-        StoreExpectations(stored, expectations);
-    });
-    return std::nullopt;
+        return Translate("The request is no longer in the list");
+    return ExpectHeldValue(*record, row, ColumnExpectFormat(results, column));
 }
 
 CheckReport TSession::CheckAll() {

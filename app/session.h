@@ -2,6 +2,7 @@
 
 #include "checks/check_results.h"
 #include "checks/check_run.h"
+#include "checks/expectation.h"
 #include "execution/poll_interval.h"
 #include "execution/request_cycle.h"
 #include "execution/request_executor.h"
@@ -23,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 // What the transports of a session are made of.
 struct TransportSetup {
@@ -139,11 +141,12 @@ public:
     // the request again as "Request" runs it, unless it was deleted during the wait.
     CellWriteOutcome WriteRow(TRequestTable::RecordKey key, int row, CellColumn column,
                               const QString& text);
-    // "Expect this value" of a result table showing the record of `key`: value `row` is expected
-    // to stay what it is, read as column `column` reads it, in place of the row's expectation.
-    // Why not, when it cannot be; nothing when it is stored or no record has the key.
-    std::optional<QString> ExpectRowValue(const TResultTable& results, TRequestTable::RecordKey key,
-                                          int row, int column);
+    // "Expect this value" of a result table showing the record of `key`: value `row` expected
+    // to stay what it is, read as column `column` reads it, which the list's editing stores in
+    // place of the row's expectation; why not, when it cannot be.
+    std::variant<ValueExpectation, QString> ExpectedRowValue(const TResultTable& results,
+                                                             TRequestTable::RecordKey key, int row,
+                                                             int column) const;
     // "Check all": every request once, as "Request" runs it on the view's tab, each checked
     // against its expectations; a write that asks for it is read back on the same transport.
     // The verdicts go to CheckResults. After StartCycle; nothing runs while a cycle does.

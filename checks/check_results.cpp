@@ -3,11 +3,35 @@
 #include "platform/translation.h"
 
 #include <QStringList>
+#include <array>
+
+namespace {
+
+// What a run stores and how its rows are named: changing them changes nothing a check judged.
+constexpr std::array kNotChecked{RequestField::RESULT,       RequestField::RESULT_MSG,
+                                 RequestField::DATA,         RequestField::NAME,
+                                 RequestField::NAME_RESULT,  RequestField::LAST_CHANGE,
+                                 RequestField::RESPONSE_TIME};
+
+TRequestRecord CheckedPart(TRequestRecord record) {
+    for (const RequestField field : kNotChecked)
+        record.Clear(field);
+    return record;
+}
+
+} // namespace
 
 void TCheckResults::Take(const CheckReport& report) {
     entries_.clear();
     for (const CheckEntry& entry : report.entries)
         entries_[entry.key] = entry;
+}
+
+void TCheckResults::ForgetChanged(const TRequestTable& table) {
+    std::erase_if(entries_, [&table](const auto& entry) {
+        const TRequestRecord* record = table.RecordOfKey(entry.first);
+        return !record || CheckedPart(*record) != CheckedPart(entry.second.asked);
+    });
 }
 
 const CheckEntry* TCheckResults::EntryOf(TRequestTable::RecordKey key) const {

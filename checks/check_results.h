@@ -15,6 +15,9 @@ public:
     // Replaces every verdict by those of `report`.
     void Take(const CheckReport& report);
     void Clear() { entries_.clear(); }
+    // Drops the verdicts of records deleted or changed since they were checked: an edit of
+    // what a request asks or expects leaves it not checked. Names and outcomes do not count.
+    void ForgetChanged(const TRequestTable& table);
 
     CheckVerdict VerdictOf(TRequestTable::RecordKey key) const;
     // The column's text: "Passed", "Failed" or "Not checked".

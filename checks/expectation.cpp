@@ -201,6 +201,12 @@ void PutValueExpectation(RequestExpectations& expectations, const ValueExpectati
     expectations.values.push_back(expectation);
 }
 
+void PutValueExpectation(TRequestRecord& record, const ValueExpectation& expectation) {
+    RequestExpectations expectations = ReadExpectations(record);
+    PutValueExpectation(expectations, expectation);
+    StoreExpectations(record, expectations);
+}
+
 RequestExpectations ReadExpectations(const TRequestRecord& record) {
     RequestExpectations expectations;
     ReadValueExpectations(record, expectations);

@@ -67,6 +67,9 @@ std::variant<ValueExpectation, QString> ParseValueExpectation(QStringView text);
 // Adds `expectation` in place of the one on its row, if any.
 void PutValueExpectation(RequestExpectations& expectations, const ValueExpectation& expectation);
 
+// Stores `expectation` in the record in place of the one on its row, if any.
+void PutValueExpectation(TRequestRecord& record, const ValueExpectation& expectation);
+
 RequestExpectations ReadExpectations(const TRequestRecord& record);
 // Stores every expectation and removes the fields of those not set.
 void StoreExpectations(TRequestRecord& record, const RequestExpectations& expectations);

@@ -319,7 +319,8 @@ double TRequestEditor::ValueToWrite() const {
 }
 
 bool TRequestEditor::Confirm() {
-    if (NeedsFunction() || NeedsIpAddress() || NumberRefusal() || ParameterRefusal())
+    if (NeedsFunction() || NeedsIpAddress() || NumberRefusal() || ParameterRefusal() ||
+        ExpectationRefusal())
         return false;
     ForgetStoredValueIfChanged();
     ApplyFunctionRules();
@@ -365,6 +366,8 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
     LoadExtraFields(record, function_);
     NameEdit = record.AsString(RequestField::NAME);
     NameResult = record.AsString(RequestField::NAME_RESULT);
+    if (expectationRules_.read)
+        Expectations = expectationRules_.read(record);
     EnableFunctionFields();
 }
 
@@ -423,6 +426,18 @@ void TRequestEditor::StoreIntoRecord(TRequestRecord& record) const {
     record.SetString(RequestField::NAME_RESULT, NameResult);
     StoreFunctionParameters(record, function_, Parameters());
     StoreTypedWrite(record, TypedWriteToStore());
+    if (expectationRules_.store)
+        expectationRules_.store(record, Expectations);
+}
+
+std::optional<TExpectationRefusal> TRequestEditor::ExpectationRefusal() const {
+    if (function_ == kNoFunction || !expectationRules_.refusal)
+        return std::nullopt;
+    return expectationRules_.refusal(Expectations, function_, VarLengthEdit.Value());
+}
+
+bool TRequestEditor::VerifyWriteEnabled() const {
+    return IsWriteFunction(function_) || Expectations.verifyWrite;
 }
 
 QString TRequestEditor::AddressHint() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/address_notation.h"
+#include "requests/field_ranges.h"
 #include "requests/function_parameters.h"
 #include "requests/ip_address_field.h"
 #include "requests/number_field.h"
@@ -49,6 +50,39 @@ struct TListItem {
     QString text;
 };
 
+// A request's expectations as the editor holds them: the values one per line and the numbers as
+// typed (empty: none), kept as they stand until "Ok" checks them.
+struct TExpectationFields {
+    QString values = {};
+    QString exceptionCode = {};
+    QString maxResponseMs = {};
+    bool verifyWrite = false;
+
+    bool operator==(const TExpectationFields&) const = default;
+};
+
+// Why "Ok" cannot store the expectations, and the field that needs the user.
+struct TExpectationRefusal {
+    enum class Field { Values, ExceptionCode, MaxResponseMs, VerifyWrite };
+    Field field = Field::Values;
+    QString text;
+};
+
+// How the editor reads, checks and stores expectations: the checks give it, since what an
+// expectation means is theirs. Without them the editor neither shows nor touches expectations.
+struct TExpectationRules {
+    std::function<TExpectationFields(const TRequestRecord&)> read;
+    // Why the fields cannot go into a request of `function` (a position) reading `length`.
+    std::function<std::optional<TExpectationRefusal>(const TExpectationFields&, int function,
+                                                     int length)>
+        refusal;
+    // Stores the fields into a record whose request fields are already set.
+    std::function<void(TRequestRecord&, const TExpectationFields&)> store;
+    // What the number fields take, shown as their hints.
+    FieldRange exceptionCodeRange{0, 0};
+    FieldRange maxResponseMsRange{0, 0};
+};
+
 // The request editor: the fields of one request, the rules that enable them by function, and
 // how a request is taken from and given to a record. The dialog is created once and keeps its
 // values between calls, so "Add" starts from whatever it showed last.
@@ -90,6 +124,14 @@ public:
     void SetAddressNotation(std::function<AddressNotation()> notation) {
         addressNotation_ = std::move(notation);
     }
+    void SetExpectationRules(TExpectationRules rules) { expectationRules_ = std::move(rules); }
+    bool EditsExpectations() const { return static_cast<bool>(expectationRules_.read); }
+    const TExpectationRules& ExpectationRules() const { return expectationRules_; }
+    // Why "Ok" cannot store the expectations as typed; none without a function or rules.
+    std::optional<TExpectationRefusal> ExpectationRefusal() const;
+    // "Verify after write" can be set: the function writes items, or it is set already and
+    // the user may clear it.
+    bool VerifyWriteEnabled() const;
     // The typed address as the results name it ("40101") when they count otherwise than the
     // protocol; empty when they do not, the function names no address or the text is none.
     QString AddressHint() const;
@@ -124,7 +166,8 @@ public:
 
     // "Ok" and Enter: false, and the dialog stays open, when no function is selected (every
     // request must name one of the functions), when the shown IP address is not
-    // complete or when a number is refused (`NumberRefusal`): nothing is brought into range.
+    // complete, when a number is refused (`NumberRefusal`) or the expectations cannot be
+    // stored (`ExpectationRefusal`): nothing is brought into range.
     // Afterwards every field shows the value it stores.
     bool Confirm();
     // Escape and closing the window; the fields show the values they store.
@@ -164,6 +207,7 @@ public:
     TCheckField BroadcastCBox;
     // The row names of the request being edited; no field shows them, the editor carries them.
     QString NameResult;
+    TExpectationFields Expectations;
 
 private:
     int Show(bool ipPanelVisible);
@@ -195,4 +239,5 @@ private:
     // Why a loaded sub-function or device id code is no number, until the user picks one.
     std::optional<QString> unreadableChoice_;
     std::function<AddressNotation()> addressNotation_;
+    TExpectationRules expectationRules_;
 };

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -87,6 +88,11 @@ void TRequestForm::BuildLayout() {
     layout->addWidget(BuildTopPanel());
     layout->addWidget(IpPanel = BuildIpPanel());
     layout->addWidget(BottomPanel = BuildBottomPanel());
+    layout->addWidget(CheckPanel = BuildCheckPanel());
+    // "Load a model" and "Save as model" on the left, "Ok" on the right.
+    QHBoxLayout* buttons = BuildModelButtons();
+    buttons->addWidget(OkBtn);
+    layout->addLayout(buttons);
     AlignLabels();
 }
 
@@ -186,11 +192,48 @@ QWidget* TRequestForm::BuildBottomPanel() {
     }
     rows->addWidget(BitCBox, row++, 1);
     rows->addWidget(SwapCBox, row++, 1);
-    rows->addWidget(BroadcastCBox, row++, 1);
-    // "Load a model" and "Save as model" on the left, "Ok" on the right.
-    QHBoxLayout* buttons = BuildModelButtons();
-    buttons->addWidget(OkBtn);
-    rows->addLayout(buttons, row, 0, 1, 2);
+    rows->addWidget(BroadcastCBox, row, 1);
+    return panel;
+}
+
+QWidget* TRequestForm::BuildCheckPanel() {
+    auto* panel = new QWidget(this);
+    panel->setObjectName("CheckPanel");
+    auto* rows = RowsLayout(panel);
+    ExpectValuesEdit = new QPlainTextEdit(panel);
+    ExpectValuesEdit->setObjectName("ExpectValuesEdit");
+    ExpectValuesEdit->setTabChangesFocus(true);
+    ExpectValuesEdit->setFixedHeight(ExpectValuesEdit->fontMetrics().lineSpacing() * 4);
+    ExpectValuesEdit->setPlaceholderText(
+        Translate("One per line: ROW FORMAT equals VALUE, within LOWEST HIGHEST or mask MASK "
+                  "BITS"));
+    ExpectValuesEdit->setToolTip(ExpectValuesEdit->placeholderText());
+    ExpectExceptionEdit = new QLineEdit(panel);
+    ExpectExceptionEdit->setObjectName("ExpectExceptionEdit");
+    ExpectMaxMsEdit = new QLineEdit(panel);
+    ExpectMaxMsEdit->setObjectName("ExpectMaxMsEdit");
+    for (QLineEdit* edit : {ExpectExceptionEdit, ExpectMaxMsEdit}) {
+        edit->setFixedWidth(kFieldWidth);
+        edit->setAlignment(Qt::AlignRight);
+    }
+    VerifyWriteCBox = new QCheckBox(Translate("Verify after write"), panel);
+    VerifyWriteCBox->setObjectName("VerifyWriteCBox");
+    VerifyWriteCBox->setToolTip(
+        Translate("Reads back what the write wrote; the check fails when it differs"));
+    const std::pair<QString, QWidget*> fields[] = {
+        {Translate("Expected values"), ExpectValuesEdit},
+        {Translate("Expected exception"), ExpectExceptionEdit},
+        {Translate("Max. response ms"), ExpectMaxMsEdit},
+    };
+    int row = 0;
+    for (const auto& [label, field] : fields) {
+        labels_ << new QLabel(label, panel);
+        rows->addWidget(labels_.last(), row, 0, Qt::AlignTop);
+        rows->addWidget(field, row++, 1,
+                        field == ExpectValuesEdit ? Qt::Alignment() : Qt::AlignLeft);
+    }
+    rows->addWidget(VerifyWriteCBox, row, 1);
+    panel->setVisible(false); // until the editor is given expectation rules
     return panel;
 }
 
@@ -296,9 +339,23 @@ void TRequestForm::ConnectFields() {
     connect(SwapCBox, &QCheckBox::toggled, this,
             [this](bool checked) { editor_.SwapCBox.checked = checked; });
     ConnectParameterFields();
+    ConnectCheckFields();
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
     connect(SaveModelBtn, &QPushButton::clicked, this, [this] { SaveModelBtnClick(); });
+}
+
+void TRequestForm::ConnectCheckFields() {
+    connect(ExpectValuesEdit, &QPlainTextEdit::textChanged, this,
+            [this] { editor_.Expectations.values = ExpectValuesEdit->toPlainText(); });
+    connect(ExpectExceptionEdit, &QLineEdit::textEdited, this,
+            [this](const QString& text) { editor_.Expectations.exceptionCode = text; });
+    connect(ExpectMaxMsEdit, &QLineEdit::textEdited, this,
+            [this](const QString& text) { editor_.Expectations.maxResponseMs = text; });
+    connect(VerifyWriteCBox, &QCheckBox::clicked, this, [this](bool checked) {
+        editor_.Expectations.verifyWrite = checked;
+        VerifyWriteCBox->setEnabled(editor_.VerifyWriteEnabled());
+    });
 }
 
 void TRequestForm::ConnectParameterFields() {
@@ -365,11 +422,30 @@ void TRequestForm::ShowEditor() {
     ShowList(DeviceIdCodeCBox, TRequestEditor::DeviceIdCodeItems(), editor_.DeviceIdCodeCBox);
     BroadcastCBox->setChecked(editor_.BroadcastCBox.checked);
     BroadcastCBox->setEnabled(editor_.BroadcastCBox.enabled);
+    const TExpectationFields& expected = editor_.Expectations;
+    // Only a changed text is set: setting it moves the cursor and sends textChanged.
+    if (ExpectValuesEdit->toPlainText() != expected.values)
+        ExpectValuesEdit->setPlainText(expected.values);
+    ExpectExceptionEdit->setText(expected.exceptionCode);
+    ExpectMaxMsEdit->setText(expected.maxResponseMs);
+    VerifyWriteCBox->setChecked(expected.verifyWrite);
+    VerifyWriteCBox->setEnabled(editor_.VerifyWriteEnabled());
 }
 
 void TRequestForm::Execute() {
     ShowEditor();
     IpPanel->setVisible(editor_.IpPanelVisible());
+    CheckPanel->setVisible(editor_.EditsExpectations());
+    const TExpectationRules& rules = editor_.ExpectationRules();
+    const std::pair<QLineEdit*, FieldRange> numbers[] = {
+        {ExpectExceptionEdit, rules.exceptionCodeRange},
+        {ExpectMaxMsEdit, rules.maxResponseMsRange},
+    };
+    for (const auto& [edit, range] : numbers) {
+        const QString hint = Translate("Empty, or from %1 to %2").arg(range.min).arg(range.max);
+        edit->setToolTip(hint);
+        edit->setPlaceholderText(hint);
+    }
     pressedKey_ = 0;
     NameEdit->setFocus();
     exec();
@@ -402,11 +478,30 @@ void TRequestForm::OkBtnClick() {
             ShowRefusal(*parameter, editor_.SubFunctionCBox.enabled
                                         ? static_cast<QWidget*>(SubFunctionCBox)
                                         : DeviceIdCodeCBox);
+        } else if (const std::optional<TExpectationRefusal> expected =
+                       editor_.ExpectationRefusal()) {
+            ShowExpectationRefusal(*expected);
         }
         return;
     }
     ShowEditor();
     done(editor_.ModalResult());
+}
+
+void TRequestForm::ShowExpectationRefusal(const TExpectationRefusal& refusal) {
+    using Field = TExpectationRefusal::Field;
+    switch (refusal.field) {
+    case Field::Values:
+        return ShowRefusal(refusal.text, ExpectValuesEdit);
+    case Field::ExceptionCode:
+        ShowRefusal(refusal.text, ExpectExceptionEdit);
+        return ExpectExceptionEdit->selectAll();
+    case Field::MaxResponseMs:
+        ShowRefusal(refusal.text, ExpectMaxMsEdit);
+        return ExpectMaxMsEdit->selectAll();
+    case Field::VerifyWrite:
+        return ShowRefusal(refusal.text, VerifyWriteCBox);
+    }
 }
 
 void TRequestForm::ShowRefusal(const QString& text, QWidget* field) {
@@ -425,6 +520,10 @@ bool TRequestForm::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (!IsEnter(key->key()) && key->key() != Qt::Key_Escape)
+        return QDialog::eventFilter(watched, event);
+    // Enter starts the next expected value; Ctrl+Enter confirms from there.
+    if (watched == ExpectValuesEdit && IsEnter(key->key()) &&
+        !(key->modifiers() & Qt::ControlModifier))
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         if (!key->isAutoRepeat())

@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QPushButton;
 class TModelForm;
 class TRequestModels;
@@ -58,8 +59,14 @@ public:
     QPushButton* LoadBtn = nullptr;
     QPushButton* SaveModelBtn = nullptr;
     QPushButton* OkBtn = nullptr;
+    // Shown when the editor is given expectation rules.
+    QPlainTextEdit* ExpectValuesEdit = nullptr;
+    QLineEdit* ExpectExceptionEdit = nullptr;
+    QLineEdit* ExpectMaxMsEdit = nullptr;
+    QCheckBox* VerifyWriteCBox = nullptr;
     QWidget* IpPanel = nullptr;
     QWidget* BottomPanel = nullptr;
+    QWidget* CheckPanel = nullptr;
     QMenu* IpPopupMenu = nullptr;
 
 protected:
@@ -71,6 +78,9 @@ private:
     QWidget* BuildTopPanel();
     QWidget* BuildIpPanel();
     QWidget* BuildBottomPanel();
+    QWidget* BuildCheckPanel();
+    void ConnectCheckFields();
+    void ShowExpectationRefusal(const TExpectationRefusal& refusal);
     // The fields of the functions after the item functions, made before they are laid out.
     void BuildParameterFields(QWidget* panel);
     QHBoxLayout* BuildModelButtons();

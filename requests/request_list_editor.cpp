@@ -143,6 +143,19 @@ void TRequestListEditor::StoreChange(int index) {
     ui_.RequestListChanged();
 }
 
+bool TRequestListEditor::Amend(TRequestTable::RecordKey key,
+                               const std::function<void(TRequestRecord&)>& change) {
+    const int index = table_.IndexOfKey(key);
+    if (index < 0)
+        return false;
+    const TRequestRecord before = table_.RecordAt(index);
+    table_.ChangeRecord(key, change);
+    if (table_.RecordAt(index) != before)
+        history_.Changed(index, before, table_.RecordAt(index));
+    ui_.RequestListChanged();
+    return true;
+}
+
 void TRequestListEditor::Undo() {
     if (!history_.Undo())
         return;

@@ -45,6 +45,10 @@ public:
     void Change();
     void Change(int index);
 
+    // Changes the record of `key` in place, as a step Undo takes back, wherever the cursor
+    // stands and without moving it; false when the record was deleted.
+    bool Amend(TRequestTable::RecordKey key, const std::function<void(TRequestRecord&)>& change);
+
     // Takes back the latest change of the list, or does again the latest one taken back;
     // afterwards the record the change was about is current.
     void Undo();

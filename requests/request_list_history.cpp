@@ -141,5 +141,13 @@ void TRequestListHistory::SetFields(int index, const TRequestRecord& from,
         if (from.Text(name) != to.Text(name))
             table_.Edited().SetText(name, to.Text(name));
     }
+    // The fields beyond the sixteen too: a typed write, parameters, expectations.
+    for (const TRequestRecord* record : {&from, &to}) {
+        for (const ExtraFieldText& extra : record->ExtraFields()) {
+            const QString name = DeclaredFieldName(extra.declaration);
+            if (from.ExtraText(name) != to.ExtraText(name))
+                table_.Edited().SetExtraText(extra.declaration, to.ExtraText(name));
+        }
+    }
     table_.Post();
 }

@@ -64,6 +64,11 @@ TEST_F(CheckAllFormTest, TheCheckColumnAndTheFailingRowsShowTheVerdictsAndTheRep
     ASSERT_EQ(results->rowCount(), 2);
     EXPECT_FALSE(results->index(0, 1).data(Qt::BackgroundRole).isValid());
     EXPECT_TRUE(results->index(1, 1).data(Qt::BackgroundRole).isValid());
+
+    // A new expectation leaves the request not checked until the next check.
+    main->ResultRegisterSGrid->ExpectCell(results->index(1, 1));
+    EXPECT_EQ(check(1).toString(), "Not checked");
+    EXPECT_EQ(check(0).toString(), "Passed");
 }
 
 TEST_F(CheckAllFormTest, ExpectThisValueExpectsTheCellAsItsColumnReadsIt) {
@@ -81,4 +86,7 @@ TEST_F(CheckAllFormTest, ExpectThisValueExpectsTheCellAsItsColumnReadsIt) {
     EXPECT_EQ(main->StatusText->text(), "Value expected");
     main->ResultRegisterSGrid->ExpectCell(results->index(1, 2)); // DWord of the last register
     EXPECT_EQ(main->StatusText->text(), "The answer holds no int32-cdab value at this row");
+
+    main->UndoAction->trigger();
+    EXPECT_FALSE(ReadExpectations(main->Session().Database.RecordAt(0)).Any());
 }

@@ -1,4 +1,5 @@
 #include "app/write_formats.h"
+#include "checks/expectation_fields.h"
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_models.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -361,4 +363,44 @@ TEST(RequestFormTest, AListOfCoilValuesIsCheckedAndStoredWithItsOwnSeparator) {
     form.Editor().StoreIntoRecord(record);
     EXPECT_EQ(record.ExtraText("WRITE_AS"), "\"list\"");
     EXPECT_EQ(record.ExtraText("WRITE_VALUE"), "\"1|0|1\"");
+}
+
+TEST(RequestFormTest, ExpectationsAreTypedLineByLineAndOkRefusesOneThatCannotBeChecked) {
+    TRequestForm form;
+    bool panelWithoutRules = true;
+    Edit(form, [&](TRequestForm& editor) {
+        panelWithoutRules = editor.CheckPanel->isVisible();
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(panelWithoutRules);
+
+    form.Editor().SetExpectationRules(ExpectationEditorRules());
+    QString refusal;
+    bool stayedOpenAfterEnter = false;
+    bool verifyEnabledForARead = true;
+    const int result = Edit(form, [&](TRequestForm& editor) {
+        PickFunction(editor, mbfcReadNHoldingRegister);
+        Retype(editor.VarLengthEdit, "2");
+        verifyEnabledForARead = editor.VerifyWriteCBox->isEnabled();
+        editor.ExpectValuesEdit->setFocus();
+        QTest::keyClicks(editor.ExpectValuesEdit, "0 uint16 equals 5");
+        QTest::keyClick(editor.ExpectValuesEdit, Qt::Key_Return);
+        QTest::keyClicks(editor.ExpectValuesEdit, "1 int16 within -1 1");
+        stayedOpenAfterEnter = editor.isVisible();
+        Retype(editor.ExpectExceptionEdit, "0");
+        uitest::WhenModalAppears<QMessageBox>(
+            [&refusal](QMessageBox& box) { refusal = box.text(); });
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+        editor.ExpectExceptionEdit->selectAll();
+        QTest::keyClick(editor.ExpectExceptionEdit, Qt::Key_Backspace);
+        QTest::keyClick(editor.ExpectValuesEdit, Qt::Key_Return, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(stayedOpenAfterEnter);
+    EXPECT_FALSE(verifyEnabledForARead);
+    EXPECT_EQ(refusal, "Expected exception 0 out of range (1 to 255)");
+    ASSERT_EQ(result, TRequestEditor::kModalOk);
+    TRequestRecord record;
+    form.Editor().StoreIntoRecord(record);
+    EXPECT_EQ(ValueExpectationText(ReadExpectations(record).values.at(1)), "1 int16 within -1 1");
+    EXPECT_FALSE(ReadExpectations(record).exceptionCode);
 }

@@ -522,3 +522,22 @@ TEST_F(RequestListEditorTest, ChangeOpensTheRowAskedForAndLeavesTheCursor) {
     list.Change(3); // no such row
     EXPECT_EQ(view.shown, 1);
 }
+
+TEST_F(RequestListEditorTest, AnAmendOfARecordIsAStepOfItsOwnAndLeavesTheCursor) {
+    AppendNamed({"a", "b"});
+    table.MoveTo(0);
+    const TRequestTable::RecordKey key = table.KeyAt(1);
+    const TRequestRecord before = table.RecordAt(1);
+    ASSERT_TRUE(list.Amend(
+        key, [](TRequestRecord& record) { record.SetExtraText(kExpectMaxMsDeclaration, "100"); }));
+    EXPECT_EQ(table.CurrentIndex(), 0);
+    EXPECT_EQ(table.RecordAt(1).ExtraText("EXPECT_MAX_MS"), "100");
+    list.Undo();
+    EXPECT_EQ(table.RecordAt(1), before);
+    list.Redo();
+    EXPECT_EQ(table.RecordAt(1).ExtraText("EXPECT_MAX_MS"), "100");
+
+    table.MoveTo(1);
+    list.Delete();
+    EXPECT_FALSE(list.Amend(key, [](TRequestRecord& record) { record.Clear(RequestField::NAME); }));
+}
