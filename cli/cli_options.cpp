@@ -146,8 +146,7 @@ const std::set<std::string_view>& TlsOptions() {
 }
 
 int DefaultTcpPort(const Options& options) {
-    constexpr int kModbusPort = 502;
-    return options.contains(kTlsFlag) ? kModbusTlsPort : kModbusPort;
+    return options.contains(kTlsFlag) ? kModbusTlsPort : kModbusPlainPort;
 }
 
 const std::set<std::string_view>& TcpSetupOptions() {

@@ -98,6 +98,8 @@ std::optional<QString> TcpRefusal(const ExecutorRequest& request) {
     std::optional<QString> refusal = RequestRefusal(request);
     if (!refusal)
         refusal = OutOfRange(Translate("Port"), request.port, kPortRange);
+    if (!refusal)
+        refusal = DeviceConnectionError(request.connection);
     return refusal;
 }
 

@@ -2,6 +2,7 @@
 
 #include "modbus/exchange.h"
 #include "platform/outcome.h"
+#include "requests/device_connection.h"
 #include "requests/function_parameters.h"
 
 #include <QString>
@@ -20,6 +21,8 @@ struct ExecutorRequest {
     QString writeValue;
     // What the functions after the eight item functions carry, and the broadcast of a write.
     FunctionParameters parameters;
+    // Over TCP: the request's own choice of TLS, or the setup's.
+    DeviceConnection connection = {};
 };
 
 // What one executor run gave: the exchange as it happened and what the transport makes of it.

@@ -44,6 +44,7 @@ ExecutorRequest RecordRequest(const TRequestRecord& record) {
     request.writeAs = typed.writeAs;
     request.writeValue = typed.writeValue;
     request.parameters = ReadFunctionParameters(record);
+    request.connection = ReadDeviceConnection(record);
     return request;
 }
 

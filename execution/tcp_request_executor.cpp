@@ -7,22 +7,28 @@
 
 TcpRequestExecutor::TcpRequestExecutor(const TcpTimeouts& timeouts, std::unique_ptr<TcpLink> link,
                                        IdleClose idleClose)
-    : timeouts_(timeouts),
-      client_(link ? std::move(link)
-                   : std::make_unique<TcpDeviceLink>([&timeouts] { return timeouts.Tls(); })),
+    : timeouts_(timeouts), client_(link ? std::move(link) : std::make_unique<TcpDeviceLink>([this] {
+          return runTls_ ? *runTls_ : timeouts_.Tls();
+      })),
       idleClose_(idleClose) {}
 
 TcpRequestExecutor::~TcpRequestExecutor() = default;
 
 ExecutorResult TcpRequestExecutor::Execute(const Request& request) {
-    if (!timeouts_.KeepConnection()) {
+    TcpTimeouts setup = timeouts_;
+    setup.SetTls(ConnectionTls(request.connection, timeouts_.Tls()));
+    runTls_ = &setup.Tls();
+    ExecutorResult result;
+    if (!setup.KeepConnection()) {
         CloseKeptConnection();
-        return TcpExecuteRequest(client_, request, timeouts_);
+        result = TcpExecuteRequest(client_, request, setup);
+    } else {
+        running_ = true;
+        result = TcpExecuteOnKeptConnection(client_, request, setup, kept_);
+        running_ = false;
+        ArmIdleClose();
     }
-    running_ = true;
-    ExecutorResult result = TcpExecuteOnKeptConnection(client_, request, timeouts_, kept_);
-    running_ = false;
-    ArmIdleClose();
+    runTls_ = nullptr;
     return result;
 }
 

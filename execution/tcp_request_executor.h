@@ -12,7 +12,8 @@ class QTimer;
 
 // The "Modbus IP" transport: the program's Modbus TCP client, which the scans and transfers
 // over TCP use too, and the request executor over it. Each run reads the time-outs and the
-// connection setting at that moment, as the setup dialog holds them.
+// connection setting at that moment, as the setup dialog holds them, and connects over TLS as
+// the request says, or else as the setup does.
 class TcpRequestExecutor final : public RequestExecutor {
 public:
     // A kept connection is closed once it waited the idle time, by a timer of the thread's event
@@ -38,6 +39,8 @@ private:
     void ArmIdleClose();
 
     const TcpTimeouts& timeouts_;
+    // While a run connects: the TLS of its request; otherwise (a scan, a transfer) the setup's.
+    const std::optional<TlsSettings>* runTls_ = nullptr;
     TModbusTcpClient client_;
     IdleClose idleClose_;
     std::optional<KeptTcpConnection> kept_;

@@ -20,8 +20,10 @@ struct TlsSettings {
     bool operator==(const TlsSettings&) const = default;
 };
 
-// Modbus over TLS listens on this port unless the device says otherwise.
+// Modbus over TLS listens on this port unless the device says otherwise, plain Modbus TCP on
+// the other.
 inline constexpr std::uint16_t kModbusTlsPort = 802;
+inline constexpr std::uint16_t kModbusPlainPort = 502;
 
 // Asks the user for the pass phrase of an encrypted key file; nothing when the user declined.
 using PassPhrasePrompt = std::function<std::optional<std::string>(const std::string& keyFile)>;

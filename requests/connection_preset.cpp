@@ -34,6 +34,55 @@ int ReadNumber(IniFile& file, const std::string& key, LaterText name, int fallba
     return value;
 }
 
+QString ReadText(IniFile& file, const std::string& key) {
+    return FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, key, "")));
+}
+
+void WriteText(IniFile& file, const std::string& key, const std::string& text) {
+    file.WriteString(kSection, key, ToCodePage(QString::fromStdString(text)).toStdString());
+}
+
+const std::pair<const char*, std::string TlsSettings::*> kTlsPathKeys[] = {
+    {"TlsCaFile", &TlsSettings::caFile},
+    {"TlsPinnedFile", &TlsSettings::pinnedFile},
+    {"TlsCertFile", &TlsSettings::certFile},
+    {"TlsKeyFile", &TlsSettings::keyFile},
+};
+
+// "Tls": 1 over TLS with the paths of the file, 0 in the clear; missing or empty, as the setup.
+void LoadSecurity(IniFile& file, TRequestEditor& editor) {
+    const QString tls = ReadText(file, "Tls").trimmed();
+    if (tls.isEmpty()) {
+        editor.SecurityCBox.value = DeviceSecurity::AsSetup;
+        return;
+    }
+    if (tls != "0" && tls != "1")
+        throw PresetConversionError(
+            Translate("'%1' is not a valid TLS choice (0 or 1)").arg(tls).toStdString());
+    editor.SecurityCBox.value = tls == "1" ? DeviceSecurity::Tls : DeviceSecurity::Plain;
+    editor.TlsFiles = {};
+    if (tls == "1") {
+        for (const auto& [key, path] : kTlsPathKeys)
+            editor.TlsFiles.*path = ReadText(file, key).toStdString();
+    }
+}
+
+// A preset without a choice of its own stays without the keys.
+void SaveSecurity(IniFile& file, const TRequestEditor& editor) {
+    const DeviceConnection connection = editor.Connection();
+    if (connection.security == DeviceSecurity::AsSetup) {
+        if (file.ValueExists(kSection, "Tls"))
+            file.WriteString(kSection, "Tls", "");
+        return;
+    }
+    const bool tls = connection.security == DeviceSecurity::Tls;
+    file.WriteString(kSection, "Tls", tls ? "1" : "0");
+    for (const auto& [key, path] : kTlsPathKeys) {
+        if (tls || file.ValueExists(kSection, key))
+            WriteText(file, key, tls ? connection.tls.*path : std::string());
+    }
+}
+
 } // namespace
 
 void LoadConnectionPreset(const QString& path, TRequestEditor& editor) {
@@ -48,6 +97,7 @@ void LoadConnectionPreset(const QString& path, TRequestEditor& editor) {
     editor.IPPortEdit.SetValue(ReadNumber(file, "Port", TranslateLater("Port"), 502, kPortRange));
     editor.SlaveAdrEdit.SetValue(
         ReadNumber(file, "Slave", TranslateLater("Slave"), 1, kSlaveRange));
+    LoadSecurity(file, editor);
 }
 
 void SaveConnectionPreset(const QString& path, const TRequestEditor& editor) {
@@ -57,4 +107,5 @@ void SaveConnectionPreset(const QString& path, const TRequestEditor& editor) {
     file.WriteString(kSection, "IP", ToCodePage(editor.IPAdrEdit.Address()).toStdString());
     file.WriteInteger(kSection, "Port", editor.IPPortEdit.Value());
     file.WriteInteger(kSection, "Slave", editor.SlaveAdrEdit.Value());
+    SaveSecurity(file, editor);
 }

@@ -320,7 +320,7 @@ double TRequestEditor::ValueToWrite() const {
 
 bool TRequestEditor::Confirm() {
     if (NeedsFunction() || NeedsIpAddress() || NumberRefusal() || ParameterRefusal() ||
-        ExpectationRefusal())
+        ConnectionRefusal() || ExpectationRefusal())
         return false;
     ForgetStoredValueIfChanged();
     ApplyFunctionRules();
@@ -358,6 +358,9 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
         field.SetText(QString::number(record.AsInteger(from)));
     };
     show(IPPortEdit, RequestField::PORT);
+    const DeviceConnection connection = ReadDeviceConnection(record);
+    SecurityCBox.value = connection.security;
+    TlsFiles = connection.tls;
     show(SlaveAdrEdit, RequestField::SLAVE);
     show(VarAdrEdit, RequestField::ADDRESS);
     show(VarLengthEdit, RequestField::LENGTH);
@@ -426,8 +429,30 @@ void TRequestEditor::StoreIntoRecord(TRequestRecord& record) const {
     record.SetString(RequestField::NAME_RESULT, NameResult);
     StoreFunctionParameters(record, function_, Parameters());
     StoreTypedWrite(record, TypedWriteToStore());
+    StoreDeviceConnection(record, Connection());
     if (expectationRules_.store)
         expectationRules_.store(record, Expectations);
+}
+
+std::vector<TListItem<DeviceSecurity>> TRequestEditor::SecurityItems() {
+    return {{DeviceSecurity::AsSetup, Translate("As the TCP setup says")},
+            {DeviceSecurity::Plain, Translate("Plain TCP")},
+            {DeviceSecurity::Tls, Translate("TLS")}};
+}
+
+void TRequestEditor::SelectSecurity(DeviceSecurity security) {
+    const bool tlsBefore = SecurityCBox.value == DeviceSecurity::Tls;
+    const bool tlsAfter = security == DeviceSecurity::Tls;
+    SecurityCBox.value = security;
+    const int from = tlsAfter ? kModbusPlainPort : kModbusTlsPort;
+    if (tlsBefore != tlsAfter && IPPortEdit.Value() == from && !IPPortEdit.Refusal(QString()))
+        IPPortEdit.SetValue(tlsAfter ? kModbusTlsPort : kModbusPlainPort);
+}
+
+std::optional<QString> TRequestEditor::ConnectionRefusal() const {
+    if (!ipPanelVisible_)
+        return std::nullopt;
+    return DeviceConnectionError(Connection());
 }
 
 std::optional<TExpectationRefusal> TRequestEditor::ExpectationRefusal() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/address_notation.h"
+#include "requests/device_connection.h"
 #include "requests/field_ranges.h"
 #include "requests/function_parameters.h"
 #include "requests/ip_address_field.h"
@@ -148,6 +149,17 @@ public:
     // "," is stored with the "|" every list of the program uses.
     TypedWrite TypedWriteToStore() const;
 
+    // How the request reaches its device over TCP: as the setup says, in the clear, or over TLS
+    // with the paths of TlsFiles.
+    static std::vector<TListItem<DeviceSecurity>> SecurityItems();
+    // Picks the request's security; the port follows a pick of TLS (from 502 to 802, the port
+    // of Modbus over TLS) or away from it (back to 502) unless the user typed another one.
+    void SelectSecurity(DeviceSecurity security);
+    DeviceConnection Connection() const { return {SecurityCBox.value, TlsFiles}; }
+    // Why "Ok" cannot store the connection (only while the IP fields show): TLS without a CA
+    // file or pinned certificate, a certificate without its key.
+    std::optional<QString> ConnectionRefusal() const;
+
     static std::vector<TListItem<qint64>> SubFunctionItems();
     static std::vector<TListItem<qint64>> DeviceIdCodeItems();
     void SelectSubFunction(qint64 subFunction);
@@ -166,8 +178,9 @@ public:
 
     // "Ok" and Enter: false, and the dialog stays open, when no function is selected (every
     // request must name one of the functions), when the shown IP address is not
-    // complete, when a number is refused (`NumberRefusal`) or the expectations cannot be
-    // stored (`ExpectationRefusal`): nothing is brought into range.
+    // complete, when a number is refused (`NumberRefusal`), the connection or the expectations
+    // cannot be stored (`ConnectionRefusal`, `ExpectationRefusal`): nothing is brought into
+    // range.
     // Afterwards every field shows the value it stores.
     bool Confirm();
     // Escape and closing the window; the fields show the values they store.
@@ -190,6 +203,8 @@ public:
     QString NameEdit;
     TIpAddressField IPAdrEdit{QStringLiteral("127.0.0.1")};
     TNumberField IPPortEdit{0, 65535, 502};
+    TListField<DeviceSecurity> SecurityCBox{DeviceSecurity::AsSetup};
+    TlsSettings TlsFiles;
     TNumberField SlaveAdrEdit{1, 255, 1};
     TNumberField VarAdrEdit{0, 90000, 0};
     TNumberField VarLengthEdit{1, 250, 1};

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -128,11 +129,62 @@ QWidget* TRequestForm::BuildIpPanel() {
     rows->addWidget(IPAdrEdit, 0, 1, Qt::AlignLeft);
     rows->addWidget(labels_.last(), 1, 0);
     rows->addWidget(IPPortEdit, 1, 1, Qt::AlignLeft);
+    SecurityCBox = new QComboBox(panel);
+    SecurityCBox->setObjectName("SecurityCBox");
+    SecurityCBox->setToolTip(
+        Translate("How this request reaches its device: as the TCP setup says, in the clear, or "
+                  "over TLS with its own CA file or pinned certificate and client certificate"));
+    labels_ << new QLabel(Translate("Security"), panel);
+    rows->addWidget(labels_.last(), 2, 0);
+    rows->addWidget(SecurityCBox, 2, 1);
+    rows->addWidget(TlsFilesPanel = BuildTlsFilesPanel(panel), 3, 0, 1, 2);
 
     IpPopupMenu = BuildPresetMenu(
         this, {IPAdrEdit, IPAdrLabel}, [this] { IpOpenMenuClick(); },
         [this] { IpSaveConfigClick(); });
     return panel;
+}
+
+QWidget* TRequestForm::BuildTlsFilesPanel(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName("TlsFilesPanel");
+    auto* rows = RowsLayout(panel);
+    TlsCaEdit = PathEdit(rows, 0, Translate("CA file"), &TlsSettings::caFile);
+    TlsCaEdit->setObjectName("TlsCaEdit");
+    TlsPinEdit = PathEdit(rows, 1, Translate("Pinned certificate"), &TlsSettings::pinnedFile);
+    TlsPinEdit->setObjectName("TlsPinEdit");
+    TlsCertEdit = PathEdit(rows, 2, Translate("Client certificate"), &TlsSettings::certFile);
+    TlsCertEdit->setObjectName("TlsCertEdit");
+    TlsKeyEdit = PathEdit(rows, 3, Translate("Client key"), &TlsSettings::keyFile);
+    TlsKeyEdit->setObjectName("TlsKeyEdit");
+    return panel;
+}
+
+QLineEdit* TRequestForm::PathEdit(QGridLayout* rows, int row, const QString& label,
+                                  std::string TlsSettings::*path) {
+    QWidget* panel = rows->parentWidget();
+    auto* edit = new QLineEdit(panel);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
+    auto* browse = new QPushButton(QStringLiteral("..."), panel);
+    browse->setAutoDefault(false);
+    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    auto* field = new QHBoxLayout();
+    field->addWidget(edit, 1);
+    field->addWidget(browse);
+    labels_ << new QLabel(label, panel);
+    rows->addWidget(labels_.last(), row, 0);
+    rows->addLayout(field, row, 1);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, path](const QString& text) { editor_.TlsFiles.*path = text.toStdString(); });
+    connect(browse, &QPushButton::clicked, this, [this, edit, path, label] {
+        const QString chosen = QFileDialog::getOpenFileName(
+            this, label, edit->text(), Translate("PEM files (*.pem *.crt *.key);;All files (*)"));
+        if (chosen.isEmpty())
+            return;
+        editor_.TlsFiles.*path = chosen.toStdString();
+        edit->setText(chosen);
+    });
+    return edit;
 }
 
 QWidget* TRequestForm::BuildBottomPanel() {
@@ -332,6 +384,12 @@ void TRequestForm::ConnectFields() {
             [this] { VarAdrHint->setText(editor_.AddressHint()); });
     connect(FunctionCBox, &QComboBox::activated, this,
             [this](int position) { FunctionCBoxChange(position); });
+    connect(SecurityCBox, &QComboBox::activated, this, [this](int index) {
+        if (const std::optional<DeviceSecurity> security =
+                Picked(TRequestEditor::SecurityItems(), index))
+            editor_.SelectSecurity(*security);
+        ShowEditor();
+    });
     connect(BitCBox, &QCheckBox::toggled, this,
             [this](bool checked) { editor_.BitCBox.checked = checked; });
     // Only the user's click, not the program showing a state, replaces a kept value.
@@ -343,6 +401,22 @@ void TRequestForm::ConnectFields() {
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
     connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadBtnClick(); });
     connect(SaveModelBtn, &QPushButton::clicked, this, [this] { SaveModelBtnClick(); });
+}
+
+void TRequestForm::ShowConnection() {
+    ShowList(SecurityCBox, TRequestEditor::SecurityItems(), editor_.SecurityCBox);
+    const TlsSettings& files = editor_.TlsFiles;
+    TlsCaEdit->setText(QString::fromStdString(files.caFile));
+    TlsPinEdit->setText(QString::fromStdString(files.pinnedFile));
+    TlsCertEdit->setText(QString::fromStdString(files.certFile));
+    TlsKeyEdit->setText(QString::fromStdString(files.keyFile));
+    TlsFilesPanel->setVisible(editor_.SecurityCBox.value == DeviceSecurity::Tls);
+}
+
+void TRequestForm::ConnectionRefused(const QString& text) {
+    const TlsSettings& files = editor_.TlsFiles;
+    // The trust first: without it no connection is made at all.
+    ShowRefusal(text, files.caFile.empty() == files.pinnedFile.empty() ? TlsCaEdit : TlsCertEdit);
 }
 
 void TRequestForm::ConnectCheckFields() {
@@ -402,6 +476,7 @@ QLineEdit* TRequestForm::NumberEditOf(const TNumberField* field) const {
 void TRequestForm::ShowEditor() {
     NameEdit->setText(editor_.NameEdit);
     IPAdrEdit->setText(editor_.IPAdrEdit.Text());
+    ShowConnection();
     for (const auto& [edit, field] : NumberEdits()) {
         edit->setText(field->Text());
         edit->setEnabled(field->Enabled());
@@ -478,6 +553,8 @@ void TRequestForm::OkBtnClick() {
             ShowRefusal(*parameter, editor_.SubFunctionCBox.enabled
                                         ? static_cast<QWidget*>(SubFunctionCBox)
                                         : DeviceIdCodeCBox);
+        } else if (const std::optional<QString> connection = editor_.ConnectionRefusal()) {
+            ConnectionRefused(*connection);
         } else if (const std::optional<TExpectationRefusal> expected =
                        editor_.ExpectationRefusal()) {
             ShowExpectationRefusal(*expected);

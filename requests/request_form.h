@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -39,6 +40,13 @@ public:
     QLabel* IPAdrLabel = nullptr;
     QLineEdit* IPAdrEdit = nullptr;
     QLineEdit* IPPortEdit = nullptr;
+    QComboBox* SecurityCBox = nullptr;
+    // The paths of the request's own TLS, shown while it connects over TLS.
+    QWidget* TlsFilesPanel = nullptr;
+    QLineEdit* TlsCaEdit = nullptr;
+    QLineEdit* TlsPinEdit = nullptr;
+    QLineEdit* TlsCertEdit = nullptr;
+    QLineEdit* TlsKeyEdit = nullptr;
     QLineEdit* SlaveAdrEdit = nullptr;
     QLineEdit* VarAdrEdit = nullptr;
     // The address as the results name it, when they count otherwise than the protocol.
@@ -77,6 +85,12 @@ private:
     void BuildLayout();
     QWidget* BuildTopPanel();
     QWidget* BuildIpPanel();
+    QWidget* BuildTlsFilesPanel(QWidget* parent);
+    // A path field with its "..." button, which picks a PEM file.
+    QLineEdit* PathEdit(QGridLayout* rows, int row, const QString& label,
+                        std::string TlsSettings::*path);
+    void ShowConnection();
+    void ConnectionRefused(const QString& text);
     QWidget* BuildBottomPanel();
     QWidget* BuildCheckPanel();
     void ConnectCheckFields();

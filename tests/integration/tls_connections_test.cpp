@@ -43,8 +43,9 @@ protected:
     }
 
     RequestRunResult Run(std::uint16_t port, int function, int address, float value = 0,
-                         const char* host = "127.0.0.1") {
+                         const char* host = "127.0.0.1", DeviceConnection connection = {}) {
         ExecutorRequest request;
+        request.connection = connection;
         request.function = function;
         request.ip = QString::fromLatin1(host);
         request.port = port;
@@ -189,6 +190,42 @@ TEST_F(TlsConnectionsTest, AKeptConnectionCarriesTheNextRequests) {
     EXPECT_NE(executor.Client().ConnectionSerial(), connection);
     EXPECT_TRUE(changed.outcomeText.contains("client certificate required"))
         << changed.outcomeText.toStdString();
+}
+
+TEST_F(TlsConnectionsTest, ARequestsOwnChoiceOverridesTheSetupForItsConnectionOnly) {
+    const fixtures::TlsTerminator server(device.Port(), {});
+    const DeviceConnection ownTls{DeviceSecurity::Tls, ClientSettings()};
+    const DeviceConnection plain{DeviceSecurity::Plain, {}};
+    struct Case {
+        const char* name;
+        bool setupTls;
+        DeviceConnection connection;
+        bool toTlsPort;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"own TLS, setup plain", false, ownTls, true, true},
+        {"as the plain setup, to the TLS port", false, {}, true, false},
+        {"plain, setup TLS", true, plain, false, true},
+        {"as the TLS setup", true, {}, true, true},
+    };
+    for (const bool keep : {false, true}) {
+        timeouts.SetKeepConnection(keep);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (keep ? ", kept" : ""));
+            timeouts.SetTls(c.setupTls ? std::optional(ClientSettings()) : std::nullopt);
+            const RequestRunResult run =
+                Run(c.toTlsPort ? server.Port() : device.Port(), mbfcReadNHoldingRegister, 100, 0,
+                    "127.0.0.1", c.connection);
+            EXPECT_EQ(run.outcome == Outcome::Success, c.answered) << run.outcomeText.toStdString();
+            EXPECT_EQ(run.answer, c.answered ? "100|101" : "");
+        }
+    }
+    // TLS of its own that trusts nothing connects nowhere.
+    const RequestRunResult refused = Run(server.Port(), mbfcReadNHoldingRegister, 100, 0,
+                                         "127.0.0.1", {DeviceSecurity::Tls, {}});
+    EXPECT_EQ(refused.outcomeText, "TLS needs either a CA file or a pinned certificate");
+    EXPECT_TRUE(refused.sentFrame.isEmpty());
 }
 
 // Asked once for every connection of the program, also of two executors at the same time (the

@@ -404,3 +404,34 @@ TEST(RequestFormTest, ExpectationsAreTypedLineByLineAndOkRefusesOneThatCannotBeC
     EXPECT_EQ(ValueExpectationText(ReadExpectations(record).values.at(1)), "1 int16 within -1 1");
     EXPECT_FALSE(ReadExpectations(record).exceptionCode);
 }
+
+TEST(RequestFormTest, ChoosingTlsShowsItsFilesProposesPort802AndOkWantsAWayToTrust) {
+    TRequestForm form;
+    QString refusal;
+    bool filesShownBefore = true;
+    bool filesShownAfter = false;
+    QString portAfter;
+    const int result = Edit(form, [&](TRequestForm& editor) {
+        PickFunction(editor, mbfcReadCoilStatus);
+        filesShownBefore = editor.TlsFilesPanel->isVisible();
+        QTest::keyClick(editor.SecurityCBox, Qt::Key_Down); // Plain TCP
+        QTest::keyClick(editor.SecurityCBox, Qt::Key_Down); // TLS
+        filesShownAfter = editor.TlsFilesPanel->isVisible();
+        portAfter = editor.IPPortEdit->text();
+        uitest::WhenModalAppears<QMessageBox>(
+            [&refusal](QMessageBox& box) { refusal = box.text(); });
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+        QTest::keyClicks(editor.TlsCaEdit, "/etc/plant/ca.pem");
+        QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+    });
+    EXPECT_FALSE(filesShownBefore);
+    EXPECT_TRUE(filesShownAfter);
+    EXPECT_EQ(portAfter, "802");
+    EXPECT_EQ(refusal, "TLS needs either a CA file or a pinned certificate");
+    ASSERT_EQ(result, TRequestEditor::kModalOk);
+    TRequestRecord record;
+    form.Editor().StoreIntoRecord(record);
+    EXPECT_EQ(ReadDeviceConnection(record),
+              (DeviceConnection{DeviceSecurity::Tls, {"/etc/plant/ca.pem", "", "", ""}}));
+    EXPECT_EQ(record.AsInteger(RequestField::PORT), 802);
+}

@@ -132,3 +132,37 @@ TEST_F(ConnectionPresetTest, AnIncompleteIpAddressIsReportedAndChangesNothing) {
         EXPECT_EQ(editor.SlaveAdrEdit.Value(), 9);
     }
 }
+
+TEST_F(ConnectionPresetTest, ARequestsOwnTlsGoesThroughThePresetAndItsAbsenceAddsNoKey) {
+    editor.SelectSecurity(DeviceSecurity::Tls);
+    editor.TlsFiles = {"/etc/plant/ca.pem", "", "/home/me/client.pem", "/home/me/client.key"};
+    SaveConnectionPreset(Path(), editor);
+    EXPECT_EQ(ReadFile(path), "[Main]\nIP=127.0.0.1\nPort=802\nSlave=1\nTls=1\n"
+                              "TlsCaFile=/etc/plant/ca.pem\nTlsPinnedFile=\n"
+                              "TlsCertFile=/home/me/client.pem\nTlsKeyFile=/home/me/client.key\n");
+    TRequestEditor loaded;
+    LoadConnectionPreset(Path(), loaded);
+    EXPECT_EQ(loaded.Connection(), editor.Connection());
+    EXPECT_EQ(loaded.IPPortEdit.Value(), 802);
+
+    // Back to the setup's choice: the key says so, the paths stay as they were written.
+    editor.SelectSecurity(DeviceSecurity::AsSetup);
+    SaveConnectionPreset(Path(), editor);
+    LoadConnectionPreset(Path(), loaded);
+    EXPECT_EQ(loaded.Connection().security, DeviceSecurity::AsSetup);
+
+    const std::string plainPath = dir.File("plain.Ip");
+    TRequestEditor plain;
+    SaveConnectionPreset(QString::fromStdString(plainPath), plain);
+    EXPECT_EQ(ReadFile(plainPath), "[Main]\nIP=127.0.0.1\nPort=502\nSlave=1\n");
+}
+
+TEST_F(ConnectionPresetTest, ATlsChoiceThatIsNeitherZeroNorOneIsRefused) {
+    WriteFile(path, "[Main]\nIP=10.0.0.1\nTls=yes\n");
+    try {
+        LoadConnectionPreset(Path(), editor);
+        FAIL() << "no refusal";
+    } catch (const PresetConversionError& error) {
+        EXPECT_STREQ(error.what(), "'yes' is not a valid TLS choice (0 or 1)");
+    }
+}
