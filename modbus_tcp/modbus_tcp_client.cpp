@@ -280,6 +280,10 @@ Reply TModbusTcpClient::Transact(const Exchange& exchange) {
             TransactPdu(exchange.slave, std::move(*pdu), reply);
         else
             TransactItems(exchange, reply);
+    } catch (const TcpSetupRefusedError& error) {
+        Disconnect();
+        reply.status = ReplyStatus::NotConnected;
+        reply.detail = error.what();
     } catch (const TcpLinkError& error) {
         Disconnect();
         reply.status = ReplyStatus::LinkFailed;

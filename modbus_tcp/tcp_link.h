@@ -12,6 +12,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The device ended a connection it had not yet accepted: a TLS 1.3 device judges the client's
+// certificate after the client's part of the handshake, so its refusal comes instead of the
+// first answer. Nothing reached the device.
+class TcpSetupRefusedError : public TcpLinkError {
+public:
+    using TcpLinkError::TcpLinkError;
+};
+
 // The TCP connection under the Modbus client. Every failure throws TcpLinkError.
 class TcpLink {
 public:

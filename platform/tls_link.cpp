@@ -170,6 +170,21 @@ std::string CertificateProblem(long verifyResult, bool pinned, const std::string
     }
 }
 
+// The device refused the client's certificate or its absence: the connection was never made.
+bool RefusedClientCertificate() {
+    switch (OpenSslReasonCode()) {
+    case SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED:
+    case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
+    case SSL_R_TLSV1_ALERT_UNKNOWN_CA:
+    case SSL_R_SSLV3_ALERT_BAD_CERTIFICATE:
+    case SSL_R_SSLV3_ALERT_CERTIFICATE_EXPIRED:
+    case SSL_R_SSLV3_ALERT_CERTIFICATE_UNKNOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Why the device ended the connection, from the alert it sent or OpenSSL's error.
 std::string RefusalReason(bool showedCertificate) {
     switch (OpenSslReasonCode()) {
@@ -283,6 +298,7 @@ void TlsLink::Disconnect() {
     socket_.Disconnect();
     peerClosed_ = false;
     failure_.reset();
+    setupRefused_ = false;
     input_.Clear();
     ERR_clear_error();
 }
@@ -291,12 +307,23 @@ void TlsLink::RequireOpen() const {
     if (!ssl_)
         throw TcpLinkError("Not connected");
     if (failure_)
-        throw TcpLinkError(*failure_);
+        ThrowFailure();
+}
+
+void TlsLink::ThrowFailure() const {
+    if (setupRefused_)
+        throw TcpSetupRefusedError(*failure_);
+    throw TcpLinkError(*failure_);
 }
 
 void TlsLink::FailWith(const std::string& what) {
     failure_ = "TLS: " + what;
-    throw TcpLinkError(*failure_);
+    ThrowFailure();
+}
+
+void TlsLink::FailRefused(const std::string& during) {
+    setupRefused_ = RefusedClientCertificate();
+    FailWith(during + RefusalReason(!settings_.certFile.empty()));
 }
 
 void TlsLink::CheckForGracefulDisconnect() {
@@ -330,7 +357,7 @@ void TlsLink::Write(std::span<const std::uint8_t> bytes) {
         if (wait == TlsWait::TimedOut)
             FailWith("write timed out");
         if (wait == TlsWait::Failed)
-            FailWith("write failed: " + RefusalReason(!settings_.certFile.empty()));
+            FailRefused("write failed: ");
     }
 }
 
@@ -364,7 +391,7 @@ bool TlsLink::ReadPending() {
             peerClosed_ = true;
             return false;
         default:
-            FailWith(RefusalReason(!settings_.certFile.empty()));
+            FailRefused("");
         }
     }
 }

@@ -52,6 +52,9 @@ private:
     // Throws when the connection is closed or failed.
     void RequireOpen() const;
     [[noreturn]] void FailWith(const std::string& what);
+    // The device ended the connection after the handshake seemed done; `during` says in what.
+    [[noreturn]] void FailRefused(const std::string& during);
+    [[noreturn]] void ThrowFailure() const;
 
     TlsSettings settings_;
     // Had at the first connection (a key's pass phrase is asked then), kept for the next ones.
@@ -61,5 +64,7 @@ private:
     bool peerClosed_ = false;
     // Why the connection failed, once OpenSSL said so; the connection is then unusable.
     std::optional<std::string> failure_;
+    // The failure is the device refusing the client's certificate: nothing reached it.
+    bool setupRefused_ = false;
     ReceivedBytes input_;
 };

@@ -123,18 +123,19 @@ TEST_F(TlsConnectionsTest, EachConnectionIsCheckedAndARefusalSaysWhy) {
          Outcome::NotReached,
          "name mismatch"},
         // Over TLS 1.3 the device judges the client's certificate once the client has finished
-        // its handshake: the refusal comes instead of the first answer.
+        // its handshake: the refusal comes instead of the first answer, and still no connection
+        // was made.
         {"no client certificate",
          {},
          ClientSettings(""),
          "127.0.0.1",
-         Outcome::Failed,
+         Outcome::NotReached,
          "client certificate required"},
         {"client certificate of a stranger",
          {},
          ClientSettings("stranger"),
          "127.0.0.1",
-         Outcome::Failed,
+         Outcome::NotReached,
          "did not accept the client certificate"},
         {"TLS 1.1 only",
          {"device", true, "TLS1.1"},
