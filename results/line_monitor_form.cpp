@@ -35,6 +35,16 @@ QTableView* TableView(QAbstractItemModel& model, const char* name, QWidget* pare
     return view;
 }
 
+// Number columns as wide as their titles: the rows are not measured as they come.
+void FitHeaders(QTableView& view) {
+    constexpr int kPadding = 24;
+    for (int column = 0; column < view.model()->columnCount(); ++column)
+        view.setColumnWidth(column,
+                            view.fontMetrics().horizontalAdvance(
+                                view.model()->headerData(column, Qt::Horizontal).toString()) +
+                                kPadding);
+}
+
 void AddLabelled(QHBoxLayout* row, const QString& label, QWidget* field) {
     auto* text = new QLabel(label, field->parentWidget());
     text->setBuddy(field);
@@ -85,6 +95,8 @@ TLineMonitorForm::TLineMonitorForm(const SerialSettings& settings,
     };
     connect(&monitor_.Table(), &QAbstractItemModel::rowsInserted, this,
             [this] { FollowNewRows(); });
+    FitHeaders(*ExchangeView);
+    FitHeaders(*SummaryView);
     ExchangeView->setColumnWidth(
         TMonitorTable::Time, fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.0000000")));
     ExchangeView->setColumnWidth(TMonitorTable::Values,
