@@ -99,6 +99,16 @@ bool TrendWindow(TMainForm& main, const QString& path) {
     return false;
 }
 
+// "Request all" with "Loop" for `loopMs`, then until the cycle has ended.
+void LoopRequestAll(TMainForm& main, int loopMs) {
+    main.LoopCB->setChecked(true);
+    main.RequestAllBtn->click();
+    RunUntil([] { return false; }, loopMs);
+    main.LoopCB->setChecked(false);
+    RunUntil([&main] { return !main.Session().Cycle().CycleBusy; }, 5000);
+    Settle();
+}
+
 // A window as a desktop frames it: its title above it, which a display without a window
 // manager does not draw.
 QImage Framed(QWidget& window) {
@@ -127,12 +137,7 @@ bool WatchWindows(TMainForm& main, const QString& path) {
         form->resize(kWindowSize);
     main.KeepSelectionAction->setChecked(true);
     main.Session().Database.MoveTo(3);
-    main.LoopCB->setChecked(true);
-    main.RequestAllBtn->click();
-    RunUntil([] { return false; }, kLoopMs);
-    main.LoopCB->setChecked(false);
-    RunUntil([&main] { return !main.Session().Cycle().CycleBusy; }, 5000);
-    Settle();
+    LoopRequestAll(main, kLoopMs);
     QList<QImage> shots;
     for (TRequestWatchForm* form : forms)
         shots << Framed(*form);
@@ -176,12 +181,7 @@ bool MonitorWindow(TMainForm& main, const QString& path) {
     monitor.BaudRateCombo->setCurrentIndex(monitor.BaudRateCombo->findData(19200));
     monitor.StartBtn->click();
     main.Session().Database.MoveTo(0);
-    main.LoopCB->setChecked(true);
-    main.RequestAllBtn->click();
-    RunUntil([] { return false; }, kLoopMs);
-    main.LoopCB->setChecked(false);
-    RunUntil([&main] { return !main.Session().Cycle().CycleBusy; }, 5000);
-    Settle();
+    LoopRequestAll(main, kLoopMs);
     monitor.ExchangeView->selectRow(monitor.ExchangeView->model()->rowCount() - 3);
     const QImage picture = Framed(monitor);
     monitor.StopBtn->click();
