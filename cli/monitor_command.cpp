@@ -11,7 +11,6 @@
 #include "platform/line_listener.h"
 #include "results/monitor_texts.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>

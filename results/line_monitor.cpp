@@ -84,8 +84,8 @@ QVariant TMonitorTable::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return BytesTip(index.row());
     case Qt::TextAlignmentRole:
-        return static_cast<int>(
-            (NumberColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return static_cast<int>((NumberColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft) |
+                                Qt::AlignVCenter);
     default:
         return {};
     }
