@@ -18,6 +18,7 @@
 #include "requests/request_grid_form.h"
 #include "results/cell_write_form.h"
 #include "results/debug_form.h"
+#include "results/line_monitor_form.h"
 #include "results/record_button_form.h"
 #include "results/result_grid_form.h"
 #include "results/statistics_form.h"
@@ -313,8 +314,11 @@ QWidget* TMainForm::BuildToolRow() {
     SetupBtn = NamedButton(Translate("Setup"), "SetupBtn", row);
     BusScanBtn = NamedButton(Translate("Scan"), "BusScanBtn", row);
     TransferBtn = NamedButton(Translate("Transfer"), "TransferBtn", row);
-    for (QPushButton* button : {SetupBtn, BusScanBtn, TransferBtn})
+    MonitorBtn = NamedButton(Translate("Monitor..."), "MonitorBtn", row);
+    for (QPushButton* button : {SetupBtn, BusScanBtn, TransferBtn, MonitorBtn})
         ToolRowLayout->addWidget(button);
+    connect(MonitorBtn, &QPushButton::clicked, this, [this] { MonitorBtnClick(); });
+    MonitorBtn->hide(); // the window starts on the "Modbus IP" tab
     connect(SetupBtn, &QPushButton::clicked, this, [this] { SetupBtnClick(); });
     connect(BusScanBtn, &QPushButton::clicked, this, [this] { BusScanBtnClick(); });
     connect(TransferBtn, &QPushButton::clicked, this, [this] { TransferBtnClick(); });
@@ -687,6 +691,22 @@ void TMainForm::TransferBtnClick() {
     session_.OnTransport([this] { transferIPForm_->exec(); }, [this] { transferCOMForm_->exec(); });
 }
 
+// The window starts on the master's line settings; the port the master holds open is refused.
+void TMainForm::MonitorBtnClick() {
+    if (!monitorForm_) {
+        TModBus& master = session_.SerialMaster();
+        monitorForm_ = std::make_unique<TLineMonitorForm>(
+            master.Settings(),
+            [&master]() -> std::optional<std::string> {
+                if (master.Connected())
+                    return master.Settings().Port;
+                return std::nullopt;
+            },
+            this);
+    }
+    monitorForm_->ShowWindow();
+}
+
 // The range of the window lives in the settings of section "Main" between two openings.
 void TMainForm::ShowScanIPForm() {
     if (!scanIPForm_)
@@ -741,6 +761,7 @@ void TMainForm::ShowTransport(TransportKind transport) {
     if (transport == TransportKind::About)
         return;
     const bool tcp = transport == TransportKind::Tcp;
+    MonitorBtn->setVisible(!tcp);
     RequestDBGrid->setColumnHidden(TRequestGridModel::FieldColumn(RequestField::IP), !tcp);
     RequestDBGrid->setColumnHidden(TRequestGridModel::FieldColumn(RequestField::PORT), !tcp);
     session_.TransportShown(transport);

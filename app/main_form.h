@@ -31,6 +31,7 @@ class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 class TDebugForm;
+class TLineMonitorForm;
 class THelpForm;
 class TRequestForm;
 class TRecordButton;
@@ -113,6 +114,8 @@ public:
     QPushButton* SetupBtn = nullptr;
     QPushButton* BusScanBtn = nullptr;
     QPushButton* TransferBtn = nullptr;
+    // "Monitor...", on the serial tab: listens to a line without sending.
+    QPushButton* MonitorBtn = nullptr;
     QPushButton* RequestBtn = nullptr;
     QPushButton* RequestAllBtn = nullptr;
     // "Check all": the list once, each request checked, the report opened.
@@ -141,6 +144,8 @@ public:
     QAction* OpenWindowAction = nullptr;
     QAction* KeepSelectionAction = nullptr;
     TWatchWindows& WatchWindows() { return *watchWindows_; }
+    // Null until "Monitor..." first opens it.
+    TLineMonitorForm* MonitorForm() { return monitorForm_.get(); }
 
     // Places the later parts of the window fill: the setup, scan and transfer buttons left of
     // the logo; "Load" and "Save" after the list buttons; the request buttons, the tracker and
@@ -187,6 +192,7 @@ private:
     void ShowScanIPForm();
     void ShowScanCOMForm();
     void TransferBtnClick();
+    void MonitorBtnClick();
     void CheckAllBtnClick();
     // The request and list controls, off while "Check all" waits for devices.
     void LockForCheck(bool locked);
@@ -279,6 +285,7 @@ private:
     std::unique_ptr<TScanCOMForm> scanCOMForm_;
     std::unique_ptr<TTransfertIPForm> transferIPForm_;
     std::unique_ptr<TTransfertCOMForm> transferCOMForm_;
+    std::unique_ptr<TLineMonitorForm> monitorForm_;
     std::unique_ptr<TRequestFiles> files_;
     std::unique_ptr<TWatchWindows> watchWindows_;
     QString watchStorePath_;

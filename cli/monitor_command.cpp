@@ -9,8 +9,8 @@
 #include "modbus_rtu/serial_link.h"
 #include "platform/atomic_file.h"
 #include "platform/line_listener.h"
+#include "results/monitor_texts.h"
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,40 +58,8 @@ MonitorOptions ParseMonitorOptions(const CommandArgs& args) {
     return monitor;
 }
 
-QString Hex(const std::vector<std::uint8_t>& bytes) {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                          static_cast<qsizetype>(bytes.size()))
-                                   .toHex(' ')
-                                   .toUpper());
-}
-
-// Local time to the microsecond: "2026-12-16 09:30:00.123456".
-QString TimeText(std::int64_t us) {
-    return QDateTime::fromMSecsSinceEpoch(us / 1000).toString(u"yyyy-MM-dd HH:mm:ss.zzz") +
-           QStringLiteral("%1").arg(us % 1000, 3, 10, QLatin1Char('0'));
-}
-
-QString MsText(std::int64_t us) {
-    return QString::number(static_cast<double>(us) / 1000.0, 'f', 3);
-}
-
 QString Optional(const std::optional<int>& value) {
     return value ? QString::number(*value) : QString();
-}
-
-QString ValuesText(const std::vector<std::uint16_t>& values) {
-    QStringList texts;
-    for (const std::uint16_t value : values)
-        texts << QString::number(value);
-    return texts.join(u'|');
-}
-
-QString BytesText(const MonitoredExchange& exchange) {
-    if (!exchange.raw.empty())
-        return Hex(exchange.raw);
-    return exchange.answer.empty()
-               ? Hex(exchange.request)
-               : Hex(exchange.request) + QStringLiteral(" / ") + Hex(exchange.answer);
 }
 
 const QStringList kColumns{"time",   "slave",     "function",    "address", "count",
@@ -99,16 +67,16 @@ const QStringList kColumns{"time",   "slave",     "function",    "address", "cou
 
 QStringList Cells(const MonitoredExchange& exchange) {
     const bool framed = exchange.raw.empty();
-    return {TimeText(exchange.atUs),
+    return {MonitorTimeText(exchange.atUs),
             framed ? QString::number(exchange.slave) : QString(),
             framed ? QString::number(exchange.function) : QString(),
             Optional(exchange.address),
             Optional(exchange.count),
-            ValuesText(exchange.values),
+            MonitorValuesText(exchange),
             Optional(exchange.exception),
-            exchange.responseUs ? MsText(*exchange.responseUs) : QString(),
+            exchange.responseUs ? MonitorMsText(*exchange.responseUs) : QString(),
             QString::fromStdString(MonitorFaultText(exchange.fault)),
-            BytesText(exchange)};
+            MonitorBytesText(exchange)};
 }
 
 QJsonObject Json(const MonitoredExchange& exchange) {
@@ -171,10 +139,11 @@ void PrintSummary(const TBusMonitor& monitor, bool json) {
     PrintLine(QStringLiteral("\n# Slaves\nslave\trequests\tanswers\texceptions\tno answer\tmin "
                              "ms\tmean ms\tmax ms"));
     for (const auto& [slave, traffic] : monitor.Traffic())
-        PrintLine(QStringList{QString::number(slave), QString::number(traffic.requests),
-                              QString::number(traffic.answers), QString::number(traffic.exceptions),
-                              QString::number(traffic.noAnswers), MsText(traffic.minResponseUs),
-                              MsText(traffic.MeanResponseUs()), MsText(traffic.maxResponseUs)}
+        PrintLine(QStringList{
+            QString::number(slave), QString::number(traffic.requests),
+            QString::number(traffic.answers), QString::number(traffic.exceptions),
+            QString::number(traffic.noAnswers), MonitorMsText(traffic.minResponseUs),
+            MonitorMsText(traffic.MeanResponseUs()), MonitorMsText(traffic.maxResponseUs)}
                       .join(u'\t'));
     PrintLine(QStringLiteral("\n# Line\ncrc errors\tcut frames\tnoise bytes\tanswers without "
                              "request\n%1\t%2\t%3\t%4")

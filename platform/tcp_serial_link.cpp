@@ -1,5 +1,6 @@
 #include "platform/tcp_serial_link.h"
 
+#include "platform/port_claims.h"
 #include "platform/qt_serial_link.h"
 
 #include <algorithm>
@@ -136,6 +137,9 @@ std::size_t TcpSerialLink::ReadFrame(std::uint8_t* data, std::size_t count,
 }
 
 void SerialOrTcpLink::Open(const SerialSettings& settings) {
+    // Both would read: each would get some of the line's bytes and neither a whole frame.
+    if (PortListenedTo(settings.Port))
+        throw SerialLinkError(settings.Port + ": the bus monitor is listening on this port");
     const bool tcp = ParseTcpPortName(settings.Port).has_value();
     if (!link_ || tcp != tcp_) {
         if (link_)

@@ -5,6 +5,7 @@
 #include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/hex_bytes.h"
 #include "tests/fixtures/paths.h"
+#include "tests/fixtures/played_line.h"
 #include "tests/fixtures/pty_pair.h"
 
 #include <QFile>
@@ -14,13 +15,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <chrono>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,34 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 using fixtures::Framed;
 
-Bytes Part(const Bytes& bytes, std::size_t from, std::size_t to) {
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                 bytes.begin() + static_cast<std::ptrdiff_t>(std::min(to, bytes.size())));
-}
-
-// Bytes written to the line, then a pause.
-struct Played {
-    Bytes bytes;
-    int pauseMs;
-};
-
-// Writes to one end of the pair as a device and a master would, with their pauses.
-void Play(const std::string& end, const std::vector<Played>& conversation) {
-    const int fd = ::open(end.c_str(), O_WRONLY | O_NOCTTY);
-    if (fd < 0)
-        throw std::runtime_error("cannot open " + end);
-    termios line{};
-    tcgetattr(fd, &line);
-    cfmakeraw(&line);
-    tcsetattr(fd, TCSANOW, &line);
-    for (const Played& step : conversation) {
-        if (!step.bytes.empty() &&
-            ::write(fd, step.bytes.data(), step.bytes.size()) != ssize_t(step.bytes.size()))
-            throw std::runtime_error("cannot write to " + end);
-        std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMs));
-    }
-    ::close(fd);
-}
+using fixtures::Part;
+using fixtures::PlayOnLine;
 
 // The columns from slave to fault of the exchange lines, comma-separated, a response time as
 // "t": the time and the bytes differ from run to run.
@@ -88,21 +58,21 @@ TEST(BusMonitorLineTest, DecodesAPlayedConversationAndItsCaptureTheSame) {
     const Bytes read = Framed({1, 3, 0, 100, 0, 2});
     const Bytes split = Framed({1, 3, 0, 7, 0, 1});
     // At 1200 baud the line's silence is 32 ms: 10 ms is within a frame, 60 ms ends it.
-    Play(line.First(), {{read, 100},
-                        {Framed({1, 3, 4, 0, 10, 0, 20}), 100},
-                        {Part(split, 0, 3), 10},
-                        {Part(split, 3, 8), 100},
-                        {Framed({1, 0x83, 2}), 100},
-                        {Framed({2, 4, 0, 0, 0, 1}), 300},
-                        {Framed({1, 6, 0, 9, 0, 5}), 100},
-                        {Framed({1, 6, 0, 9, 0, 5}), 100},
-                        {Part(split, 0, 3), 120},
-                        {Part(split, 3, 8), 100},
-                        {{0xFF, 0xFF}, 100},
-                        {Framed({3, 1, 0, 0, 0, 3}), 10},
-                        {Framed({3, 1, 1, 0x05}), 100},
-                        {read, 60},
-                        {Framed({1, 3, 4, 0, 11, 0, 21}), 100}});
+    PlayOnLine(line.First(), {{read, 100},
+                              {Framed({1, 3, 4, 0, 10, 0, 20}), 100},
+                              {Part(split, 0, 3), 10},
+                              {Part(split, 3, 8), 100},
+                              {Framed({1, 0x83, 2}), 100},
+                              {Framed({2, 4, 0, 0, 0, 1}), 300},
+                              {Framed({1, 6, 0, 9, 0, 5}), 100},
+                              {Framed({1, 6, 0, 9, 0, 5}), 100},
+                              {Part(split, 0, 3), 120},
+                              {Part(split, 3, 8), 100},
+                              {{0xFF, 0xFF}, 100},
+                              {Framed({3, 1, 0, 0, 0, 3}), 10},
+                              {Framed({3, 1, 1, 0x05}), 100},
+                              {read, 60},
+                              {Framed({1, 3, 4, 0, 11, 0, 21}), 100}});
     QStringList lines;
     for (int count = 0; count < 100; ++count) {
         try {

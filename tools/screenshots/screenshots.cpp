@@ -10,6 +10,7 @@
 #include "platform/event_pump.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "results/line_monitor_form.h"
 #include "results/request_watch_form.h"
 #include "results/result_grid_form.h"
 #include "results/trend_form.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QPainter>
 #include <QPushButton>
@@ -97,6 +99,16 @@ bool TrendWindow(TMainForm& main, const QString& path) {
     return false;
 }
 
+// "Request all" with "Loop" for `loopMs`, then until the cycle has ended.
+void LoopRequestAll(TMainForm& main, int loopMs) {
+    main.LoopCB->setChecked(true);
+    main.RequestAllBtn->click();
+    RunUntil([] { return false; }, loopMs);
+    main.LoopCB->setChecked(false);
+    RunUntil([&main] { return !main.Session().Cycle().CycleBusy; }, 5000);
+    Settle();
+}
+
 // A window as a desktop frames it: its title above it, which a display without a window
 // manager does not draw.
 QImage Framed(QWidget& window) {
@@ -125,12 +137,7 @@ bool WatchWindows(TMainForm& main, const QString& path) {
         form->resize(kWindowSize);
     main.KeepSelectionAction->setChecked(true);
     main.Session().Database.MoveTo(3);
-    main.LoopCB->setChecked(true);
-    main.RequestAllBtn->click();
-    RunUntil([] { return false; }, kLoopMs);
-    main.LoopCB->setChecked(false);
-    RunUntil([&main] { return !main.Session().Cycle().CycleBusy; }, 5000);
-    Settle();
+    LoopRequestAll(main, kLoopMs);
     QList<QImage> shots;
     for (TRequestWatchForm* form : forms)
         shots << Framed(*form);
@@ -145,6 +152,42 @@ bool WatchWindows(TMainForm& main, const QString& path) {
     for (TRequestWatchForm* form : forms)
         form->close();
     main.KeepSelectionAction->setChecked(false);
+    Settle();
+    if (picture.save(path))
+        return true;
+    std::fprintf(stderr, "screenshots: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+// The monitor window hearing the demo list loop on the serial tab: the window's master on
+// CORVANEL_SCREENSHOT_SERIAL, the monitor on CORVANEL_SCREENSHOT_TAP, where scripts/screenshots
+// puts line-tap's copy of that line. Without them there is no picture, and no failure.
+bool MonitorWindow(TMainForm& main, const QString& path) {
+    constexpr int kLoopMs = 3000;
+    const QString serial = qEnvironmentVariable("CORVANEL_SCREENSHOT_SERIAL");
+    const QString tap = qEnvironmentVariable("CORVANEL_SCREENSHOT_TAP");
+    if (serial.isEmpty() || tap.isEmpty()) {
+        std::fprintf(stderr, "screenshots: no serial line given, no monitor window\n");
+        return true;
+    }
+    main.MainTabControl->setCurrentIndex(1);
+    SerialSettings line = main.Session().SerialMaster().Settings();
+    line.Port = serial.toStdString();
+    line.BaudRate = br19200;
+    main.Session().SerialMaster().SetSettings(line);
+    main.MonitorBtn->click();
+    TLineMonitorForm& monitor = *main.MonitorForm();
+    monitor.PortCombo->setCurrentText(tap);
+    monitor.BaudRateCombo->setCurrentIndex(monitor.BaudRateCombo->findData(19200));
+    monitor.StartBtn->click();
+    main.Session().Database.MoveTo(0);
+    LoopRequestAll(main, kLoopMs);
+    monitor.ExchangeView->selectRow(monitor.ExchangeView->model()->rowCount() - 3);
+    const QImage picture = Framed(monitor);
+    monitor.StopBtn->click();
+    RunUntil([&monitor] { return !monitor.Monitor().Listening(); }, 3000);
+    monitor.close();
+    main.MainTabControl->setCurrentIndex(0);
     Settle();
     if (picture.save(path))
         return true;
@@ -270,6 +313,7 @@ int main(int argc, char* argv[]) {
              ScanReport(main, output + "/scan-report.png") &&
              TrendWindow(main, output + "/trend.png") &&
              WatchWindows(main, output + "/watch-windows.png") &&
+             MonitorWindow(main, output + "/monitor-window.png") &&
              (!everyWindow || EveryWindow(main, output));
         main.close();
     }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "modbus_rtu/bus_monitor.h"
+#include "results/value_formats.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// The texts of a monitored exchange, shared by the monitor window, its CSV and corvanel-cli.
+
+// Local time to the microsecond, "2026-12-16 09:30:00.123456", or "09:30:00.123456" without
+// the date.
+QString MonitorTimeText(std::int64_t us, bool withDate = true);
+// Milliseconds with three decimals, "12.345".
+QString MonitorMsText(std::int64_t us);
+// "01 03 00 64"
+QString MonitorHexText(const std::vector<std::uint8_t>& bytes);
+// The request's bytes " / " the answer's, or the bytes that made no frame.
+QString MonitorBytesText(const MonitoredExchange& exchange);
+// Whether the function's values are bits (coils and discrete inputs).
+bool MonitorBitFunction(int function);
+// The values joined by "|": bits as 0 and 1, registers read in `format` from each register on
+// that starts a value (two registers a value for 32 bits, four for 64).
+QString MonitorValuesText(const MonitoredExchange& exchange, ValueFormat format = {},
+                          const QString& decimalPoint = QStringLiteral("."));
