@@ -148,6 +148,13 @@ constexpr Command kCommands[] = {
      "                     file, printing each status; exits 0 when it terminated, 1 on an\n"
      "                     error, 2 for bad arguments or a refused file",
      Needs::ApplicationOnSerialLine},
+    {"import-map", ImportMapCommand,
+     "import-map MAP.csv --out OUT.Req [--tcp HOST[:PORT]] [--slave N]\n"
+     "                     turn a register map (CSV) into a request file, one read per\n"
+     "                     contiguous block of a function; bad lines are reported (exit 1)"},
+    {"export-map", ExportMapCommand,
+     "export-map FILE.Req --out MAP.csv\n"
+     "                     write the register map of a request file's reads"},
 };
 
 int Usage(FILE* out) {
