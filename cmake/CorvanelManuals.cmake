@@ -24,3 +24,6 @@ foreach(program corvanel corvanel-cli demo-device)
 endforeach()
 add_custom_target(corvanel_manuals ALL DEPENDS ${CORVANEL_MANUALS})
 
+# Tab completion of corvanel-cli's commands, options and values in bash.
+install(FILES ${CMAKE_SOURCE_DIR}/completion/corvanel-cli
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
