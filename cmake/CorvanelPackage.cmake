@@ -24,11 +24,12 @@ set(CPACK_PACKAGE_VENDOR "The Corvanel developers")
 set(CPACK_PACKAGE_CONTACT "Corvanel developers <dev@corvanel.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Modbus master for testing and commissioning")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Corvanel sends Modbus requests to PLCs and other Modbus devices over Modbus TCP
-(TLS too) or Modbus RTU and shows their answers decoded: a list of requests run
-once or in a loop, bus scans, register transfers, commissioning checks, a line
-monitor and register maps imported from spreadsheets. corvanel-cli runs the same
-from scripts, and demo-device is a Modbus slave to try it with.")
+    "Corvanel sends Modbus requests to PLCs and other Modbus devices over
+Modbus TCP (TLS too) or Modbus RTU and shows their answers decoded: a list
+of requests run once or in a loop, bus scans, register transfers,
+commissioning checks, a line monitor and register maps imported from
+spreadsheets. corvanel-cli runs the same from scripts, and demo-device is
+a Modbus slave to try it with.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
