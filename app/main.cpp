@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 #include "app/pass_phrase_form.h"
 #include "app/program_paths.h"
+#include "app/window_usage.h"
 #include "help/help_form.h"
 #include "platform/event_pump.h"
 #include "platform/images_form.h"
@@ -9,8 +10,19 @@
 #include "requests/request_form.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
+    // Answered before the application object, which needs a display.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(UsageText(WindowUsage()).c_str(), stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("corvanel %s\n", CORVANEL_VERSION);
+        return 0;
+    }
     QApplication application(argc, argv);
     LoadProgramTranslations(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("Corvanel"));

@@ -377,12 +377,14 @@ QWidget* TMainForm::BuildRequestTopPanel() {
     UndoAction = ListAction(QKeySequence(Qt::CTRL | Qt::Key_Z), "UndoAction");
     RedoAction = ListAction(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "RedoAction");
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
+    BuildMapButton(panel);
     for (QPushButton* button : {AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn})
         RequestTopLayout->addWidget(button);
     // "Add" takes the free width: the wider it is, the fewer lines its notes take.
     RequestTopLayout->setStretchFactor(AddBtn, 1);
     RequestTopLayout->addWidget(LoadBtn);
     RequestTopLayout->addWidget(SaveBtn);
+    RequestTopLayout->addWidget(MapBtn);
     return panel;
 }
 
@@ -411,6 +413,23 @@ void TMainForm::BuildLoadButton(QWidget* parent) {
     MRUBreak->setObjectName("MRUBreak");
     LoadBtn->setMenu(MRUMenu);
     connect(LoadBtn, &QToolButton::clicked, this, [this] { LoadBtnClick(); });
+}
+
+void TMainForm::BuildMapButton(QWidget* parent) {
+    MapBtn = new QToolButton(parent);
+    MapBtn->setObjectName("MapBtn");
+    MapBtn->setText(Translate("Map"));
+    MapBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    MapBtn->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(MapBtn);
+    menu->setObjectName("MapMenu");
+    ImportMapAction =
+        menu->addAction(Translate("Import map..."), this, [this] { files_->ImportMapClick(); });
+    ImportMapAction->setObjectName("ImportMapAction");
+    ExportMapAction =
+        menu->addAction(Translate("Export map..."), this, [this] { files_->ExportMapClick(); });
+    ExportMapAction->setObjectName("ExportMapAction");
+    MapBtn->setMenu(menu);
 }
 
 void TMainForm::BuildRequestButtons() {
@@ -642,7 +661,7 @@ void TMainForm::SetRequestAllEnabled(bool enabled) {
 void TMainForm::SetCycleLockedControlsEnabled(bool enabled) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              AddBtn, DelBtn, ClearBtn, OrderUpBtn, OrderDownBtn, TransferBtn, BusScanBtn, LoopCB,
-             LoadBtn, SaveBtn, ExportBtn, SetupBtn, CheckAllBtn})
+             LoadBtn, SaveBtn, MapBtn, ExportBtn, SetupBtn, CheckAllBtn})
         control->setEnabled(enabled);
     UndoAction->setEnabled(enabled);
     RedoAction->setEnabled(enabled);
@@ -1069,6 +1088,28 @@ std::optional<QString> TMainForm::ExecuteExportDialog(const TFileDialogState& st
     dialog.setNameFilter(Translate("Text") + QStringLiteral(" (*.txt)"));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     return ExecuteFileDialog(dialog, state);
+}
+
+// Register maps are spreadsheets' CSV files.
+std::optional<QString> TMainForm::ExecuteMapOpenDialog() {
+    QFileDialog dialog(this);
+    dialog.setObjectName("MapOpenDlg");
+    dialog.setNameFilter(Translate("Register map") + QStringLiteral(" (*.csv)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return ExecuteFileDialog(dialog, {files_->OpenDlg().folder, QString()});
+}
+
+std::optional<QString> TMainForm::ExecuteMapSaveDialog() {
+    QFileDialog dialog(this);
+    dialog.setObjectName("MapSaveDlg");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(Translate("Register map") + QStringLiteral(" (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    return ExecuteFileDialog(dialog, {files_->SaveDlg().folder, QString()});
+}
+
+void TMainForm::ShowMapProblems(const QString& message) {
+    QMessageBox::information(this, windowTitle(), message);
 }
 
 void TMainForm::ShowFileError(const QString& message) {

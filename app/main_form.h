@@ -111,6 +111,10 @@ public:
     QAction* MRUClearList = nullptr;
     QAction* MRUBreak = nullptr;
     QPushButton* SaveBtn = nullptr;
+    // "Map": "Import map..." and "Export map...", register maps as CSV files.
+    QToolButton* MapBtn = nullptr;
+    QAction* ImportMapAction = nullptr;
+    QAction* ExportMapAction = nullptr;
     QPushButton* SetupBtn = nullptr;
     QPushButton* BusScanBtn = nullptr;
     QPushButton* TransferBtn = nullptr;
@@ -179,6 +183,7 @@ private:
     void StoreWindowPlacement();
     void SetRequestAreaHeight(int height);
     void BuildLoadButton(QWidget* parent);
+    void BuildMapButton(QWidget* parent);
     void LoadBtnClick();
     void SaveBtnClick();
     void MRUItemClick(const QAction* entry);
@@ -249,6 +254,9 @@ private:
     std::optional<QString> ExecuteOpenDialog(const TFileDialogState& state) override;
     std::optional<QString> ExecuteSaveDialog(const TFileDialogState& state) override;
     std::optional<QString> ExecuteExportDialog(const TFileDialogState& state) override;
+    std::optional<QString> ExecuteMapOpenDialog() override;
+    std::optional<QString> ExecuteMapSaveDialog() override;
+    void ShowMapProblems(const QString& message) override;
     TUnsavedAnswer AskSaveChanges() override;
     void ShowFileError(const QString& message) override;
     void ShowFileWarning(const QString& message) override;

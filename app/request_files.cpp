@@ -1,10 +1,12 @@
 #include "app/request_files.h"
 
+#include "maps/register_map.h"
 #include "platform/atomic_file.h"
 #include "platform/translation.h"
 #include "requests/request_file.h"
 #include "results/result_export.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -29,6 +31,28 @@ QList<TRequestRecord> WithoutOutcomes(QList<TRequestRecord> records) {
     for (TRequestRecord& record : records)
         ClearOutcome(record);
     return records;
+}
+
+// The device of the current request, where imported requests go too.
+MapTarget CurrentTarget(const TRequestTable& table) {
+    MapTarget target;
+    if (table.IsEmpty())
+        return target;
+    const TRequestRecord& record = table.Current();
+    if (!record.IsNull(RequestField::IP))
+        target.host = record.AsString(RequestField::IP);
+    if (!record.IsNull(RequestField::PORT))
+        target.port = record.AsInteger(RequestField::PORT);
+    if (!record.IsNull(RequestField::SLAVE))
+        target.slave = record.AsInteger(RequestField::SLAVE);
+    return target;
+}
+
+QString ProblemsText(const std::vector<MapProblem>& problems) {
+    QStringList lines;
+    for (const MapProblem& problem : problems)
+        lines << Translate("Line %1: %2").arg(problem.line).arg(problem.reason);
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -150,6 +174,45 @@ void TRequestFiles::ExportBtnClick() {
         return;
     try {
         WriteFileAtomically(*path, FormatResultExport(results_));
+    } catch (const AtomicFileError& error) {
+        view_.ShowFileError(ErrorText(error));
+    }
+}
+
+void TRequestFiles::ImportMapClick() {
+    const std::optional<QString> path = view_.ExecuteMapOpenDialog();
+    if (!path)
+        return;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        view_.ShowFileError(file.errorString());
+        return;
+    }
+    MapImport imported = ReadRegisterMap(file.readAll());
+    const QList<TRequestRecord> records =
+        MapRequests(imported.rows, CurrentTarget(table_), imported.problems);
+    if (!records.isEmpty()) {
+        QList<TRequestRecord> before = table_.Records();
+        const int current = table_.CurrentIndex();
+        table_.Assign(before + records);
+        table_.MoveTo(static_cast<int>(before.size()));
+        view_.RequestsReplaced(std::move(before), current);
+        view_.RequestListChanged();
+        view_.FitGridColumns();
+        view_.RefreshResultTable();
+    }
+    if (!imported.problems.empty())
+        view_.ShowMapProblems(
+            Translate("%1 requests imported; these lines were left out:").arg(records.size()) +
+            u'\n' + ProblemsText(imported.problems));
+}
+
+void TRequestFiles::ExportMapClick() {
+    const std::optional<QString> path = view_.ExecuteMapSaveDialog();
+    if (!path)
+        return;
+    try {
+        WriteFileAtomically(*path, RegisterMapCsv(table_.Records()));
     } catch (const AtomicFileError& error) {
         view_.ShowFileError(ErrorText(error));
     }

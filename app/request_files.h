@@ -46,6 +46,11 @@ public:
     virtual void LeavingRequestFile(const QString& path) { Q_UNUSED(path); }
     // The list was loaded from `path`, made absolute.
     virtual void RequestFileLoaded(const QString& path) { Q_UNUSED(path); }
+    // The dialogs of "Import map..." and "Export map..." (CSV files); nothing when cancelled.
+    virtual std::optional<QString> ExecuteMapOpenDialog() { return std::nullopt; }
+    virtual std::optional<QString> ExecuteMapSaveDialog() { return std::nullopt; }
+    // The lines of a map that were left out, one per line of `message`.
+    virtual void ShowMapProblems(const QString& message) { ShowFileWarning(message); }
 };
 
 // Loading and saving the request list, its recent list with the menu on "Load", and the
@@ -82,6 +87,12 @@ public:
     void MRUItemClick(const QString& path);
     void MRUClearListClick();
     void ExportBtnClick();
+    // "Import map...": the reads of a register map appended to the list, to the device of the
+    // current request (127.0.0.1:502, slave 1 in an empty list); the lines that could not be
+    // used are shown with their numbers and reasons.
+    void ImportMapClick();
+    // "Export map...": the register map of the list's reads.
+    void ExportMapClick();
 
     const TRecentList& RecentList() const { return recent_; }
     const TRecentMenu& RecentMenu() const { return menu_; }

@@ -8,6 +8,7 @@
 #include "cli/cli_cycle_view.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "execution/qt_cycle_timer.h"
 #include "platform/atomic_file.h"
 #include "requests/request_file.h"
@@ -26,10 +27,11 @@ struct CheckOptions {
     std::optional<HostPort> tcp;
     std::optional<SerialSettings> serial;
     TcpTimeouts timeouts;
+    bool json = false;
 };
 
 OptionNames CheckOptionNames() {
-    OptionNames names{{"--junit", "--html", "--tcp", "--serial"}, {}};
+    OptionNames names{{"--junit", "--html", "--tcp", "--serial"}, {kJsonFlag}};
     AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -50,6 +52,7 @@ CheckOptions ParseCheckOptions(const CommandArgs& args) {
     check.file = QString::fromLocal8Bit(args.front().c_str());
     check.junit = PathOption(options, "--junit");
     check.html = PathOption(options, "--html");
+    check.json = options.contains(kJsonFlag);
     if (const auto device = options.find("--serial"); device != options.end()) {
         if (options.contains("--tcp"))
             throw ArgumentError("--tcp and --serial exclude each other");
@@ -86,6 +89,25 @@ void PrintCheck(const CheckEntry& entry) {
                              Field(entry.evaluation.Reason()),
                              Field(items.join(QStringLiteral("; ")))};
     std::printf("%s\n", fields.join(u'\t').toUtf8().constData());
+}
+
+// A check as an object, with the outcome its run stored in the record.
+QJsonObject CheckJson(const CheckEntry& entry, const TRequestTable& table) {
+    QJsonArray items;
+    for (const CheckItem& item : entry.evaluation.items)
+        items.append(QJsonObject{
+            {"expected", item.expected}, {"actual", item.actual}, {"passed", item.passed}});
+    QJsonObject object{{"index", entry.index},
+                       {"name", CheckName(entry)},
+                       {"passed", entry.evaluation.Passed()},
+                       {"response_ms", entry.responseMs},
+                       {"reason", entry.evaluation.Reason()},
+                       {"items", items}};
+    if (const TRequestRecord* record = table.RecordOfKey(entry.key)) {
+        object["result"] = record->AsInteger(RequestField::RESULT);
+        object["message"] = record->AsString(RequestField::RESULT_MSG);
+    }
+    return object;
 }
 
 // False, with the reason on stderr, when the file could not be written.
@@ -125,9 +147,18 @@ int CheckFile(const CheckOptions& options) {
     session.StartCycle(view, {}, MakeQtCycleTimer);
 
     const CheckReport report = session.CheckAll();
-    for (const CheckEntry& entry : report.entries)
-        PrintCheck(entry);
-    std::printf("# %d passed, %d failed\n", report.PassedCount(), report.FailedCount());
+    if (options.json) {
+        QJsonArray checks;
+        for (const CheckEntry& entry : report.entries)
+            checks.append(CheckJson(entry, table));
+        PrintJson(QJsonObject{{"checks", checks},
+                              {"passed", report.PassedCount()},
+                              {"failed", report.FailedCount()}});
+    } else {
+        for (const CheckEntry& entry : report.entries)
+            PrintCheck(entry);
+        std::printf("# %d passed, %d failed\n", report.PassedCount(), report.FailedCount());
+    }
     const bool junit = WriteReport(options.junit, CheckReportJUnit(report, options.file));
     const bool html = WriteReport(options.html, CheckReportHtml(report, options.file));
     return report.FailedCount() == 0 && junit && html ? 0 : 1;

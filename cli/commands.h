@@ -34,3 +34,7 @@ int CheckCommand(const CommandArgs& args);
 // monitor: listens to a serial line without sending, or plays a capture back, and prints one
 // line per exchange and the traffic of each slave.
 int MonitorCommand(const CommandArgs& args);
+
+// import-map: a register map (CSV) into a request file; export-map: a request file's map out.
+int ImportMapCommand(const CommandArgs& args);
+int ExportMapCommand(const CommandArgs& args);

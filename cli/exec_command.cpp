@@ -5,6 +5,7 @@
 #include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "execution/request_run.h"
 #include "execution/tcp_timeouts.h"
 #include "requests/function_codes.h"
@@ -62,7 +63,7 @@ constexpr std::string_view kBroadcastFlag = "--broadcast";
 
 OptionNames ExecOptionNames() {
     OptionNames names{{std::begin(kCommonOptions), std::end(kCommonOptions)},
-                      {kDecimalFlag, kBroadcastFlag}};
+                      {kDecimalFlag, kBroadcastFlag, kJsonFlag}};
     for (const Transport& transport : Transports()) {
         names.valued.insert(transport.option);
         names.valued.insert(transport.ownOptions.valued.begin(), transport.ownOptions.valued.end());
@@ -210,14 +211,15 @@ void PrintLine(const char* key, const QString& value) {
     std::printf("%s=%s\n", key, value.toUtf8().constData());
 }
 
-// The rows a function after the item functions shows for its answer, as the result grid does:
-// "row=" id, item and value, separated by tabs.
-void PrintAnswerRows(const ExecRequest& request, const ExecReport& report) {
+// The rows a function after the item functions shows for its answer, as the result grid does;
+// none for a run that failed.
+std::vector<AnswerRow> ReportRows(const ExecRequest& request, const ExecReport& report) {
+    if (report.outcome != Outcome::Success)
+        return {};
     QStringList entries;
     SplitText(report.answer, entries, true);
-    for (const AnswerRow& row : AnswerRows(request.function, request.parameters, entries,
-                                           AddressNotation::Protocol, request.address))
-        PrintLine("row", row.id + u'\t' + row.item + u'\t' + row.value);
+    return AnswerRows(request.function, request.parameters, entries, AddressNotation::Protocol,
+                      request.address);
 }
 
 void PrintReport(const ExecRequest& request, const ExecReport& report) {
@@ -229,8 +231,27 @@ void PrintReport(const ExecRequest& request, const ExecReport& report) {
         PrintLine("tls", report.session);
     PrintLine("sent", report.sentFrame);
     PrintLine("received", report.receivedFrame);
-    if (report.outcome == Outcome::Success)
-        PrintAnswerRows(request, report);
+    // "row=" id, item and value, separated by tabs.
+    for (const AnswerRow& row : ReportRows(request, report))
+        PrintLine("row", row.id + u'\t' + row.item + u'\t' + row.value);
+}
+
+// The same report as one object: numbers as numbers, the answer's rows as objects.
+void PrintJsonReport(const ExecRequest& request, const ExecReport& report) {
+    QJsonObject object{{"result", OutcomeCode(report.outcome)},
+                       {"message", report.outcomeText},
+                       {"data", JsonData(report.answer)},
+                       {"response_ms", report.elapsedMs},
+                       {"sent", report.sentFrame},
+                       {"received", report.receivedFrame}};
+    if (!report.session.isEmpty())
+        object["tls"] = report.session;
+    QJsonArray rows;
+    for (const AnswerRow& row : ReportRows(request, report))
+        rows.append(
+            QJsonObject{{"id", row.id}, {"item", row.item}, {"value", JsonCell(row.value)}});
+    object["rows"] = rows;
+    PrintJson(object);
 }
 
 } // namespace
@@ -243,7 +264,10 @@ int ExecCommand(const CommandArgs& args) {
         const std::string& target = options.at(std::string(transport.option));
         const ExecReport report =
             transport.run(target, request, options, !options.contains(kDecimalFlag));
-        PrintReport(request, report);
+        if (options.contains(kJsonFlag))
+            PrintJsonReport(request, report);
+        else
+            PrintReport(request, report);
         return report.outcome == Outcome::Success ? 0 : 1;
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli exec: %s\n", error.what());

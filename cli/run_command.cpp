@@ -11,6 +11,7 @@
 #include "cli/cli_cycle_view.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "execution/poll_interval.h"
 #include "execution/qt_cycle_timer.h"
 #include "platform/atomic_file.h"
@@ -38,6 +39,8 @@ struct RunOptions {
     std::optional<QString> saveTo;
     bool table = false;
     bool stats = false;
+    // One object per line for each run, then one with the statistics and tables asked for.
+    bool json = false;
     std::optional<QString> recordTo;
     std::vector<PlotSpec> plots;
     QString plotCsv;
@@ -55,7 +58,7 @@ struct RunOptions {
 OptionNames RunOptionNames() {
     OptionNames names{{"--loop", "--save", "--serial", "--formats", "--addresses", "--interval",
                        "--record", "--plot", "--plot-csv", "--watch", "--idle-close"},
-                      {"--table", "--stats", "--keep-connection", "--parallel"}};
+                      {"--table", "--stats", "--keep-connection", "--parallel", kJsonFlag}};
     AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -176,6 +179,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
         run.saveTo = QString::fromLocal8Bit(save->second.c_str());
     run.table = options.contains("--table");
     run.stats = options.contains("--stats");
+    run.json = options.contains(kJsonFlag);
     if (const auto record = options.find("--record"); record != options.end())
         run.recordTo = QString::fromLocal8Bit(record->second.c_str());
     run.formats = Formats(options);
@@ -259,6 +263,84 @@ void PrintStatistics(const TRequestTable& table, const TRequestStatistics& stati
                                     statistics.Of(table.KeyAt(index))));
 }
 
+QJsonArray TableJson(const TResultTable& results) {
+    QJsonArray rows;
+    for (int row = 0; row < results.RowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < results.ColumnCount(); ++column)
+            cells << results.Cell(row, column);
+        rows.append(JsonCells(cells));
+    }
+    return rows;
+}
+
+QJsonObject RunJson(const TRequestTable& table, int index, const TRequestWatch* watch) {
+    const TRequestRecord& record = table.RecordAt(index);
+    QJsonObject object{{"index", index},
+                       {"name", record.AsString(RequestField::NAME)},
+                       {"result", record.AsInteger(RequestField::RESULT)},
+                       {"message", record.AsString(RequestField::RESULT_MSG)},
+                       {"data", JsonData(record.AsString(RequestField::DATA))},
+                       {"response_ms", ResponseMs(record.AsString(RequestField::RESPONSE_TIME))}};
+    if (watch) {
+        const std::optional<QDateTime>& readAt = watch->LastGoodRead();
+        object["watch"] =
+            QJsonObject{{"state", watch->Stale() ? "old" : "new"},
+                        {"read_at", readAt ? QJsonValue(readAt->toString(Qt::ISODateWithMs))
+                                           : QJsonValue(QJsonValue::Null)},
+                        {"rows", TableJson(watch->Results)}};
+    }
+    return object;
+}
+
+QJsonObject StatisticsJson(const TRequestTable& table, const TRequestStatistics& statistics) {
+    const auto optional = [](const std::optional<qint64>& ms) {
+        return ms ? QJsonValue(*ms) : QJsonValue(QJsonValue::Null);
+    };
+    QJsonArray requests;
+    for (int index = 0; index < table.RecordCount(); ++index) {
+        const RequestStatistics figures = statistics.Of(table.KeyAt(index));
+        const std::optional<double> mean = figures.MeanMs();
+        requests.append(
+            QJsonObject{{"index", index},
+                        {"name", StatisticsRequestName(table.RecordAt(index))},
+                        {"sent", figures.sent},
+                        {"success", figures.successes},
+                        {"exception", figures.exceptions},
+                        {"no_answer", figures.noAnswers},
+                        {"connection_failure", figures.connectionFailures},
+                        {"other_error", figures.otherErrors},
+                        {"last_ms", optional(figures.lastMs)},
+                        {"min_ms", optional(figures.minMs)},
+                        {"mean_ms", mean ? QJsonValue(*mean) : QJsonValue(QJsonValue::Null)},
+                        {"max_ms", optional(figures.maxMs)}});
+    }
+    return {{"statistics", requests}};
+}
+
+QJsonArray ResultTablesJson(TRequestTable& table, TResultTable& results) {
+    QJsonArray tables;
+    for (int index = 0; index < table.RecordCount(); ++index) {
+        table.MoveTo(index); // refreshes the result table
+        tables.append(QJsonObject{{"index", index},
+                                  {"name", table.AsString(RequestField::NAME)},
+                                  {"rows", TableJson(results)}});
+    }
+    return tables;
+}
+
+// The closing object of --json: the statistics and tables asked for; nothing when none was.
+void PrintJsonSummary(const RunOptions& options, TRequestTable& table, TSession& session) {
+    if (!options.stats && !options.table)
+        return;
+    QJsonObject summary;
+    if (options.stats)
+        summary = StatisticsJson(table, session.Watch.Statistics);
+    if (options.table)
+        summary["tables"] = ResultTablesJson(table, session.Results);
+    PrintJson(summary);
+}
+
 // False, with the reason on stderr, for a request the file does not have.
 bool PlotRows(const RunOptions& options, const TRequestTable& table, TTrendChart& chart) {
     for (const PlotSpec& plot : options.plots) {
@@ -328,9 +410,14 @@ int RunFile(const RunOptions& options) {
         everyRunSucceeded =
             everyRunSucceeded &&
             table.RecordAt(index).AsInteger(RequestField::RESULT) == OutcomeCode(Outcome::Success);
-        PrintRun(table, index);
-        if (const TRequestWatch* watched = session.Watches.Of(table.KeyAt(index)))
-            PrintWatch(table, index, *watched);
+        const TRequestWatch* watched = session.Watches.Of(table.KeyAt(index));
+        if (options.json) {
+            PrintJson(RunJson(table, index, watched));
+        } else {
+            PrintRun(table, index);
+            if (watched)
+                PrintWatch(table, index, *watched);
+        }
         std::fflush(stdout);
         // "Stop" clicked during the last run of the last pass ends the cycle after it; side by
         // side, each device ends after its own passes.
@@ -344,10 +431,14 @@ int RunFile(const RunOptions& options) {
     eventLoop.exec();
 
     watch.Recording.Stop();
-    if (options.stats)
-        PrintStatistics(table, watch.Statistics);
-    if (options.table)
-        PrintResultTables(table, session.Results);
+    if (options.json) {
+        PrintJsonSummary(options, table, session);
+    } else {
+        if (options.stats)
+            PrintStatistics(table, watch.Statistics);
+        if (options.table)
+            PrintResultTables(table, session.Results);
+    }
     if (options.saveTo)
         table.SaveToFile(*options.saveTo);
     const bool plotWritten = options.plots.empty() || WritePlotCsv(options.plotCsv, watch.Trend);

@@ -5,6 +5,8 @@
 #include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
+#include "platform/outcome.h"
 #include "scan/scan_com.h"
 #include "scan/scan_ip.h"
 #include "scan/scan_req.h"
@@ -14,9 +16,52 @@
 
 namespace {
 
+// The outcome code of a request that got the probe's reply (3 for no connection or no answer).
+int ProbeResult(const std::optional<ReplyStatus>& status) {
+    if (!status)
+        return OutcomeCode(Outcome::NotReached);
+    switch (*status) {
+    case ReplyStatus::Ok:
+        return OutcomeCode(Outcome::Success);
+    case ReplyStatus::Exception:
+        return OutcomeCode(Outcome::Exception);
+    case ReplyStatus::NoAnswer:
+    case ReplyStatus::NotConnected:
+        return OutcomeCode(Outcome::NotReached);
+    case ReplyStatus::WrongAnswer:
+    case ReplyStatus::LinkFailed:
+    case ReplyStatus::Refused:
+        break;
+    }
+    return OutcomeCode(Outcome::Failed);
+}
+
+QJsonObject ProbeJson(const ScanProbe& probe) {
+    QJsonObject object{{"result", ProbeResult(probe.status)}, {"message", probe.line}};
+    if (!probe.host.isEmpty())
+        object["host"] = probe.host;
+    if (probe.slave > 0)
+        object["slave"] = probe.slave;
+    if (probe.baud > 0)
+        object["baud"] = probe.baud;
+    if (probe.status == ReplyStatus::Exception)
+        object["exception"] = probe.exceptionCode;
+    return object;
+}
+
+// Prints the report line by line, or with --json keeps it for one document at the end.
 class PrintingScanView final : public ScanView {
 public:
+    explicit PrintingScanView(bool json) : json_(json) {}
+
     bool failed = false;
+
+    void AddProbe(const ScanProbe& probe) override {
+        if (json_)
+            probes_.append(ProbeJson(probe));
+        else
+            AddReportLine(probe.line);
+    }
 
     void ShowStatus(const QString& text) override {
         status_ = text;
@@ -24,6 +69,10 @@ public:
     }
     void ClearReport() override {}
     void AddReportLine(const QString& line) override {
+        if (json_) {
+            notes_.append(line);
+            return;
+        }
         ClearProgress();
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
@@ -42,6 +91,12 @@ public:
     }
     ~PrintingScanView() override { ClearProgress(); }
 
+    // The document of --json: the probes, and the report's other lines as notes.
+    void PrintDocument() const {
+        if (json_)
+            PrintJson(QJsonObject{{"probes", probes_}, {"notes", notes_}});
+    }
+
 private:
     void ShowProgress() const {
         if (terminal_)
@@ -52,6 +107,9 @@ private:
             std::fputs("\r\033[K", stderr);
     }
 
+    const bool json_;
+    QJsonArray probes_;
+    QJsonArray notes_;
     const bool terminal_ = isatty(STDERR_FILENO) == 1;
     QString status_;
     int done_ = 0;
@@ -78,7 +136,7 @@ const std::set<std::string_view>& SerialOptions() {
 
 OptionNames ScanOptionNames() {
     OptionNames names{{"--slaves", "--custom", "--port", "--serial", "--answer-timeout"},
-                      {"--only-right", "--all-speeds"}};
+                      {"--only-right", "--all-speeds", kJsonFlag}};
     AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -163,7 +221,7 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
     const TScanRequest custom = ParseCustom(options);
     const TcpTimeouts timeouts = ParseTcpTimeouts(options);
     bool stopRequested = false;
-    PrintingScanView view;
+    PrintingScanView view(options.contains(kJsonFlag));
     TTransports transports(TcpTransport(), timeouts);
     TScanIP scan(transports.TcpClient(), timeouts, custom, stopRequested, view);
     scan.SetStartIP(start);
@@ -173,6 +231,7 @@ int ScanTcp(const std::string& startText, const std::string& endText, const Opti
     scan.SetStartSlave(slaves.first);
     scan.GoodResOnly = options.contains("--only-right");
     scan.ScanBtnClick();
+    view.PrintDocument();
     return 0;
 }
 
@@ -185,7 +244,7 @@ int ScanSerial(const std::string& device, const Options& options) {
     bool stopRequested = false;
     int status = 0;
     {
-        PrintingScanView view;
+        PrintingScanView view(options.contains(kJsonFlag));
         TScanCOM scan(transports.SerialMaster(), custom, stopRequested, view);
         scan.SetStartAdr(slaves.first);
         scan.SetEndAdr(slaves.last);
@@ -193,6 +252,7 @@ int ScanSerial(const std::string& device, const Options& options) {
         scan.TryAllSpeed = options.contains("--all-speeds");
         scan.GoodResOnly = options.contains("--only-right");
         scan.ScanBtnClick();
+        view.PrintDocument();
         status = view.failed ? 1 : 0;
     }
     return status;

@@ -4,6 +4,7 @@
 #include "app/session.h"
 #include "cli/cli_options.h"
 #include "cli/commands.h"
+#include "cli/json_output.h"
 #include "requests/field_ranges.h"
 #include "transfer/register_transfer.h"
 #include "transfer/serial_transfer_device.h"
@@ -20,10 +21,18 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitRefused = 2;
 
-// Prints the status texts; keeps the last message, which the command prints by outcome.
+// Prints the status texts, or keeps them for the JSON document; keeps the last message, which
+// the command prints by outcome.
 class ConsoleTransferView final : public TransferView {
 public:
-    void ShowTransferStatus(const QString& text) override { PrintLine(stdout, text); }
+    explicit ConsoleTransferView(bool asJson) : json(asJson) {}
+
+    void ShowTransferStatus(const QString& text) override {
+        if (json)
+            statuses.append(text);
+        else
+            PrintLine(stdout, text);
+    }
     void ShowProgress(int, int) override {}
     void TransferRunning(bool, TransferDirection) override {}
     void GridChanged() override {}
@@ -38,7 +47,9 @@ public:
         std::fflush(out);
     }
 
+    const bool json;
     QString message;
+    QJsonArray statuses;
 };
 
 struct TransferJob {
@@ -52,10 +63,11 @@ struct TransferJob {
     // TLS of the TCP transport's connections, with the target's time-outs.
     TcpTimeouts tcpSetup;
     std::optional<SerialSettings> serial;
+    bool json = false;
 };
 
 OptionNames TransferOptionNames(bool get) {
-    OptionNames names{{"--tcp", "--serial", "--slave", "--file"}, {}};
+    OptionNames names{{"--tcp", "--serial", "--slave", "--file"}, {kJsonFlag}};
     if (get)
         names.valued.insert({"--address", "--length"});
     AddTcpSetupOptions(names);
@@ -92,6 +104,7 @@ TcpTransferTarget ParseTcpTarget(const Options& options, int slave, const TcpTim
 TransferJob ParseJob(bool get, const Options& options) {
     TransferJob job;
     job.get = get;
+    job.json = options.contains(kJsonFlag);
     job.slave = RequiredRangedInt(options, "--slave", static_cast<int>(kSlaveRange.min),
                                   static_cast<int>(kSlaveRange.max));
     job.file = QString::fromStdString(Required(options, "--file"));
@@ -123,33 +136,78 @@ TransferOutcome RunOnTransport(const TransferJob& job,
     return run(device);
 }
 
-int ExitFor(TransferOutcome outcome, const ConsoleTransferView& view) {
-    if (outcome == TransferOutcome::Refused) {
-        ConsoleTransferView::PrintLine(stderr, "corvanel-cli transfer: " + view.message);
+int ExitFor(TransferOutcome outcome) {
+    switch (outcome) {
+    case TransferOutcome::Terminated:
+        return kExitDone;
+    case TransferOutcome::Refused:
         return kExitRefused;
+    case TransferOutcome::Failed:
+    case TransferOutcome::Stopped:
+        break;
     }
-    if (!view.message.isEmpty())
+    return kExitFailed;
+}
+
+const char* OutcomeWord(TransferOutcome outcome) {
+    switch (outcome) {
+    case TransferOutcome::Terminated:
+        return "terminated";
+    case TransferOutcome::Failed:
+        return "failed";
+    case TransferOutcome::Stopped:
+        return "stopped";
+    case TransferOutcome::Refused:
+        break;
+    }
+    return "refused";
+}
+
+// The last message: on stderr when the transfer was refused, else on stdout.
+void PrintMessage(TransferOutcome outcome, const ConsoleTransferView& view) {
+    if (outcome == TransferOutcome::Refused)
+        ConsoleTransferView::PrintLine(stderr, "corvanel-cli transfer: " + view.message);
+    else if (!view.message.isEmpty())
         ConsoleTransferView::PrintLine(stdout, view.message);
-    return outcome == TransferOutcome::Terminated ? kExitDone : kExitFailed;
+}
+
+void PrintJsonReport(const TransferJob& job, TransferOutcome outcome,
+                     const ConsoleTransferView& view) {
+    QJsonObject document{{"direction", job.get ? "get" : "send"},
+                         {"slave", job.slave},
+                         {"file", job.file},
+                         {"statuses", view.statuses},
+                         {"result", ExitFor(outcome)},
+                         {"outcome", OutcomeWord(outcome)},
+                         {"message", view.message}};
+    if (job.get) {
+        document["address"] = job.start;
+        document["length"] = job.length;
+    }
+    PrintJson(document);
 }
 
 int RunJob(const TransferJob& job) {
-    ConsoleTransferView view;
+    ConsoleTransferView view(job.json);
     TRegisterGrid grid;
     TRegisterTransfer transfer(grid, view);
-    if (!job.get && !transfer.LoadBtnClick(job.file))
-        return ExitFor(TransferOutcome::Refused, view);
-    const TransferOutcome outcome = RunOnTransport(job, [&](TransferDevice& device) {
-        return job.get ? transfer.FromPlcBtnClick(device, job.start, job.length)
-                       : transfer.ToPlcBtnClick(device);
-    });
-    const int exit = ExitFor(outcome, view);
-    if (exit != kExitDone || !job.get)
-        return exit;
-    if (transfer.SaveBtnClick(job.file))
-        return kExitDone;
-    ConsoleTransferView::PrintLine(stderr, "corvanel-cli transfer: " + view.message);
-    return kExitFailed;
+    TransferOutcome outcome = TransferOutcome::Refused;
+    if (job.get || transfer.LoadBtnClick(job.file)) {
+        outcome = RunOnTransport(job, [&](TransferDevice& device) {
+            return job.get ? transfer.FromPlcBtnClick(device, job.start, job.length)
+                           : transfer.ToPlcBtnClick(device);
+        });
+    }
+    if (!job.json)
+        PrintMessage(outcome, view);
+    // A block read but not written to its file is a failed transfer.
+    if (outcome == TransferOutcome::Terminated && job.get && !transfer.SaveBtnClick(job.file)) {
+        ConsoleTransferView::PrintLine(stderr, "corvanel-cli transfer: " + view.message);
+        outcome = TransferOutcome::Failed;
+    }
+    if (job.json)
+        PrintJsonReport(job, outcome, view);
+    return ExitFor(outcome);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
-# What `cmake --install` puts where a Linux desktop finds it: the two programs, the desktop
+# What `cmake --install` puts where a Linux desktop finds it: the programs, the desktop
 # entry, the AppStream metainfo and the icon in the hicolor theme (SVG, and PNG for the menus
 # and software centres that do not take SVG).
 include(GNUInstallDirs)
 set(CORVANEL_DESKTOP_ID org.corvanel.Corvanel)
 
 install(TARGETS corvanel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET demo-device)
+    install(TARGETS demo-device RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 if(NOT TARGET corvanel)
     return()
 endif()

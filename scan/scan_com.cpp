@@ -167,8 +167,10 @@ void TScanCOM::ScanAddressRange() {
         const Reply reply = ProbeAddress(address);
         const bool found = SerialProbeFound(reply);
         if (!run_.goodResOnly || found)
-            view_.AddReportLine(FillPlaceholders(
-                Translate("Address %d -> %s"), {QString::number(address), SerialProbeText(reply)}));
+            view_.AddProbe({QString(), address, BaudRateValue(master_.Settings()), reply.status,
+                            reply.exceptionCode,
+                            FillPlaceholders(Translate("Address %d -> %s"),
+                                             {QString::number(address), SerialProbeText(reply)})});
         if (!found)
             PausePumping(PauseMs());
         if (!run_.tryAllSpeed)

@@ -167,8 +167,9 @@ void TScanIP::ScanAddress(std::uint32_t address, bool accepted) {
         ScanSlaves(address);
     } else {
         if (!run_.goodResOnly)
-            view_.AddReportLine(AddressLine(address, {Translate("Connection error")},
-                                            TranslateLater("Address %d.%d.%d.%d -> %s")));
+            view_.AddProbe({host, 0, 0, std::nullopt, 0,
+                            AddressLine(address, {Translate("Connection error")},
+                                        TranslateLater("Address %d.%d.%d.%d -> %s"))});
         PumpEvents();
     }
     client_.Disconnect();
@@ -176,9 +177,10 @@ void TScanIP::ScanAddress(std::uint32_t address, bool accepted) {
 
 void TScanIP::ScanSlaves(std::uint32_t address) {
     for (int slave = run_.startSlave; slave <= run_.endSlave; ++slave) {
-        const QString outcome = ProbeSlave(slave);
-        view_.AddReportLine(AddressLine(address, {QString::number(slave), outcome},
-                                        TranslateLater("Address %d.%d.%d.%d/%d -> %s")));
+        const Reply reply = ProbeSlave(slave);
+        view_.AddProbe({IPv4Text(address), slave, 0, reply.status, reply.exceptionCode,
+                        AddressLine(address, {QString::number(slave), TcpProbeText(reply)},
+                                    TranslateLater("Address %d.%d.%d.%d/%d -> %s"))});
         PumpEvents();
         PausePumping(kSlavePauseMs);
         if (stopRequested_)
@@ -186,13 +188,13 @@ void TScanIP::ScanSlaves(std::uint32_t address) {
     }
 }
 
-QString TScanIP::ProbeSlave(int slave) {
+Reply TScanIP::ProbeSlave(int slave) {
     const auto unit = static_cast<std::uint8_t>(slave);
     // The default probe reads the first coil. A gateway that resets the connection for a unit
     // it does not know fails only that probe; the next one opens a connection of its own.
     const Exchange probe =
         probe_.active ? probe_.ProbeOf(unit) : Exchange{unit, kFuncReadCoils, 0, 1, {}};
-    return TcpProbeText(client_.Transact(probe));
+    return client_.Transact(probe);
 }
 
 void TScanIP::Finish() {

@@ -67,7 +67,7 @@ private:
     void Scan();
     void ScanAddress(std::uint32_t address, bool accepted);
     void ScanSlaves(std::uint32_t address);
-    QString ProbeSlave(int slave);
+    Reply ProbeSlave(int slave);
     void Finish();
 
     TModbusTcpClient& client_;

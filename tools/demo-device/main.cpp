@@ -33,6 +33,8 @@
 // SIGTERM or SIGINT in any state, and as RTU slave it ends with a message when its line vanishes
 // (the other end of a pty closed, an adapter unplugged).
 
+#include "tools/demo-device/demo_usage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -50,6 +52,7 @@
 #include <optional>
 #include <poll.h>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -93,11 +96,8 @@ struct Options {
     bool logConnections = false;
 };
 
-int Usage() {
-    std::fputs("usage: demo-device --tcp HOST:PORT [--units A-B] [--others ignore|gateway|reset]\n"
-               "                   [--late UNIT:MS] [--log connections]\n"
-               "     | demo-device --rtu-tcp HOST:PORT | --rtu DEVICE [--baud B]\n",
-               stderr);
+int Usage(FILE* out) {
+    std::fputs(UsageText(DemoDeviceUsage()).c_str(), out);
     return 2;
 }
 
@@ -759,9 +759,13 @@ bool InstallStopSignals() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        Usage(stdout);
+        return 0;
+    }
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options)
-        return Usage();
+        return Usage(stderr);
     modbus_mapping_t* map = modbus_mapping_new(kItems, kItems, kItems, kItems);
     if (!InstallStopSignals() || !map) {
         std::fputs("demo-device: out of resources\n", stderr);

@@ -1,0 +1,47 @@
+#include "cli/json_output.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+
+void PrintJson(const QJsonObject& document) {
+    std::printf("%s\n", QJsonDocument(document).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
+QJsonValue JsonCell(const QString& text) {
+    if (text.isEmpty())
+        return QJsonValue::Null;
+    // Only plain decimal forms: "0x10", "inf" and " 5" stay texts.
+    static const QRegularExpression number(
+        QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
+    if (!number.match(text).hasMatch())
+        return text;
+    const double value = text.toDouble();
+    return std::isfinite(value) ? QJsonValue(value) : QJsonValue(text);
+}
+
+QJsonArray JsonData(const QString& data) {
+    QJsonArray values;
+    if (data.isEmpty())
+        return values;
+    for (const QString& item : data.split(u'|'))
+        values.append(JsonCell(item));
+    return values;
+}
+
+QJsonArray JsonCells(const QStringList& cells) {
+    QJsonArray values;
+    for (const QString& cell : cells)
+        values.append(JsonCell(cell));
+    return values;
+}
+
+QJsonValue ResponseMs(const QString& responseTime) {
+    static const QRegularExpression form(QStringLiteral("^(\\d+)s (\\d+)ms$"));
+    const QRegularExpressionMatch match = form.match(responseTime.trimmed());
+    if (!match.hasMatch())
+        return QJsonValue::Null;
+    return match.captured(1).toLongLong() * 1000 + match.captured(2).toLongLong();
+}
