@@ -517,9 +517,8 @@ void TRequestForm::Execute() {
         {ExpectMaxMsEdit, rules.maxResponseMsRange},
     };
     for (const auto& [edit, range] : numbers) {
-        const QString hint = Translate("Empty, or from %1 to %2").arg(range.min).arg(range.max);
-        edit->setToolTip(hint);
-        edit->setPlaceholderText(hint);
+        edit->setToolTip(Translate("Empty, or from %1 to %2").arg(range.min).arg(range.max));
+        edit->setPlaceholderText(Translate("From %1 to %2").arg(range.min).arg(range.max));
     }
     pressedKey_ = 0;
     NameEdit->setFocus();

@@ -10,6 +10,7 @@
 #include "platform/event_pump.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "results/cell_write.h"
 #include "results/line_monitor_form.h"
 #include "results/request_watch_form.h"
 #include "results/result_grid_form.h"
@@ -20,6 +21,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -195,6 +199,33 @@ bool MonitorWindow(TMainForm& main, const QString& path) {
     return false;
 }
 
+// "Check all" over examples/commissioning.Req with one value changed on the device, so that a
+// check fails: the main window with its "Check" column, and the report page, which the script
+// turns into a picture in a browser. The device gets its value back afterwards.
+bool CheckWindows(TMainForm& main, const QString& requests, const QString& output) {
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("commissioning.Req"));
+    QFile::copy(QFileInfo(requests).dir().filePath(QStringLiteral("commissioning.Req")), list);
+    main.LoadFile(list);
+    QString report;
+    main.OpenCheckReport = [&report](const QString& path) { report = path; };
+    main.CheckAllBtn->click();
+    TSession& session = main.Session();
+    constexpr int kStatusWords = 2;
+    constexpr int kStatusRow = 3;
+    const TRequestTable::RecordKey status = session.Database.KeyAt(kStatusWords);
+    session.WriteRow(status, kStatusRow, CellColumn{}, QStringLiteral("14"));
+    main.CheckAllBtn->click();
+    session.Database.MoveTo(kStatusWords);
+    Settle();
+    const QString page = output + "/check-report.html";
+    QFile::remove(page); // a copy never overwrites
+    const bool ok = Save(main, output + "/check-column.png") && QFile::copy(report, page);
+    session.WriteRow(status, kStatusRow, CellColumn{}, QStringLiteral("13"));
+    Settle();
+    return ok;
+}
+
 // The request editor over the current request, as a double click opens it.
 bool Editor(TMainForm& main, const QString& path) {
     bool saved = false;
@@ -314,7 +345,7 @@ int main(int argc, char* argv[]) {
              TrendWindow(main, output + "/trend.png") &&
              WatchWindows(main, output + "/watch-windows.png") &&
              MonitorWindow(main, output + "/monitor-window.png") &&
-             (!everyWindow || EveryWindow(main, output));
+             CheckWindows(main, requests, output) && (!everyWindow || EveryWindow(main, output));
         main.close();
     }
     return ok ? 0 : 1;
