@@ -329,15 +329,19 @@ QJsonArray ResultTablesJson(TRequestTable& table, TResultTable& results) {
     return tables;
 }
 
-// The closing object of --json: the statistics and tables asked for; nothing when none was.
-void PrintJsonSummary(const RunOptions& options, TRequestTable& table, TSession& session) {
-    if (!options.stats && !options.table)
+// The closing object of --json: the runs when they were kept for one document, and the
+// statistics and tables asked for; nothing when there is none of them.
+void PrintJsonSummary(const RunOptions& options, TRequestTable& table, TSession& session,
+                      const std::optional<QJsonArray>& runs) {
+    if (!runs && !options.stats && !options.table)
         return;
     QJsonObject summary;
     if (options.stats)
         summary = StatisticsJson(table, session.Watch.Statistics);
     if (options.table)
         summary["tables"] = ResultTablesJson(table, session.Results);
+    if (runs)
+        summary["runs"] = *runs;
     PrintJson(summary);
 }
 
@@ -393,8 +397,16 @@ int RunFile(const RunOptions& options) {
                      options.recordTo->toLocal8Bit().constData(),
                      message.toLocal8Bit().constData());
     };
-    if (table.IsEmpty())
+    // A single pass is one document, which any JSON reader takes whole; a loop gives an object
+    // per run as it ends.
+    std::optional<QJsonArray> runs;
+    if (options.json && options.passes == 1)
+        runs.emplace();
+    if (table.IsEmpty()) {
+        if (runs)
+            PrintJsonSummary(options, table, session, runs);
         return 0;
+    }
 
     session.Results.SetValueFormats(options.formats);
     session.Results.SetAddressNotation(options.addresses);
@@ -411,7 +423,9 @@ int RunFile(const RunOptions& options) {
             everyRunSucceeded &&
             table.RecordAt(index).AsInteger(RequestField::RESULT) == OutcomeCode(Outcome::Success);
         const TRequestWatch* watched = session.Watches.Of(table.KeyAt(index));
-        if (options.json) {
+        if (runs) {
+            runs->append(RunJson(table, index, watched));
+        } else if (options.json) {
             PrintJson(RunJson(table, index, watched));
         } else {
             PrintRun(table, index);
@@ -432,7 +446,7 @@ int RunFile(const RunOptions& options) {
 
     watch.Recording.Stop();
     if (options.json) {
-        PrintJsonSummary(options, table, session);
+        PrintJsonSummary(options, table, session, runs);
     } else {
         if (options.stats)
             PrintStatistics(table, watch.Statistics);

@@ -1,6 +1,7 @@
 // corvanel-cli --json against the demo device: every document parses, and its fields are the
 // ones the README documents for the command.
 
+#include "requests/request_record.h"
 #include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/paths.h"
@@ -193,6 +194,28 @@ TEST_F(CliJsonTest, RunPrintsAnObjectPerRunThenTheStatisticsAndTables) {
     EXPECT_EQ(summary["statistics"].toArray()[0].toObject()["sent"], 2);
     ASSERT_EQ(summary["tables"].toArray().size(), 6);
     ExpectDocumented("run", documents);
+}
+
+TEST_F(CliJsonTest, RunWithoutALoopIsOneDocumentHoldingItsRuns) {
+    const fixtures::CliResult run = RunCli({"run", ExampleRequests(), "--stats", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QJsonParseError error;
+    QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+    const QJsonArray runs = document.take("runs").toArray();
+    ASSERT_EQ(runs.size(), 6);
+    std::vector<QJsonObject> documents{document};
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].toObject()["index"], static_cast<int>(i));
+        documents.push_back(runs[i].toObject());
+    }
+    EXPECT_EQ(document["statistics"].toArray().size(), 6);
+    ExpectDocumented("run", documents);
+
+    const QString empty = QString::fromStdString(dir_.File("empty.Req"));
+    fixtures::WriteFile(empty.toStdString(), std::string(kRequestFieldDefinition) + "\n");
+    const fixtures::CliResult none = RunCli({"run", empty, "--json"});
+    EXPECT_EQ(none.out.trimmed(), "{\"runs\":[]}");
 }
 
 TEST_F(CliJsonTest, ListGivesEachFieldByItsKind) {
