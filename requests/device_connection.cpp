@@ -32,11 +32,18 @@ QString Stored(const TRequestRecord& record, const char* declaration) {
 
 DeviceConnection ReadDeviceConnection(const TRequestRecord& record) {
     DeviceConnection connection;
-    const std::optional<bool> tls = ReadBooleanField(Stored(record, kTlsDeclaration));
-    if (!tls)
+    const QString stored = Stored(record, kTlsDeclaration);
+    if (StripBlanks(stored).isEmpty())
         return connection;
-    connection.security = *tls ? DeviceSecurity::Tls : DeviceSecurity::Plain;
-    if (*tls) {
+    // Strictly 0 or 1: a choice misread as "no" would connect in the clear.
+    const std::optional<int> choice = ReadIntegerField(stored);
+    if (choice != 0 && choice != 1) {
+        connection.unreadable = stored;
+        return connection;
+    }
+    const bool tls = choice == 1;
+    connection.security = tls ? DeviceSecurity::Tls : DeviceSecurity::Plain;
+    if (tls) {
         for (const PathField& field : kPathFields)
             connection.tls.*field.path =
                 ReadTextField(Stored(record, field.declaration), kWhole).toStdString();
@@ -57,6 +64,8 @@ void StoreDeviceConnection(TRequestRecord& record, const DeviceConnection& conne
 }
 
 std::optional<QString> DeviceConnectionError(const DeviceConnection& connection) {
+    if (!connection.unreadable.isEmpty())
+        return Translate("TLS '%1' is neither 0 nor 1").arg(connection.unreadable);
     if (connection.security != DeviceSecurity::Tls)
         return std::nullopt;
     const TlsSettings& tls = connection.tls;

@@ -21,6 +21,9 @@ enum class DeviceSecurity { AsSetup, Plain, Tls };
 struct DeviceConnection {
     DeviceSecurity security = DeviceSecurity::AsSetup;
     TlsSettings tls; // with DeviceSecurity::Tls
+    // A stored choice that is neither 0 nor 1, as stored: the request then connects nowhere,
+    // rather than maybe in the clear.
+    QString unreadable = {};
 
     bool operator==(const DeviceConnection&) const = default;
 };
@@ -29,8 +32,9 @@ DeviceConnection ReadDeviceConnection(const TRequestRecord& record);
 // AsSetup removes every field; Plain keeps no path.
 void StoreDeviceConnection(TRequestRecord& record, const DeviceConnection& connection);
 
-// Why a request cannot connect over TLS as it says: no CA file and no pinned certificate, both,
-// a certificate without its key or a key without its certificate, a path too long to store.
+// Why a request cannot connect as it says: a choice that could not be read, no CA file and no
+// pinned certificate, both, a certificate without its key or a key without its certificate, a
+// path too long to store.
 std::optional<QString> DeviceConnectionError(const DeviceConnection& connection);
 
 // The TLS a request connects with: its own, or the setup's `setupTls` when it has none.

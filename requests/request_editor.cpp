@@ -361,6 +361,7 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
     const DeviceConnection connection = ReadDeviceConnection(record);
     SecurityCBox.value = connection.security;
     TlsFiles = connection.tls;
+    unreadableSecurity_ = connection.unreadable;
     show(SlaveAdrEdit, RequestField::SLAVE);
     show(VarAdrEdit, RequestField::ADDRESS);
     show(VarLengthEdit, RequestField::LENGTH);
@@ -444,6 +445,7 @@ void TRequestEditor::SelectSecurity(DeviceSecurity security) {
     const bool tlsBefore = SecurityCBox.value == DeviceSecurity::Tls;
     const bool tlsAfter = security == DeviceSecurity::Tls;
     SecurityCBox.value = security;
+    unreadableSecurity_.clear();
     const int from = tlsAfter ? kModbusPlainPort : kModbusTlsPort;
     if (tlsBefore != tlsAfter && IPPortEdit.Value() == from && !IPPortEdit.Refusal(QString()))
         IPPortEdit.SetValue(tlsAfter ? kModbusTlsPort : kModbusPlainPort);

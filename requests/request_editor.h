@@ -155,7 +155,9 @@ public:
     // Picks the request's security; the port follows a pick of TLS (from 502 to 802, the port
     // of Modbus over TLS) or away from it (back to 502) unless the user typed another one.
     void SelectSecurity(DeviceSecurity security);
-    DeviceConnection Connection() const { return {SecurityCBox.value, TlsFiles}; }
+    DeviceConnection Connection() const {
+        return {SecurityCBox.value, TlsFiles, unreadableSecurity_};
+    }
     // Why "Ok" cannot store the connection (only while the IP fields show): TLS without a CA
     // file or pinned certificate, a certificate without its key.
     std::optional<QString> ConnectionRefusal() const;
@@ -255,4 +257,6 @@ private:
     std::optional<QString> unreadableChoice_;
     std::function<AddressNotation()> addressNotation_;
     TExpectationRules expectationRules_;
+    // A loaded TLS choice that is neither 0 nor 1, until the user picks one.
+    QString unreadableSecurity_;
 };

@@ -50,6 +50,18 @@ TEST(DeviceConnection, TlsNeedsOneWayToTrustTheDeviceAndACertificateWithItsKey) 
         EXPECT_EQ(refusal.value_or("none"), c.refusal ? QString(c.refusal) : QString("none"));
     }
     EXPECT_FALSE(DeviceConnectionError({DeviceSecurity::Plain, {"", "", "c.pem", ""}}));
+
+    // A hand-edited choice that is no boolean connects nowhere, not as the setup says.
+    TRequestRecord record = fixtures::RequestRecord({});
+    record.SetExtraText(kTlsDeclaration, "yes");
+    EXPECT_EQ(DeviceConnectionError(ReadDeviceConnection(record)).value_or(""),
+              "TLS 'yes' is neither 0 nor 1");
+    // The editor holds "Ok" until the user picks a choice.
+    TRequestEditor editor;
+    editor.LoadFromRecord(record);
+    EXPECT_FALSE(editor.Confirm());
+    editor.SelectSecurity(DeviceSecurity::Plain);
+    EXPECT_TRUE(editor.Confirm());
 }
 
 TEST(DeviceConnection, OverridesTheSetupOnlyWhenTheRequestChoseItsOwn) {
