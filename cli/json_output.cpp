@@ -16,8 +16,15 @@ QJsonValue JsonCell(const QString& text) {
     // Only plain decimal forms: "0x10", "inf" and " 5" stay texts.
     static const QRegularExpression number(
         QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]+)?([eE][-+]?[0-9]+)?$"));
-    if (!number.match(text).hasMatch())
+    const QRegularExpressionMatch match = number.match(text);
+    if (!match.hasMatch())
         return text;
+    // A whole number stays whole: through a double, a 64-bit value past 2^53 would change.
+    if (match.capturedLength(2) == 0 && match.capturedLength(3) == 0) {
+        bool fits = false;
+        const qint64 whole = text.toLongLong(&fits);
+        return fits ? QJsonValue(whole) : QJsonValue(text);
+    }
     const double value = text.toDouble();
     return std::isfinite(value) ? QJsonValue(value) : QJsonValue(text);
 }

@@ -15,8 +15,9 @@ inline constexpr std::string_view kJsonFlag = "--json";
 // Prints `document` on one line of stdout and flushes it.
 void PrintJson(const QJsonObject& document);
 
-// A number when the whole text reads as a finite decimal number, else the text itself; an empty
-// text is null. Cells and values of results are texts that are mostly numbers.
+// A number when the whole text reads as a finite decimal number (a whole one exactly, when it
+// fits 64 bits; a larger one stays a text), else the text itself; an empty text is null. Cells
+// and values of results are texts that are mostly numbers.
 QJsonValue JsonCell(const QString& text);
 
 // A "|"-joined answer as an array of cells; empty for the empty text.
