@@ -18,7 +18,7 @@ const ProgramUsage& WindowUsage() {
         "corvanel opens the window of Corvanel: a list of requests, run once or in a loop over\n"
         "Modbus TCP (TLS too) or Modbus RTU, with the answers decoded, logged and tracked;\n"
         "bus scans, register transfers, commissioning checks and register maps imported from\n"
-        "spreadsheets (File, Import map...). Settings are kept in Corvanel.ini beside the\n"
+        "spreadsheets (Map, Import map...). Settings are kept in Corvanel.ini beside the\n"
         "program when its folder is writable, else in ~/.config/Corvanel. corvanel-cli(1)\n"
         "runs the same requests without the window.",
         "options",

@@ -242,11 +242,10 @@ int FormatRegisters(const std::optional<WriteFormat>& format) {
     return format ? RegisterCount(format->format) : 1;
 }
 
-// A text kept in a request's "|"-joined lists cannot hold the separator, nor the double quote
-// that the lists' reader takes for quoting.
+// A text kept in a request's "|"-joined lists cannot hold the separator.
 void RefuseBar(const QString& field, const QString& text) {
-    if (text.contains(u'|') || text.contains(u'"'))
-        throw LineRefused{Translate("%1 holds '|' or a double quote: '%2'").arg(field, text)};
+    if (text.contains(u'|'))
+        throw LineRefused{Translate("%1 holds '|': '%2'").arg(field, text)};
 }
 
 MapRow ReadRow(const QStringList& cells, const Columns& columns) {
@@ -288,36 +287,18 @@ std::optional<Columns> ReadHeader(const QStringList& cells) {
     return columns;
 }
 
-// How a request keeps its map rows: "OFFSET TYPE COUNT SCALE UNIT" per row, joined by "|", the
-// type "bit" for coils and the scale "-" when there is none; the unit is the rest of the entry.
-QString RowEntry(const MapRow& row, int blockAddress) {
-    return QStringLiteral("%1 %2 %3 %4 %5")
-        .arg(row.address - blockAddress)
-        .arg(row.format ? WriteFormatName(*row.format) : QStringLiteral("bit"))
-        .arg(row.count)
-        .arg(row.scale.isEmpty() ? QStringLiteral("-") : row.scale, row.unit)
-        .trimmed();
+RowReading ReadingOfRow(const MapRow& row, int blockAddress) {
+    return {row.address - blockAddress, row.format, row.count, row.scale, row.unit};
 }
 
-std::optional<MapRow> ParseRowEntry(const QString& entry, int function, int blockAddress) {
-    const QStringList parts = entry.split(u' ');
-    if (parts.size() < 4)
-        return std::nullopt;
+MapRow RowOfReading(const RowReading& reading, int function, int blockAddress) {
     MapRow row;
     row.function = function;
-    bool offsetOk = false;
-    bool countOk = false;
-    row.address = blockAddress + parts[0].toInt(&offsetOk);
-    row.count = parts[2].toInt(&countOk);
-    if (!offsetOk || !countOk)
-        return std::nullopt;
-    if (parts[1] != u"bit") {
-        row.format = ParseWriteFormat(parts[1]);
-        if (!row.format)
-            return std::nullopt;
-    }
-    row.scale = parts[3] == u"-" ? QString() : parts[3];
-    row.unit = parts.mid(4).join(u' ');
+    row.address = blockAddress + reading.offset;
+    row.count = reading.count;
+    row.format = reading.format;
+    row.scale = reading.scale;
+    row.unit = reading.unit;
     return row;
 }
 
@@ -328,9 +309,6 @@ struct Block {
     int Count() const { return End() - Address(); }
 };
 
-// Longer texts would be cut by their fields, losing the rows at the end.
-constexpr int kListFieldWidth = 4000;
-
 bool Fits(const Block& block, const MapRow& row) {
     const MapRow& last = block.rows.back();
     if (row.function != last.function || row.address != block.End() ||
@@ -338,8 +316,9 @@ bool Fits(const Block& block, const MapRow& row) {
         return false;
     qsizetype entries = 0;
     for (const MapRow& kept : block.rows)
-        entries += RowEntry(kept, block.Address()).size() + 1;
-    return entries + RowEntry(row, block.Address()).size() < kListFieldWidth;
+        entries += RowReadingEntry(ReadingOfRow(kept, block.Address())).size() + 1;
+    // Longer texts would be cut by their field, losing the rows at the end.
+    return entries + RowReadingEntry(ReadingOfRow(row, block.Address())).size() < kRowReadingsWidth;
 }
 
 QString BlockName(const Block& block) {
@@ -362,18 +341,17 @@ TRequestRecord BlockRecord(const Block& block, const MapTarget& target) {
     // The result table skips empty entries of the list, so a row without a name keeps its
     // place with a blank, which the table does not show.
     QStringList names(block.Count(), QStringLiteral(" "));
-    QStringList entries;
+    std::vector<RowReading> readings;
     for (const MapRow& row : block.rows) {
         names[row.address - block.Address()] = row.name.isEmpty() ? QStringLiteral(" ") : row.name;
-        entries << RowEntry(row, block.Address());
+        readings.push_back(ReadingOfRow(row, block.Address()));
     }
     // Trailing empty names add nothing to the list.
     while (!names.isEmpty() && names.back() == u" ")
         names.removeLast();
     record.SetString(RequestField::NAME_RESULT, names.join(u'|'));
     record.SetBoolean(RequestField::SWAP, false);
-    record.SetExtraText(QLatin1String(kMapRowsDeclaration),
-                        TextFieldText(entries.join(u'|'), kListFieldWidth));
+    SetRecordRowReadings(record, readings);
     return record;
 }
 
@@ -465,13 +443,10 @@ std::vector<MapRow> RecordMapRows(const TRequestRecord& record) {
         return offset < names.size() ? names[offset].trimmed() : QString();
     };
     std::vector<MapRow> rows;
-    const QString kept =
-        ReadTextField(record.ExtraText(QLatin1String("MAP_ROWS")), kListFieldWidth);
-    for (const QString& entry : kept.split(u'|', Qt::SkipEmptyParts)) {
-        if (std::optional<MapRow> row = ParseRowEntry(entry, function, address)) {
-            row->name = nameAt(row->address - address);
-            rows.push_back(*row);
-        }
+    for (const RowReading& reading : RecordRowReadings(record)) {
+        MapRow row = RowOfReading(reading, function, address);
+        row.name = nameAt(reading.offset);
+        rows.push_back(row);
     }
     if (!rows.empty())
         return rows;

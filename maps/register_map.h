@@ -1,6 +1,7 @@
 #pragma once
 
 #include "requests/request_record.h"
+#include "results/row_readings.h"
 #include "results/value_encoding.h"
 
 #include <QByteArray>
@@ -70,6 +71,3 @@ std::vector<MapRow> RecordMapRows(const TRequestRecord& record);
 
 // The CSV of `records`' maps: UTF-8, "," separated, with the header the import reads.
 QByteArray RegisterMapCsv(const QList<TRequestRecord>& records);
-
-// The field that keeps the rows' formats, scales and units in a request.
-inline constexpr char kMapRowsDeclaration[] = "MAP_ROWS:$4000";

@@ -5,6 +5,7 @@
 #include "requests/function_codes.h"
 #include "results/answer_rows.h"
 #include "results/result_utils.h"
+#include "results/row_readings.h"
 
 #include <QHash>
 #include <algorithm>
@@ -83,6 +84,13 @@ int ValueRowCount(const TRequestRecord& record, int position) {
 struct TResultTable::Layout {
     std::vector<LaterText> header;
     bool bits;
+};
+
+// A record's own readings of its rows, shown in two columns after all others.
+struct TResultTable::Readings {
+    std::vector<RowReading> rows;
+    int valueColumn = -1;
+    int UnitColumn() const { return valueColumn + 1; }
 };
 
 QString ValueAddressLabel(const TRequestRecord& record, int valueIndex) {
@@ -176,7 +184,10 @@ void TResultTable::Fill(const TRequestRecord& record) {
     const Layout* layout = nullptr;
     if (position >= 0 && position < kFunctionCount)
         layout = IsCoilFunction(position) ? &kBitLayout : &kRegisterLayout;
-    Shape(layout, record, position);
+    Readings readings{layout ? RecordRowReadings(record) : std::vector<RowReading>{}};
+    Shape(layout, record, position, !readings.rows.empty());
+    if (!readings.rows.empty())
+        readings.valueColumn = columns_ - 2;
     FillAddresses(layout ? std::optional<int>(position) : std::nullopt,
                   record.AsInteger(RequestField::ADDRESS));
     FillNames(record.AsString(RequestField::NAME_RESULT));
@@ -185,7 +196,7 @@ void TResultTable::Fill(const TRequestRecord& record) {
     if (layout) {
         QStringList stamps;
         SplitText(record.AsString(RequestField::LAST_CHANGE), stamps, true);
-        if (!FillValues(*layout, values, stamps, record.AsBoolean(RequestField::SWAP)))
+        if (!FillValues(*layout, readings, values, stamps, record.AsBoolean(RequestField::SWAP)))
             return;
     }
     EmptyRowsWithoutValue(static_cast<int>(values.size()));
@@ -204,13 +215,14 @@ void TResultTable::FillAnswerRows(const TRequestRecord& record, int position) {
     columns_ = static_cast<int>(cells_.front().size());
 }
 
-void TResultTable::Shape(const Layout* layout, const TRequestRecord& record, int position) {
+void TResultTable::Shape(const Layout* layout, const TRequestRecord& record, int position,
+                         bool withReadings) {
     // An unknown function keeps the previous header and number of rows.
     const QStringList header = layout ? QStringList() : cells_.value(0);
     const int rows = layout ? ValueRowCount(record, position) + 1 : RowCount();
     cells_.clear();
     if (layout) {
-        cells_.append(Header(*layout));
+        cells_.append(Header(*layout, withReadings));
     } else if (rows > 0) {
         cells_.append(header);
     }
@@ -220,7 +232,7 @@ void TResultTable::Shape(const Layout* layout, const TRequestRecord& record, int
         cells_.append(emptyRow);
 }
 
-QStringList TResultTable::Header(const Layout& layout) const {
+QStringList TResultTable::Header(const Layout& layout, bool withReadings) const {
     QStringList header;
     for (const LaterText text : layout.header)
         header << Translate(text);
@@ -228,6 +240,8 @@ QStringList TResultTable::Header(const Layout& layout) const {
         for (const ValueFormat& format : formats_)
             header << ValueFormatName(format);
     }
+    if (withReadings)
+        header << Translate("Map value") << Translate("Unit");
     return header;
 }
 
@@ -257,8 +271,8 @@ void TResultTable::FillNames(const QString& nameList) {
         cells_[row][column] = WithoutLeadingBlanks(names[row - 1]);
 }
 
-bool TResultTable::FillValues(const Layout& layout, const QStringList& values,
-                              const QStringList& stamps, bool swap) {
+bool TResultTable::FillValues(const Layout& layout, const Readings& readings,
+                              const QStringList& values, const QStringList& stamps, bool swap) {
     const int count = std::min(static_cast<int>(values.size()), RowCount() - 1);
     std::vector<std::uint16_t> words = LeadingWords(values);
     // SWAP is a matter of display: every column of a row reads the same swapped registers.
@@ -283,7 +297,26 @@ bool TResultTable::FillValues(const Layout& layout, const QStringList& values,
         if (!layout.bits)
             FillFormats(i + 1, registers);
     }
+    FillReadings(readings, std::span(words).first(static_cast<std::size_t>(count)));
     return true;
+}
+
+void TResultTable::FillReadings(const Readings& readings, std::span<const std::uint16_t> items) {
+    for (const RowReading& reading : readings.rows) {
+        const int size = ReadingValueItems(reading);
+        for (int start = reading.offset; start + size <= reading.offset + reading.count;
+             start += size) {
+            // Only a value whose every item this answer carried is shown.
+            if (std::cmp_greater(start + size, items.size()))
+                break;
+            QStringList& cells = cells_[start + 1];
+            cells[readings.valueColumn] = ReadingValueText(
+                reading,
+                items.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size)),
+                decimalPoint_);
+            cells[readings.UnitColumn()] = reading.unit;
+        }
+    }
 }
 
 void TResultTable::FillRow(const Layout& layout, int row, std::span<const std::uint16_t> registers,

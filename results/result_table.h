@@ -46,7 +46,9 @@ QString ValueAddressLabel(const TRequestRecord& record, int valueIndex);
 // coil or register. Row 0 is the header; every refresh computes every cell from the record again.
 // Registers get one more column per value format the user turned on, after the fixed ones, headed
 // by the format's name. `SWAP` swaps the bytes of every register for every column alike; a value
-// that needs registers the answer did not carry is empty.
+// that needs registers the answer did not carry is empty. A record with readings of its own (a
+// register map's formats, scales and units) gets two more columns at the end: "Map value" and
+// "Unit", filled in the row where each value starts.
 class TResultTable {
 public:
     explicit TResultTable(TRequestTable& table, QLocale locale = QLocale::system());
@@ -85,19 +87,22 @@ public:
 
 private:
     struct Layout;
+    struct Readings;
 
     void Empty();
     // Shapes the table for `layout`, or keeps the previous shape without a layout.
-    void Shape(const Layout* layout, const TRequestRecord& record, int position);
-    QStringList Header(const Layout& layout) const;
+    void Shape(const Layout* layout, const TRequestRecord& record, int position, bool withReadings);
+    QStringList Header(const Layout& layout, bool withReadings) const;
     void Fill(const TRequestRecord& record);
     // A function that answers with rows of its own: id, item and value.
     void FillAnswerRows(const TRequestRecord& record, int position);
     void FillAddresses(std::optional<int> position, int address);
     void FillNames(const QString& nameList);
     // False when an entry is not an integer: the refresh ends there.
-    bool FillValues(const Layout& layout, const QStringList& values, const QStringList& stamps,
-                    bool swap);
+    bool FillValues(const Layout& layout, const Readings& readings, const QStringList& values,
+                    const QStringList& stamps, bool swap);
+    // Each value of the record's own readings, in the row where it starts.
+    void FillReadings(const Readings& readings, std::span<const std::uint16_t> items);
     // `registers` start at the row's own and end with the last one the answer carried.
     void FillRow(const Layout& layout, int row, std::span<const std::uint16_t> registers,
                  const QString& stamp);

@@ -1,5 +1,6 @@
 #include "maps/register_map.h"
 #include "requests/function_codes.h"
+#include "requests/request_file.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -176,8 +177,8 @@ TEST(MapImport, BadLinesAreReportedByNumberAndTheRestImported) {
         {"a,1,uint16,flux,1", "Unknown function or register kind 'flux'"},
         {"a,1,uint16,WriteNRegister,1", "'WriteNRegister' is no read of coils or registers"},
         {"a,1,float32-abcd,coil,1", "Type 'float32-abcd' is no type of a coil"},
-        {"a|b,1,uint16,holding,1", "Name holds '|' or a double quote: 'a|b'"},
-        {"\"a\"\"b\",1,uint16,holding,1", "Name holds '|' or a double quote: 'a\"b'"},
+        {"a|b,1,uint16,holding,1", "Name holds '|': 'a|b'"},
+        {"a,1,uint16,holding,1,m|s", "Unit holds '|': 'm|s'"},
         {"a,1,uint16,holding,1,kg,0", "Scale is no number other than 0: '0'"},
         {"a,1,uint16,holding,1,kg,big", "Scale is no number other than 0: 'big'"},
     };
@@ -248,11 +249,15 @@ TEST(MapImport, RoundTripThroughExportGivesTheSameRows) {
                            "Text;3;ascii;holding;4;;\n"
                            "Pump;5;bit;coil;1;;\n"
                            "Door;6;;discrete input;1;;\n"
-                           "Power;100;uint32-dcba;input;2;kW h;1e-3\n";
+                           "Power;100;uint32-dcba;input;2;kW h;1e-3\n"
+                           "\"Pipe 2\"\"\";200;uint16;input;1;\"\"\"\";\n";
     const MapImport first = ReadRegisterMap(csv);
     ASSERT_TRUE(first.problems.empty()) << first.problems.front().reason.toStdString();
     std::vector<MapProblem> problems;
-    const QByteArray exported = RegisterMapCsv(MapRequests(first.rows, MapTarget{}, problems));
+    // Through a request file, as the requests are kept.
+    const QList<TRequestRecord> saved =
+        ParseRequestFile(FormatRequestFile(MapRequests(first.rows, MapTarget{}, problems))).records;
+    const QByteArray exported = RegisterMapCsv(saved);
     const MapImport second = ReadRegisterMap(exported);
     ASSERT_TRUE(second.problems.empty()) << exported.toStdString();
     std::vector<MapRow> sorted = first.rows;

@@ -1,4 +1,5 @@
 #include "results/result_table.h"
+#include "results/row_readings.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -18,6 +19,7 @@ struct Request {
     bool swap = false;
     QString names;
     QString stamps;
+    std::vector<RowReading> readings;
 
     Request& Function(const char* text) { return Set(function, QString::fromUtf8(text)); }
     Request& Address(int value) { return Set(address, value); }
@@ -27,6 +29,12 @@ struct Request {
     Request& Swap(bool value) { return Set(swap, value); }
     Request& Names(const char* text) { return Set(names, QString::fromUtf8(text)); }
     Request& Stamps(const char* text) { return Set(stamps, QString::fromUtf8(text)); }
+    // "OFFSET TYPE COUNT SCALE UNIT" per reading.
+    Request& Readings(std::initializer_list<const char*> entries) {
+        for (const char* entry : entries)
+            readings.push_back(*ParseRowReadingEntry(QString::fromUtf8(entry)));
+        return *this;
+    }
 
 private:
     template <typename Field, typename Value>
@@ -68,6 +76,7 @@ protected:
         record.SetBoolean(RequestField::SWAP, request.swap);
         record.SetString(RequestField::NAME_RESULT, request.names);
         record.SetString(RequestField::LAST_CHANGE, request.stamps);
+        SetRecordRowReadings(record, request.readings);
         table.Post();
         results.RefreshResultTable();
     }
@@ -364,4 +373,30 @@ TEST_F(ResultTableTest, AFormatTurnedOnGoesLast) {
     EXPECT_EQ(Row(0).mid(8), QStringList({"uint16"}));
     EXPECT_EQ(Row(1).mid(8), QStringList({"1"}));
     EXPECT_EQ(view.changes, refreshes + 4);
+}
+
+TEST_F(ResultTableTest, MapReadingsShowEachValueWhereItStarts) {
+    results.SetValueFormats({ValueFormat{ValueKind::UInt16}});
+    const Request request =
+        Request()
+            .Length(9)
+            .Names("Pressure|Current|Temperature| |Flows")
+            .Readings({"0 uint16 1 0.1 bar", "1 int16 1 0.5 A", "2 float32-abcd 2 - °C",
+                       "4 float32-cdab 4 - m³/h", "8 ascii 1 -"});
+    // The second flow needs register 7, which this answer did not carry; register 8 neither.
+    Show(Request(request).Data("215|65531|16256|0|0|16448|0"));
+    EXPECT_EQ(Row(0), kRegisterHeader + QStringList({"uint16", "Map value", "Unit"}));
+    EXPECT_EQ(Column(9), QStringList({"21.5", "-2.5", "1", "", "3", "", "", "", ""}));
+    EXPECT_EQ(Column(10), QStringList({"bar", "A", "°C", "", "m³/h", "", "", "", ""}));
+    EXPECT_EQ(Column(6),
+              QStringList({"Pressure", "Current", "Temperature", "", "Flows", "", "", "", ""}));
+    // SWAP is a matter of display for these columns too.
+    Show(Request(request).Data("55040|65531|16256|0|0|16448|0|16448|16961").Swap(true));
+    EXPECT_EQ(results.Cell(1, 9), "21.5");
+    EXPECT_EQ(results.Cell(9, 9), "AB");
+
+    Show(Request().Function("ReadCoilStatus").Length(3).Data("1|0").Readings({"1 bit 2 - on"}));
+    EXPECT_EQ(Row(0), kBitHeader + QStringList({"Map value", "Unit"}));
+    EXPECT_EQ(Column(4), QStringList({"", "0", ""}));
+    EXPECT_EQ(Column(5), QStringList({"", "on", ""}));
 }

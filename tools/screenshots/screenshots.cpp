@@ -7,7 +7,9 @@
 #include "app/main_form.h"
 #include "app/program_paths.h"
 #include "help/help_form.h"
+#include "maps/register_map.h"
 #include "platform/event_pump.h"
+#include "requests/request_file.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
 #include "results/cell_write.h"
@@ -63,14 +65,21 @@ bool AllRun(const TMainForm& main) {
     return true;
 }
 
-// The main window after "Request all", with the first request's answer in the result table.
-bool MainWindowAfterRequestAll(TMainForm& main, const QString& requests, const QString& path) {
-    main.LoadFile(requests);
+// Runs "Request all" over the list to its end.
+bool RequestAll(TMainForm& main) {
     main.RequestAllBtn->click();
     if (!RunUntil([&main] { return AllRun(main) && !main.Session().Cycle().CycleBusy; }, 30000)) {
         std::fprintf(stderr, "screenshots: the requests did not all run\n");
         return false;
     }
+    return true;
+}
+
+// The main window after "Request all", with the first request's answer in the result table.
+bool MainWindowAfterRequestAll(TMainForm& main, const QString& requests, const QString& path) {
+    main.LoadFile(requests);
+    if (!RequestAll(main))
+        return false;
     main.Session().Database.MoveTo(0);
     Settle();
     return Save(main, path);
@@ -226,6 +235,33 @@ bool CheckWindows(TMainForm& main, const QString& requests, const QString& outpu
     return ok;
 }
 
+// examples/demo-map.csv imported and run: the setpoints' request shows its values scaled, with
+// their unit, in the result table's last columns.
+bool MapValues(TMainForm& main, const QString& requests, const QString& path) {
+    QFile map(QFileInfo(requests).dir().filePath(QStringLiteral("demo-map.csv")));
+    if (!map.open(QIODevice::ReadOnly))
+        return false;
+    const MapImport imported = ReadRegisterMap(map.readAll());
+    std::vector<MapProblem> problems;
+    const QList<TRequestRecord> records =
+        MapRequests(imported.rows, MapTarget{QStringLiteral("127.0.0.1"), 1502, 1}, problems);
+    QTemporaryDir dir;
+    const QString list = dir.filePath(QStringLiteral("demo-map.Req"));
+    WriteRequestFile(list, records);
+    main.LoadFile(list);
+    TSession& session = main.Session();
+    constexpr int kSetpoints = 3;
+    const TRequestTable::RecordKey setpoints = session.Database.KeyAt(kSetpoints);
+    const QStringList values{"215", "1013", "-5"};
+    for (int row = 0; row < values.size(); ++row)
+        session.WriteRow(setpoints, row, CellColumn{}, values[row]);
+    if (!RequestAll(main))
+        return false;
+    session.Database.MoveTo(kSetpoints);
+    Settle();
+    return Save(main, path);
+}
+
 // The request editor over the current request, as a double click opens it.
 bool Editor(TMainForm& main, const QString& path) {
     bool saved = false;
@@ -345,7 +381,9 @@ int main(int argc, char* argv[]) {
              TrendWindow(main, output + "/trend.png") &&
              WatchWindows(main, output + "/watch-windows.png") &&
              MonitorWindow(main, output + "/monitor-window.png") &&
-             CheckWindows(main, requests, output) && (!everyWindow || EveryWindow(main, output));
+             CheckWindows(main, requests, output) &&
+             MapValues(main, requests, output + "/map-values.png") &&
+             (!everyWindow || EveryWindow(main, output));
         main.close();
     }
     return ok ? 0 : 1;
