@@ -38,13 +38,6 @@ QJsonArray JsonData(const QString& data) {
     return values;
 }
 
-QJsonArray JsonCells(const QStringList& cells) {
-    QJsonArray values;
-    for (const QString& cell : cells)
-        values.append(JsonCell(cell));
-    return values;
-}
-
 QJsonValue ResponseMs(const QString& responseTime) {
     static const QRegularExpression form(QStringLiteral("^(\\d+)s (\\d+)ms$"));
     const QRegularExpressionMatch match = form.match(responseTime.trimmed());

@@ -23,8 +23,5 @@ QJsonValue JsonCell(const QString& text);
 // A "|"-joined answer as an array of cells; empty for the empty text.
 QJsonArray JsonData(const QString& data);
 
-// Cells of a table row.
-QJsonArray JsonCells(const QStringList& cells);
-
 // "2s 15ms", the stored response time, in milliseconds; null when the text is not one.
 QJsonValue ResponseMs(const QString& responseTime);

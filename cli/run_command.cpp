@@ -266,10 +266,16 @@ void PrintStatistics(const TRequestTable& table, const TRequestStatistics& stati
 QJsonArray TableJson(const TResultTable& results) {
     QJsonArray rows;
     for (int row = 0; row < results.RowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < results.ColumnCount(); ++column)
-            cells << results.Cell(row, column);
-        rows.append(JsonCells(cells));
+        QJsonArray cells;
+        for (int column = 0; column < results.ColumnCount(); ++column) {
+            const QString cell = results.Cell(row, column);
+            // Hex 1305 or Binary 0101 read as decimal numbers would be other values.
+            if (results.TextCell(row, column))
+                cells.append(cell.isEmpty() ? QJsonValue() : QJsonValue(cell));
+            else
+                cells.append(JsonCell(cell));
+        }
+        rows.append(cells);
     }
     return rows;
 }

@@ -124,6 +124,22 @@ QString TResultTable::Cell(int row, int column) const {
     return cells_[row][column];
 }
 
+bool TResultTable::TextCell(int row, int column) const {
+    if (row <= 0 || row >= RowCount() || column < 0 || column >= columns_)
+        return true;
+    if (std::find(textValues_.begin(), textValues_.end(), std::pair(row, column)) !=
+        textValues_.end())
+        return true;
+    static constexpr std::array kTextColumns{TranslateLater("Address"),     TranslateLater("Hex"),
+                                             TranslateLater("Binary"),      TranslateLater("Name"),
+                                             TranslateLater("Last change"), TranslateLater("Unit"),
+                                             TranslateLater("Id"),          TranslateLater("Item")};
+    const QString& header = cells_.front()[column];
+    return header == ValueFormatName({ValueKind::Ascii}) ||
+           std::any_of(kTextColumns.begin(), kTextColumns.end(),
+                       [&header](LaterText text) { return header == Translate(text); });
+}
+
 int TResultTable::NameColumn() const {
     if (cells_.isEmpty())
         return -1;
@@ -165,6 +181,7 @@ void TResultTable::RefreshResultTable() {
 void TResultTable::Empty() {
     cells_.clear();
     columns_ = 0;
+    textValues_.clear();
 }
 
 void TResultTable::Fill(const TRequestRecord& record) {
@@ -209,6 +226,7 @@ void TResultTable::FillAnswerRows(const TRequestRecord& record, int position) {
         AnswerRows(position, ReadFunctionParameters(record), entries, notation_,
                    record.AsInteger(RequestField::ADDRESS));
     cells_.clear();
+    textValues_.clear();
     cells_.append({Translate("Id"), Translate("Item"), Translate("Value")});
     for (const AnswerRow& row : rows)
         cells_.append({row.id, row.item, row.value});
@@ -221,6 +239,7 @@ void TResultTable::Shape(const Layout* layout, const TRequestRecord& record, int
     const QStringList header = layout ? QStringList() : cells_.value(0);
     const int rows = layout ? ValueRowCount(record, position) + 1 : RowCount();
     cells_.clear();
+    textValues_.clear();
     if (layout) {
         cells_.append(Header(*layout, withReadings));
     } else if (rows > 0) {
@@ -315,6 +334,8 @@ void TResultTable::FillReadings(const Readings& readings, std::span<const std::u
                 items.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size)),
                 decimalPoint_);
             cells[readings.UnitColumn()] = reading.unit;
+            if (reading.format && reading.format->format.kind == ValueKind::Ascii)
+                textValues_.emplace_back(start + 1, readings.valueColumn);
         }
     }
 }

@@ -80,6 +80,10 @@ public:
     QString Cell(int row, int column) const;
     // The label of value `valueIndex` (%MW100), as column 0 shows it; empty when not shown.
     QString AddressLabel(int valueIndex) const { return Cell(valueIndex + 1, 0); }
+    // Whether a cell holds a text even when it looks like a number: the header, addresses,
+    // names, stamps, units, Hex and Binary digits and ASCII characters. The others hold numbers,
+    // or nothing.
+    bool TextCell(int row, int column) const;
     // Column of the translated "Name" in the header row; -1 when there is none.
     int NameColumn() const;
     // The outcome whose picture the "Result" tab shows; none until a record has been shown.
@@ -121,5 +125,7 @@ private:
     AddressNotation notation_ = AddressNotation::Protocol;
     QList<QStringList> cells_;
     int columns_ = 0;
+    // The "Map value" cells of ASCII readings, by row and column.
+    std::vector<std::pair<int, int>> textValues_;
     std::optional<Outcome> icon_;
 };

@@ -218,6 +218,42 @@ TEST_F(CliJsonTest, RunWithoutALoopIsOneDocumentHoldingItsRuns) {
     EXPECT_EQ(none.out.trimmed(), "{\"runs\":[]}");
 }
 
+TEST_F(CliJsonTest, TableCellsThatAreTextsStayTexts) {
+    // 0x1305 at the first setpoint; "12" and NUL padding in the label's registers.
+    for (const QStringList& write : {QStringList{"--address", "100", "--values", "4869"},
+                                     QStringList{"--address", "110", "--values", "12594,0,0,0"}}) {
+        const fixtures::CliResult written = RunCli(
+            QStringList{"exec", "--tcp", Target(), "--slave", "1", "--function", "16"} + write);
+        ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    }
+    const fixtures::CliResult run =
+        RunCli({"run", ExampleRequests(), "--table", "--formats", "ascii", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray tables = QJsonDocument::fromJson(run.out.toUtf8())["tables"].toArray();
+    ASSERT_EQ(tables.size(), 6);
+    const auto row = [&tables](int table, int index) {
+        return tables[table].toObject()["rows"].toArray()[index].toArray();
+    };
+    const QJsonArray header = row(3, 0);
+    ASSERT_EQ(header.size(), 11);
+    EXPECT_EQ(header[4], "Hex");
+    EXPECT_EQ(header[8], "ascii");
+    EXPECT_EQ(header[9], "Map value");
+    const QJsonArray setpoint = row(3, 1);
+    EXPECT_EQ(setpoint[0], "%MW100");
+    EXPECT_EQ(setpoint[1], 4869);
+    EXPECT_EQ(setpoint[4], "1305");
+    EXPECT_EQ(setpoint[5], "0001001100000101");
+    EXPECT_EQ(setpoint[8], "..");
+    EXPECT_EQ(setpoint[9], 486.9);
+    EXPECT_EQ(setpoint[10], "bar");
+    const QJsonArray label = row(4, 1);
+    EXPECT_EQ(label[1], 12594);
+    EXPECT_EQ(label[8], "12");
+    EXPECT_EQ(label[9], "12");
+    EXPECT_TRUE(label[10].isNull());
+}
+
 TEST_F(CliJsonTest, ListGivesEachFieldByItsKind) {
     const fixtures::CliResult run = RunCli({"list", ExampleRequests(), "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
