@@ -7,7 +7,7 @@ constexpr UsageEntry kCommands[] = {
     {"export FILE.Req INDEX OUT.txt",
      "write the result table of request INDEX (from 0), as \"Export Result\""},
     {"recent", "print the recent request files, most recent first"},
-    {"version", "print the program's version"},
+    {"version", "print the program's version (as --version does)"},
     {"exec --tcp HOST[:PORT] --slave N --function F --address A [--length L] [--value V]\n"
      "     [--request-timeout MS] [--connect-timeout MS] [--any-unit] [--decimal] [--json]\n"
      "     [--tls (--ca FILE | --pin FILE) [--cert FILE --key FILE]]\n"
@@ -121,7 +121,8 @@ const ProgramUsage& CliUsage() {
         "corvanel-cli",
         "run Modbus requests, request files, scans and transfers from the command line",
         "corvanel-cli COMMAND [ARGS]\n"
-        "corvanel-cli --help",
+        "corvanel-cli --help\n"
+        "corvanel-cli --version",
         "corvanel-cli runs the requests of Corvanel, the desktop Modbus master, without its\n"
         "window: one request, a request file, a bus scan, a register transfer, a check or a\n"
         "line monitor over Modbus TCP (TLS too) or Modbus RTU. Results are tab-separated\n"

@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
         Usage(stdout);
         return 0;
     }
+    if (std::strcmp(argv[1], "--version") == 0)
+        return VersionCommand({});
     SetPassPhrasePrompt(AskOnTerminal);
     for (const Command& command : kCommands) {
         if (command.name != argv[1])

@@ -75,4 +75,23 @@ TEST(ManualPages, HelpNamesEveryCommand) {
             << command;
 }
 
+TEST(ManualPages, BothProgramsTellTheirVersionWithTheUsualOption) {
+    const QString built = QString::fromStdString(fixtures::BinaryDir());
+    const struct {
+        const char* program;
+        QStringList arguments;
+    } cases[] = {{"corvanel", {"--version"}},
+                 {"corvanel-cli", {"--version"}},
+                 {"corvanel-cli", {"version"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program + (u' ' + c.arguments.join(u' ')).toStdString());
+        QProcess version;
+        version.start(built + u'/' + QString::fromLatin1(c.program), c.arguments);
+        ASSERT_TRUE(version.waitForFinished(30000));
+        EXPECT_EQ(version.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(version.readAllStandardOutput()),
+                  QStringLiteral("%1 %2\n").arg(QString::fromLatin1(c.program), CORVANEL_VERSION));
+    }
+}
+
 } // namespace
