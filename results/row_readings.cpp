@@ -1,10 +1,8 @@
 #include "results/row_readings.h"
 
 #include "requests/field_text.h"
-#include "results/result_utils.h"
 
 #include <QStringList>
-#include <bit>
 #include <cmath>
 
 namespace {
@@ -78,18 +76,6 @@ QString WideText(Wide value, int decimals, const QString& decimalPoint) {
     return negative ? u'-' + digits : digits;
 }
 
-QString FloatValueText(double value, int digits, const QString& decimalPoint) {
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    return GeneralNumberText(value, digits, decimalPoint);
-}
-
-// Digits a double carries reliably, as the table's float64 column shows them.
-constexpr int kDoubleDigits = 15;
-constexpr int kFloat32Digits = 8;
-
 Wide IntegerValue(const RowReading& reading, std::span<const std::uint16_t> items) {
     if (!reading.format)
         return items.front() != 0;
@@ -112,7 +98,7 @@ QString ScaledInteger(Wide value, const QString& scaleText, const QString& decim
     if (const std::optional<DecimalScale> scale = ExactScale(scaleText))
         return WideText(value * scale->mantissa, -scale->exponent, decimalPoint);
     const double scaled = static_cast<double>(value) * ReadFloatField(scaleText).value_or(1);
-    return FloatValueText(scaled, kDoubleDigits, decimalPoint);
+    return FloatText(scaled, kFloat64Digits, decimalPoint);
 }
 
 QChar PrintableChar(std::uint8_t byte) {
@@ -212,7 +198,7 @@ QString ReadingValueText(const RowReading& reading, std::span<const std::uint16_
         return ScaledInteger(IntegerValue(reading, items), reading.scale, decimalPoint);
     const std::optional<double> value = NumericValue(reading.format->format, items);
     const int digits =
-        reading.format->format.kind == ValueKind::Float32 ? kFloat32Digits : kDoubleDigits;
+        reading.format->format.kind == ValueKind::Float32 ? kFloat32Digits : kFloat64Digits;
     const double scale = reading.scale.isEmpty() ? 1 : ReadFloatField(reading.scale).value_or(1);
-    return FloatValueText(value.value_or(0) * scale, digits, decimalPoint);
+    return FloatText(value.value_or(0) * scale, digits, decimalPoint);
 }

@@ -25,10 +25,6 @@ constexpr std::array kKinds{
 constexpr std::array kOrders{WordOrder::ABCD, WordOrder::CDAB, WordOrder::BADC, WordOrder::DCBA};
 constexpr std::array kOrderNames{"abcd", "cdab", "badc", "dcba"};
 
-// Float digits: the table's Float shows 8, a double carries 15 reliably.
-constexpr int kFloat32Digits = 8;
-constexpr int kFloat64Digits = 15;
-
 const KindInfo& Info(ValueKind kind) {
     return kKinds[static_cast<std::size_t>(kind)];
 }
@@ -57,14 +53,6 @@ std::uint64_t Bits(WordOrder order, std::span<const std::uint16_t> registers, in
     return bits;
 }
 
-QString FloatText(double value, int digits, const QString& decimalPoint) {
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    return GeneralNumberText(value, digits, decimalPoint);
-}
-
 QChar AsciiChar(std::uint8_t byte) {
     return byte >= 0x20 && byte <= 0x7E ? QChar(byte) : QChar(u'.');
 }
@@ -76,6 +64,14 @@ QString AsciiText(std::span<const std::uint16_t> registers) {
 }
 
 } // namespace
+
+QString FloatText(double value, int digits, const QString& decimalPoint) {
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    return GeneralNumberText(value, digits, decimalPoint);
+}
 
 QString ValueFormatName(ValueFormat format) {
     QString name = QLatin1String(Info(format.kind).name);

@@ -36,6 +36,13 @@ const std::vector<ValueFormat>& AllValueFormats();
 // 1, 2 or 4.
 int RegisterCount(ValueFormat format);
 
+// Float digits: the table's Float shows 8, a double carries 15 reliably.
+inline constexpr int kFloat32Digits = 8;
+inline constexpr int kFloat64Digits = 15;
+
+// A float in the general format with at most `digits` significant digits; "NaN", "INF", "-INF".
+QString FloatText(double value, int digits, const QString& decimalPoint);
+
 // The value that starts at the first of `registers`, each register as the device sent it;
 // registers past the end of the span count as 0. Floats use `decimalPoint` and show "NaN",
 // "INF" and "-INF"; ASCII shows the two characters of the first register, high byte first,
