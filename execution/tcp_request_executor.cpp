@@ -17,18 +17,23 @@ TcpRequestExecutor::~TcpRequestExecutor() = default;
 ExecutorResult TcpRequestExecutor::Execute(const Request& request) {
     TcpTimeouts setup = timeouts_;
     setup.SetTls(ConnectionTls(request.connection, timeouts_.Tls()));
-    runTls_ = &setup.Tls();
-    ExecutorResult result;
+    runTls_ = setup.Tls();
+    // Whatever way the run ends, scans and transfers connect with the setup's TLS again.
+    const struct AfterRun {
+        TcpRequestExecutor& executor;
+        ~AfterRun() {
+            executor.runTls_.reset();
+            executor.running_ = false;
+        }
+    } afterRun{*this};
     if (!setup.KeepConnection()) {
         CloseKeptConnection();
-        result = TcpExecuteRequest(client_, request, setup);
-    } else {
-        running_ = true;
-        result = TcpExecuteOnKeptConnection(client_, request, setup, kept_);
-        running_ = false;
-        ArmIdleClose();
+        return TcpExecuteRequest(client_, request, setup);
     }
-    runTls_ = nullptr;
+    running_ = true;
+    ExecutorResult result = TcpExecuteOnKeptConnection(client_, request, setup, kept_);
+    running_ = false;
+    ArmIdleClose();
     return result;
 }
 

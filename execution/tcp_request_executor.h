@@ -40,7 +40,7 @@ private:
 
     const TcpTimeouts& timeouts_;
     // While a run connects: the TLS of its request; otherwise (a scan, a transfer) the setup's.
-    const std::optional<TlsSettings>* runTls_ = nullptr;
+    std::optional<std::optional<TlsSettings>> runTls_;
     TModbusTcpClient client_;
     IdleClose idleClose_;
     std::optional<KeptTcpConnection> kept_;
