@@ -16,14 +16,17 @@ std::string FileName(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
+QString ReadText(IniFile& file, const std::string& key, const std::string& fallback = {}) {
+    return FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, key, fallback)));
+}
+
 // A present key is read as an integer as it stands: empty reads as 0, other text is an error,
 // and so is a number outside `range`, which is never brought into it.
 int ReadNumber(IniFile& file, const std::string& key, LaterText name, int fallback,
                FieldRange range) {
     if (!file.ValueExists(kSection, key))
         return fallback;
-    const QString text =
-        FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, key, "")));
+    const QString text = ReadText(file, key);
     bool ok = text.trimmed().isEmpty();
     const int value = ok ? 0 : text.trimmed().toInt(&ok);
     if (!ok)
@@ -32,10 +35,6 @@ int ReadNumber(IniFile& file, const std::string& key, LaterText name, int fallba
     if (const std::optional<QString> error = OutOfRange(Translate(name), value, range))
         throw PresetConversionError(error->toStdString());
     return value;
-}
-
-QString ReadText(IniFile& file, const std::string& key) {
-    return FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, key, "")));
 }
 
 void WriteText(IniFile& file, const std::string& key, const std::string& text) {
@@ -51,20 +50,18 @@ const std::pair<const char*, std::string TlsSettings::*> kTlsPathKeys[] = {
 
 // "Tls": 1 over TLS with the paths of the file, 0 in the clear; missing or empty, as the setup.
 void LoadSecurity(IniFile& file, TRequestEditor& editor) {
-    const QString tls = ReadText(file, "Tls").trimmed();
-    if (tls.isEmpty()) {
-        editor.SecurityCBox.value = DeviceSecurity::AsSetup;
-        return;
-    }
-    if (tls != "0" && tls != "1")
+    const QString tls = ReadText(file, "Tls");
+    const std::optional<DeviceSecurity> choice = ReadSecurityChoice(tls);
+    if (!choice)
         throw PresetConversionError(
-            Translate("'%1' is not a valid TLS choice (0 or 1)").arg(tls).toStdString());
-    editor.SecurityCBox.value = tls == "1" ? DeviceSecurity::Tls : DeviceSecurity::Plain;
-    editor.TlsFiles = {};
-    if (tls == "1") {
+            Translate("'%1' is not a valid TLS choice (0 or 1)").arg(tls.trimmed()).toStdString());
+    DeviceConnection connection;
+    connection.security = *choice;
+    if (*choice == DeviceSecurity::Tls) {
         for (const auto& [key, path] : kTlsPathKeys)
-            editor.TlsFiles.*path = ReadText(file, key).toStdString();
+            connection.tls.*path = ReadText(file, key).toStdString();
     }
+    editor.SetConnection(connection);
 }
 
 // A preset without a choice of its own stays without the keys.
@@ -89,8 +86,7 @@ void LoadConnectionPreset(const QString& path, TRequestEditor& editor) {
     IniFile file(FileName(path));
     if (const std::optional<std::string> error = file.ReadError())
         throw PresetConversionError(*error);
-    const QString address =
-        FromCodePage(QByteArray::fromStdString(file.ReadString(kSection, "IP", "127.0.0.1")));
+    const QString address = ReadText(file, "IP", "127.0.0.1");
     if (!editor.IPAdrEdit.SetAddress(address))
         throw PresetConversionError(
             Translate("'%1' is not a valid IP address").arg(address).toStdString());

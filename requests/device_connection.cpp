@@ -4,24 +4,25 @@
 #include "requests/field_text.h"
 
 #include <array>
-#include <limits>
 
 namespace {
 
-// A path is read whole: cut, it would name another file.
-constexpr int kWhole = std::numeric_limits<int>::max();
+using Field = TConnectionRefusal::Field;
 
 struct PathField {
     const char* declaration;
     std::string TlsSettings::*path;
     LaterText label;
+    Field field;
 };
 
 const std::array<PathField, 4> kPathFields{{
-    {kTlsCaDeclaration, &TlsSettings::caFile, TranslateLater("CA file")},
-    {kTlsPinDeclaration, &TlsSettings::pinnedFile, TranslateLater("Pinned certificate")},
-    {kTlsCertDeclaration, &TlsSettings::certFile, TranslateLater("Client certificate")},
-    {kTlsKeyDeclaration, &TlsSettings::keyFile, TranslateLater("Client key")},
+    {kTlsCaDeclaration, &TlsSettings::caFile, TranslateLater("CA file"), Field::CaFile},
+    {kTlsPinDeclaration, &TlsSettings::pinnedFile, TranslateLater("Pinned certificate"),
+     Field::PinnedFile},
+    {kTlsCertDeclaration, &TlsSettings::certFile, TranslateLater("Client certificate"),
+     Field::CertFile},
+    {kTlsKeyDeclaration, &TlsSettings::keyFile, TranslateLater("Client key"), Field::KeyFile},
 }};
 
 QString Stored(const TRequestRecord& record, const char* declaration) {
@@ -30,28 +31,39 @@ QString Stored(const TRequestRecord& record, const char* declaration) {
 
 } // namespace
 
+std::optional<DeviceSecurity> ReadSecurityChoice(const QString& text) {
+    if (StripBlanks(text).isEmpty())
+        return DeviceSecurity::AsSetup;
+    const std::optional<int> choice = ReadIntegerField(text);
+    if (choice != 0 && choice != 1)
+        return std::nullopt;
+    return choice == 1 ? DeviceSecurity::Tls : DeviceSecurity::Plain;
+}
+
 DeviceConnection ReadDeviceConnection(const TRequestRecord& record) {
     DeviceConnection connection;
     const QString stored = Stored(record, kTlsDeclaration);
-    if (StripBlanks(stored).isEmpty())
-        return connection;
-    // Strictly 0 or 1: a choice misread as "no" would connect in the clear.
-    const std::optional<int> choice = ReadIntegerField(stored);
-    if (choice != 0 && choice != 1) {
+    const std::optional<DeviceSecurity> choice = ReadSecurityChoice(stored);
+    if (!choice) {
         connection.unreadable = stored;
         return connection;
     }
-    const bool tls = choice == 1;
-    connection.security = tls ? DeviceSecurity::Tls : DeviceSecurity::Plain;
-    if (tls) {
+    connection.security = *choice;
+    if (*choice == DeviceSecurity::Tls) {
         for (const PathField& field : kPathFields)
             connection.tls.*field.path =
-                ReadTextField(Stored(record, field.declaration), kWhole).toStdString();
+                ReadWholeTextField(Stored(record, field.declaration)).toStdString();
     }
     return connection;
 }
 
 void StoreDeviceConnection(TRequestRecord& record, const DeviceConnection& connection) {
+    // Kept as it stands, with its paths: stored as "as the setup", it might connect in the
+    // clear. An edit where the IP fields are hidden (the serial tab) stores it so.
+    if (!connection.unreadable.isEmpty()) {
+        record.SetExtraText(kTlsDeclaration, connection.unreadable);
+        return;
+    }
     const bool own = connection.security != DeviceSecurity::AsSetup;
     const bool tls = connection.security == DeviceSecurity::Tls;
     record.SetExtraText(kTlsDeclaration, own ? BooleanFieldText(tls) : QString());
@@ -63,23 +75,33 @@ void StoreDeviceConnection(TRequestRecord& record, const DeviceConnection& conne
     }
 }
 
-std::optional<QString> DeviceConnectionError(const DeviceConnection& connection) {
+std::optional<TConnectionRefusal> DeviceConnectionRefusal(const DeviceConnection& connection) {
     if (!connection.unreadable.isEmpty())
-        return Translate("TLS '%1' is neither 0 nor 1").arg(connection.unreadable);
+        return TConnectionRefusal{
+            Field::Security, Translate("TLS '%1' is neither 0 nor 1").arg(connection.unreadable)};
     if (connection.security != DeviceSecurity::Tls)
         return std::nullopt;
     const TlsSettings& tls = connection.tls;
     for (const PathField& field : kPathFields) {
-        if ((tls.*field.path).size() > static_cast<std::size_t>(kTlsPathWidth))
-            return Translate("%1: the path is longer than %2 characters")
-                .arg(Translate(field.label))
-                .arg(kTlsPathWidth);
+        if (QString::fromStdString(tls.*field.path).size() > kTlsPathWidth)
+            return TConnectionRefusal{field.field,
+                                      Translate("%1: the path is longer than %2 characters")
+                                          .arg(Translate(field.label))
+                                          .arg(kTlsPathWidth)};
     }
     if (tls.caFile.empty() == tls.pinnedFile.empty())
-        return Translate("TLS needs either a CA file or a pinned certificate");
+        return TConnectionRefusal{Field::CaFile,
+                                  Translate("TLS needs either a CA file or a pinned certificate")};
     if (tls.certFile.empty() != tls.keyFile.empty())
-        return Translate("A client certificate needs its key, and a key its certificate");
+        return TConnectionRefusal{
+            Field::CertFile,
+            Translate("A client certificate needs its key, and a key its certificate")};
     return std::nullopt;
+}
+
+std::optional<QString> DeviceConnectionError(const DeviceConnection& connection) {
+    const std::optional<TConnectionRefusal> refusal = DeviceConnectionRefusal(connection);
+    return refusal ? std::optional(refusal->text) : std::nullopt;
 }
 
 std::optional<TlsSettings> ConnectionTls(const DeviceConnection& connection,

@@ -28,13 +28,25 @@ struct DeviceConnection {
     bool operator==(const DeviceConnection&) const = default;
 };
 
+// The stored choice: empty is as the setup, then strictly 0 (plain) or 1 (TLS); none for any
+// other text, since a choice misread as "no" would connect in the clear.
+std::optional<DeviceSecurity> ReadSecurityChoice(const QString& text);
+
 DeviceConnection ReadDeviceConnection(const TRequestRecord& record);
-// AsSetup removes every field; Plain keeps no path.
+// AsSetup removes every field; Plain keeps no path; an unreadable choice is written back as it
+// stood, the paths left alone.
 void StoreDeviceConnection(TRequestRecord& record, const DeviceConnection& connection);
 
-// Why a request cannot connect as it says: a choice that could not be read, no CA file and no
-// pinned certificate, both, a certificate without its key or a key without its certificate, a
-// path too long to store.
+// Why a request cannot connect as it says, and the field to mend: a choice that could not be
+// read, a path too long to store, no CA file and no pinned certificate, both, a certificate
+// without its key or a key without its certificate.
+struct TConnectionRefusal {
+    enum class Field { Security, CaFile, PinnedFile, CertFile, KeyFile };
+    Field field = Field::Security;
+    QString text;
+};
+std::optional<TConnectionRefusal> DeviceConnectionRefusal(const DeviceConnection& connection);
+// Its text alone.
 std::optional<QString> DeviceConnectionError(const DeviceConnection& connection);
 
 // The TLS a request connects with: its own, or the setup's `setupTls` when it has none.

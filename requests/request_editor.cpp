@@ -358,10 +358,7 @@ void TRequestEditor::LoadFromRecord(const TRequestRecord& record) {
         field.SetText(QString::number(record.AsInteger(from)));
     };
     show(IPPortEdit, RequestField::PORT);
-    const DeviceConnection connection = ReadDeviceConnection(record);
-    SecurityCBox.value = connection.security;
-    TlsFiles = connection.tls;
-    unreadableSecurity_ = connection.unreadable;
+    SetConnection(ReadDeviceConnection(record));
     show(SlaveAdrEdit, RequestField::SLAVE);
     show(VarAdrEdit, RequestField::ADDRESS);
     show(VarLengthEdit, RequestField::LENGTH);
@@ -441,6 +438,12 @@ std::vector<TListItem<DeviceSecurity>> TRequestEditor::SecurityItems() {
             {DeviceSecurity::Tls, Translate("TLS")}};
 }
 
+void TRequestEditor::SetConnection(const DeviceConnection& connection) {
+    SecurityCBox.value = connection.security;
+    TlsFiles = connection.tls;
+    unreadableSecurity_ = connection.unreadable;
+}
+
 void TRequestEditor::SelectSecurity(DeviceSecurity security) {
     const bool tlsBefore = SecurityCBox.value == DeviceSecurity::Tls;
     const bool tlsAfter = security == DeviceSecurity::Tls;
@@ -451,10 +454,10 @@ void TRequestEditor::SelectSecurity(DeviceSecurity security) {
         IPPortEdit.SetValue(tlsAfter ? kModbusTlsPort : kModbusPlainPort);
 }
 
-std::optional<QString> TRequestEditor::ConnectionRefusal() const {
+std::optional<TConnectionRefusal> TRequestEditor::ConnectionRefusal() const {
     if (!ipPanelVisible_)
         return std::nullopt;
-    return DeviceConnectionError(Connection());
+    return DeviceConnectionRefusal(Connection());
 }
 
 std::optional<TExpectationRefusal> TRequestEditor::ExpectationRefusal() const {

@@ -158,9 +158,11 @@ public:
     DeviceConnection Connection() const {
         return {SecurityCBox.value, TlsFiles, unreadableSecurity_};
     }
+    // Shows `connection` (a record's, a preset's) as it is; the port stays.
+    void SetConnection(const DeviceConnection& connection);
     // Why "Ok" cannot store the connection (only while the IP fields show): TLS without a CA
     // file or pinned certificate, a certificate without its key.
-    std::optional<QString> ConnectionRefusal() const;
+    std::optional<TConnectionRefusal> ConnectionRefusal() const;
 
     static std::vector<TListItem<qint64>> SubFunctionItems();
     static std::vector<TListItem<qint64>> DeviceIdCodeItems();

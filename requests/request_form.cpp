@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <map>
 
 namespace {
 
@@ -413,10 +414,14 @@ void TRequestForm::ShowConnection() {
     TlsFilesPanel->setVisible(editor_.SecurityCBox.value == DeviceSecurity::Tls);
 }
 
-void TRequestForm::ConnectionRefused(const QString& text) {
-    const TlsSettings& files = editor_.TlsFiles;
-    // The trust first: without it no connection is made at all.
-    ShowRefusal(text, files.caFile.empty() == files.pinnedFile.empty() ? TlsCaEdit : TlsCertEdit);
+void TRequestForm::ConnectionRefused(const TConnectionRefusal& refusal) {
+    using Field = TConnectionRefusal::Field;
+    const std::map<Field, QWidget*> fields{{Field::Security, SecurityCBox},
+                                           {Field::CaFile, TlsCaEdit},
+                                           {Field::PinnedFile, TlsPinEdit},
+                                           {Field::CertFile, TlsCertEdit},
+                                           {Field::KeyFile, TlsKeyEdit}};
+    ShowRefusal(refusal.text, fields.at(refusal.field));
 }
 
 void TRequestForm::ConnectCheckFields() {
@@ -552,7 +557,8 @@ void TRequestForm::OkBtnClick() {
             ShowRefusal(*parameter, editor_.SubFunctionCBox.enabled
                                         ? static_cast<QWidget*>(SubFunctionCBox)
                                         : DeviceIdCodeCBox);
-        } else if (const std::optional<QString> connection = editor_.ConnectionRefusal()) {
+        } else if (const std::optional<TConnectionRefusal> connection =
+                       editor_.ConnectionRefusal()) {
             ConnectionRefused(*connection);
         } else if (const std::optional<TExpectationRefusal> expected =
                        editor_.ExpectationRefusal()) {

@@ -90,7 +90,7 @@ private:
     QLineEdit* PathEdit(QGridLayout* rows, int row, const QString& label,
                         std::string TlsSettings::*path);
     void ShowConnection();
-    void ConnectionRefused(const QString& text);
+    void ConnectionRefused(const TConnectionRefusal& refusal);
     QWidget* BuildBottomPanel();
     QWidget* BuildCheckPanel();
     void ConnectCheckFields();

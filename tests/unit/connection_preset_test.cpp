@@ -166,3 +166,15 @@ TEST_F(ConnectionPresetTest, ATlsChoiceThatIsNeitherZeroNorOneIsRefused) {
         EXPECT_STREQ(error.what(), "'yes' is not a valid TLS choice (0 or 1)");
     }
 }
+
+TEST_F(ConnectionPresetTest, APresetsChoiceReplacesAnUnreadableOneAndIsReadAsARequestFileReadsIt) {
+    TRequestRecord record;
+    record.SetExtraText(kTlsDeclaration, QStringLiteral("yes"));
+    editor.LoadFromRecord(record);
+    ASSERT_TRUE(editor.ConnectionRefusal());
+    WriteFile(path, "[Main]\nIP=10.0.0.1\nTls= 0\n");
+    LoadConnectionPreset(Path(), editor);
+    EXPECT_EQ(editor.Connection().security, DeviceSecurity::Plain);
+    EXPECT_TRUE(editor.Connection().unreadable.isEmpty());
+    EXPECT_FALSE(editor.ConnectionRefusal());
+}

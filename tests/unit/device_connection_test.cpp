@@ -22,6 +22,15 @@ TEST(DeviceConnection, GoesThroughARecordAndARecordWithoutOneHasNoField) {
             EXPECT_TRUE(record.ExtraFields().isEmpty());
         }
     }
+    // An unreadable choice is written back as it stood, the paths left: an edit where the IP
+    // fields are hidden must not turn it into "as the setup", which might be in the clear.
+    TRequestRecord unreadable = fixtures::RequestRecord({});
+    StoreDeviceConnection(unreadable, cases[2]);
+    unreadable.SetExtraText(kTlsDeclaration, QStringLiteral("yes"));
+    const TRequestRecord stored = unreadable;
+    StoreDeviceConnection(unreadable, ReadDeviceConnection(unreadable));
+    EXPECT_EQ(unreadable, stored);
+
     // Plain drops the paths a TLS choice stored before.
     TRequestRecord record = fixtures::RequestRecord({});
     StoreDeviceConnection(record, cases[2]);
@@ -100,7 +109,7 @@ TEST(DeviceConnection, TheEditorProposesThePortOfItsChoiceUnlessTheUserTypedAnot
     editor.SelectFunction(mbfcReadCoilStatus);
     editor.SelectSecurity(DeviceSecurity::Tls);
     EXPECT_FALSE(editor.Confirm());
-    EXPECT_EQ(editor.ConnectionRefusal().value_or(""),
+    EXPECT_EQ(editor.ConnectionRefusal().value_or(TConnectionRefusal{}).text,
               "TLS needs either a CA file or a pinned certificate");
     editor.TlsFiles.caFile = "ca.pem";
     EXPECT_TRUE(editor.Confirm());
