@@ -170,44 +170,36 @@ std::string CertificateProblem(long verifyResult, bool pinned, const std::string
     }
 }
 
-// The device refused the client's certificate or its absence: the connection was never made.
-bool RefusedClientCertificate() {
-    switch (OpenSslReasonCode()) {
-    case SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED:
-    case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
-    case SSL_R_TLSV1_ALERT_UNKNOWN_CA:
-    case SSL_R_SSLV3_ALERT_BAD_CERTIFICATE:
-    case SSL_R_SSLV3_ALERT_CERTIFICATE_EXPIRED:
-    case SSL_R_SSLV3_ALERT_CERTIFICATE_UNKNOWN:
-        return true;
-    default:
-        return false;
-    }
-}
+// Why the device ended the connection, from the alert it sent or OpenSSL's error; and whether
+// it refused the client's certificate or its absence, so that the connection was never made.
+struct Refusal {
+    std::string reason;
+    bool clientCertificate = false;
+};
 
-// Why the device ended the connection, from the alert it sent or OpenSSL's error.
-std::string RefusalReason(bool showedCertificate) {
+Refusal RefusalOf(bool showedCertificate) {
     switch (OpenSslReasonCode()) {
     case SSL_R_TLSV13_ALERT_CERTIFICATE_REQUIRED:
-        return "client certificate required: the device asks for one";
+        return {"client certificate required: the device asks for one", true};
     case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
-        if (!showedCertificate)
-            return "handshake refused: the device may require a client certificate";
-        break;
+        return {showedCertificate
+                    ? "handshake refused: " + OpenSslReason()
+                    : "handshake refused: the device may require a client certificate",
+                true};
     case SSL_R_TLSV1_ALERT_UNKNOWN_CA:
     case SSL_R_SSLV3_ALERT_BAD_CERTIFICATE:
     case SSL_R_SSLV3_ALERT_CERTIFICATE_EXPIRED:
     case SSL_R_SSLV3_ALERT_CERTIFICATE_UNKNOWN:
-        return "handshake refused: the device did not accept the client certificate (" +
-               OpenSslReason() + ")";
+        return {"handshake refused: the device did not accept the client certificate (" +
+                    OpenSslReason() + ")",
+                true};
     case SSL_R_UNSUPPORTED_PROTOCOL:
     case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
     case SSL_R_WRONG_SSL_VERSION:
-        return "handshake refused: the device offers neither TLS 1.2 nor TLS 1.3";
+        return {"handshake refused: the device offers neither TLS 1.2 nor TLS 1.3"};
     default:
-        break;
+        return {"handshake refused: " + OpenSslReason()};
     }
-    return "handshake refused: " + OpenSslReason();
 }
 
 } // namespace
@@ -269,7 +261,7 @@ std::string TlsLink::HandshakeFailure(const std::string& host) const {
         return CertificateProblem(verified, !settings_.pinnedFile.empty(), host);
     if (peerClosed_ || ERR_peek_last_error() == 0)
         return "handshake refused: the device closed the connection";
-    return RefusalReason(!settings_.certFile.empty());
+    return RefusalOf(!settings_.certFile.empty()).reason;
 }
 
 TlsLink::TlsWait TlsLink::Await(int result, Clock::time_point deadline) {
@@ -322,8 +314,9 @@ void TlsLink::FailWith(const std::string& what) {
 }
 
 void TlsLink::FailRefused(const std::string& during) {
-    setupRefused_ = RefusedClientCertificate();
-    FailWith(during + RefusalReason(!settings_.certFile.empty()));
+    const Refusal refusal = RefusalOf(!settings_.certFile.empty());
+    setupRefused_ = refusal.clientCertificate;
+    FailWith(during + refusal.reason);
 }
 
 void TlsLink::CheckForGracefulDisconnect() {
