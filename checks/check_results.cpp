@@ -3,19 +3,14 @@
 #include "platform/translation.h"
 
 #include <QStringList>
-#include <array>
 
 namespace {
 
 // What a run stores and how its rows are named: changing them changes nothing a check judged.
-constexpr std::array kNotChecked{RequestField::RESULT,       RequestField::RESULT_MSG,
-                                 RequestField::DATA,         RequestField::NAME,
-                                 RequestField::NAME_RESULT,  RequestField::LAST_CHANGE,
-                                 RequestField::RESPONSE_TIME};
-
 TRequestRecord CheckedPart(TRequestRecord record) {
-    for (const RequestField field : kNotChecked)
-        record.Clear(field);
+    ClearOutcome(record);
+    record.Clear(RequestField::NAME);
+    record.Clear(RequestField::NAME_RESULT);
     return record;
 }
 

@@ -9,13 +9,10 @@
 
 #include <QRegularExpression>
 #include <array>
-#include <limits>
 
 namespace {
 
 constexpr int kExpectValuesWidth = 4000;
-// A file's text is read whole: cut, it could expect another value.
-constexpr int kWhole = std::numeric_limits<int>::max();
 
 constexpr std::array<const char*, 3> kKindNames{"equals", "within", "mask"};
 
@@ -84,10 +81,7 @@ void ReadIntegerExpectations(const TRequestRecord& record, RequestExpectations& 
 }
 
 void ReadValueExpectations(const TRequestRecord& record, RequestExpectations& expectations) {
-    QStringList entries;
-    SplitText(ReadTextField(record.ExtraText(DeclaredFieldName(kExpectValuesDeclaration)), kWhole),
-              entries, true);
-    for (const QString& entry : entries) {
+    for (const QString& entry : StoredValueEntries(record)) {
         const auto parsed = ParseValueExpectation(entry);
         if (const auto* expectation = std::get_if<ValueExpectation>(&parsed))
             expectations.values.push_back(*expectation);
@@ -205,6 +199,13 @@ void PutValueExpectation(TRequestRecord& record, const ValueExpectation& expecta
     RequestExpectations expectations = ReadExpectations(record);
     PutValueExpectation(expectations, expectation);
     StoreExpectations(record, expectations);
+}
+
+QStringList StoredValueEntries(const TRequestRecord& record) {
+    QStringList entries;
+    SplitText(ReadWholeTextField(record.ExtraText(DeclaredFieldName(kExpectValuesDeclaration))),
+              entries, true);
+    return entries;
 }
 
 RequestExpectations ReadExpectations(const TRequestRecord& record) {

@@ -5,6 +5,7 @@
 #include "results/value_encoding.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 #include <optional>
@@ -71,6 +72,8 @@ void PutValueExpectation(RequestExpectations& expectations, const ValueExpectati
 void PutValueExpectation(TRequestRecord& record, const ValueExpectation& expectation);
 
 RequestExpectations ReadExpectations(const TRequestRecord& record);
+// The stored expected values, one entry each, as stored.
+QStringList StoredValueEntries(const TRequestRecord& record);
 // Stores every expectation and removes the fields of those not set.
 void StoreExpectations(TRequestRecord& record, const RequestExpectations& expectations);
 

@@ -6,14 +6,9 @@
 #include "requests/function_codes.h"
 #include "results/result_utils.h"
 
-#include <limits>
-
 namespace {
 
 using Field = TExpectationRefusal::Field;
-
-// A file's text is read whole: cut, it could expect another value.
-constexpr int kWhole = std::numeric_limits<int>::max();
 
 QString StoredText(const TRequestRecord& record, const char* declaration) {
     return record.ExtraText(DeclaredFieldName(declaration));
@@ -50,9 +45,7 @@ std::optional<TExpectationRefusal> ReadValues(const QString& typed,
 
 TExpectationFields ExpectationFieldsOf(const TRequestRecord& record) {
     TExpectationFields fields;
-    QStringList entries;
-    SplitText(ReadTextField(StoredText(record, kExpectValuesDeclaration), kWhole), entries, true);
-    fields.values = entries.join(u'\n');
+    fields.values = StoredValueEntries(record).join(u'\n');
     fields.exceptionCode = StoredText(record, kExpectExceptionDeclaration);
     fields.maxResponseMs = StoredText(record, kExpectMaxMsDeclaration);
     fields.verifyWrite =

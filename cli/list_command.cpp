@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -58,7 +57,7 @@ QJsonValue ExtraJson(const ExtraFieldText& extra) {
     }
     if (kind == u"!")
         return ReadBooleanField(extra.text).value_or(false);
-    return ReadTextField(extra.text, std::numeric_limits<int>::max());
+    return ReadWholeTextField(extra.text);
 }
 
 QJsonObject RecordJson(const TRequestRecord& record) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 QStringView StripBlanks(QStringView text) {
@@ -151,6 +152,10 @@ QString ReadTextField(const QString& fieldText, int width) {
     if (value.size() > width)
         value.truncate(width);
     return value;
+}
+
+QString ReadWholeTextField(const QString& fieldText) {
+    return ReadTextField(fieldText, std::numeric_limits<int>::max());
 }
 
 std::optional<int> ReadIntegerField(const QString& fieldText) {

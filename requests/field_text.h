@@ -25,6 +25,8 @@ QString ShownInMessage(QString text);
 
 // Readers take the field text as stored; they strip blanks and tabs at both ends first.
 QString ReadTextField(const QString& fieldText, int width);
+// The same without a width: a path or an expression cut would name or mean another thing.
+QString ReadWholeTextField(const QString& fieldText);
 std::optional<int> ReadIntegerField(const QString& fieldText);
 std::optional<double> ReadFloatField(const QString& fieldText);
 std::optional<bool> ReadBooleanField(const QString& fieldText);
