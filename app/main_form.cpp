@@ -161,15 +161,10 @@ void TMainForm::ConnectRunWatch() {
         return session_.CheckResults.FailedRows(session_.Database.CurrentKey()).contains(row);
     });
     ResultRegisterSGrid->onExpect = [this](int row, int column) {
-        const TRequestTable::RecordKey key = session_.Database.CurrentKey();
-        const auto expected = session_.ExpectedRowValue(session_.Results, key, row, column);
-        if (const auto* refusal = std::get_if<QString>(&expected))
-            return ShowStatus(*refusal);
-        // Through the list's editing, so that Undo takes it back.
-        listEditor_->Amend(key, [&expected](TRequestRecord& record) {
-            PutValueExpectation(record, std::get<ValueExpectation>(expected));
-        });
-        ShowStatus(Translate("Value expected"));
+        ShowStatus(session_
+                       .ExpectRowValue(*listEditor_, session_.Results,
+                                       session_.Database.CurrentKey(), row, column)
+                       .value_or(Translate("Value expected")));
     };
     OpenCheckReport = [](const QString& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -207,6 +207,18 @@ std::variant<ValueExpectation, QString> TSession::ExpectedRowValue(const TResult
     return ExpectHeldValue(*record, row, ColumnExpectFormat(results, column));
 }
 
+std::optional<QString> TSession::ExpectRowValue(TRequestListEditor& editor,
+                                                const TResultTable& results,
+                                                TRequestTable::RecordKey key, int row, int column) {
+    const auto expected = ExpectedRowValue(results, key, row, column);
+    if (const auto* refusal = std::get_if<QString>(&expected))
+        return *refusal;
+    editor.Amend(key, [&expected](TRequestRecord& record) {
+        PutValueExpectation(record, std::get<ValueExpectation>(expected));
+    });
+    return std::nullopt;
+}
+
 CheckReport TSession::CheckAll() {
     const QDateTime started = QDateTime::currentDateTime();
     if (cycle_->Running())

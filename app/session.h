@@ -12,6 +12,7 @@
 #include "modbus_rtu/serial_link.h"
 #include "modbus_rtu/serial_settings.h"
 #include "platform/transport_kind.h"
+#include "requests/request_list_editor.h"
 #include "requests/request_table.h"
 #include "results/cell_write.h"
 #include "results/frame_log.h"
@@ -147,6 +148,10 @@ public:
     std::variant<ValueExpectation, QString> ExpectedRowValue(const TResultTable& results,
                                                              TRequestTable::RecordKey key, int row,
                                                              int column) const;
+    // Stores that expectation through `editor`, so that Undo takes it back; why not, when it
+    // cannot be.
+    std::optional<QString> ExpectRowValue(TRequestListEditor& editor, const TResultTable& results,
+                                          TRequestTable::RecordKey key, int row, int column);
     // "Check all": every request once, as "Request" runs it on the view's tab, each checked
     // against its expectations; a write that asks for it is read back on the same transport.
     // The verdicts go to CheckResults. After StartCycle; nothing runs while a cycle does.

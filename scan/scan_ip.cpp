@@ -164,7 +164,7 @@ void TScanIP::ScanAddress(std::uint32_t address, bool accepted) {
         }
     }
     if (client_.Connected()) {
-        ScanSlaves(address);
+        ScanSlaves(address, host);
     } else {
         if (!run_.goodResOnly)
             view_.AddProbe({host, 0, 0, std::nullopt, 0,
@@ -175,10 +175,10 @@ void TScanIP::ScanAddress(std::uint32_t address, bool accepted) {
     client_.Disconnect();
 }
 
-void TScanIP::ScanSlaves(std::uint32_t address) {
+void TScanIP::ScanSlaves(std::uint32_t address, const QString& host) {
     for (int slave = run_.startSlave; slave <= run_.endSlave; ++slave) {
         const Reply reply = ProbeSlave(slave);
-        view_.AddProbe({IPv4Text(address), slave, 0, reply.status, reply.exceptionCode,
+        view_.AddProbe({host, slave, 0, reply.status, reply.exceptionCode,
                         AddressLine(address, {QString::number(slave), TcpProbeText(reply)},
                                     TranslateLater("Address %d.%d.%d.%d/%d -> %s"))});
         PumpEvents();

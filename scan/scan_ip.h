@@ -66,7 +66,7 @@ public:
 private:
     void Scan();
     void ScanAddress(std::uint32_t address, bool accepted);
-    void ScanSlaves(std::uint32_t address);
+    void ScanSlaves(std::uint32_t address, const QString& host);
     Reply ProbeSlave(int slave);
     void Finish();
 
