@@ -335,15 +335,13 @@ bool TLineMonitor::Shown(const MonitoredExchange& exchange) const {
     return !functionFilter_ || (exchange.raw.empty() && exchange.function == *functionFilter_);
 }
 
-// The kept exchanges before `beforeSeq` that the filters let through, the newest rows at most.
+// The kept exchanges before `beforeSeq` that the filters let through.
 std::vector<MonitoredRow> TLineMonitor::ShownRows(std::int64_t beforeSeq) const {
     std::vector<MonitoredRow> rows;
     for (const auto& [seq, row] : store_) {
         if (seq < beforeSeq && Shown(*row))
             rows.push_back(row);
     }
-    if (rows.size() > rowCap_)
-        rows.erase(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(rowCap_));
     return rows;
 }
 
@@ -351,10 +349,8 @@ void TLineMonitor::SetPaused(bool paused) {
     if (paused == paused_)
         return;
     paused_ = paused;
-    if (paused) {
-        heldCount_ = 0;
+    if (paused)
         return;
-    }
     std::vector<MonitoredRow> held;
     for (auto at = store_.end() - std::min<std::ptrdiff_t>(heldCount_, std::ssize(store_));
          at != store_.end(); ++at) {
@@ -368,12 +364,12 @@ void TLineMonitor::SetPaused(bool paused) {
 
 void TLineMonitor::SetSlaveFilter(std::optional<int> slave) {
     slaveFilter_ = slave;
-    table_.Replace(ShownRows(exchangeCount_ - (paused_ ? heldCount_ : 0)));
+    table_.Replace(ShownRows(exchangeCount_ - heldCount_));
 }
 
 void TLineMonitor::SetFunctionFilter(std::optional<int> function) {
     functionFilter_ = function;
-    table_.Replace(ShownRows(exchangeCount_ - (paused_ ? heldCount_ : 0)));
+    table_.Replace(ShownRows(exchangeCount_ - heldCount_));
 }
 
 QByteArray TLineMonitor::CsvText() const {

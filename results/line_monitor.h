@@ -52,7 +52,6 @@ public:
 
     // The registers' reading; bits stay 0 and 1.
     void SetValueFormat(ValueFormat format);
-    ValueFormat Format() const { return format_; }
     void Append(const std::vector<MonitoredRow>& rows);
     void Replace(std::vector<MonitoredRow> rows);
     // The oldest rows leave.

@@ -5,6 +5,15 @@
 #include <QStringList>
 #include <span>
 
+namespace {
+
+// Whether the function's values are bits (coils and discrete inputs).
+bool MonitorBitFunction(int function) {
+    return function == 1 || function == 2 || function == 5 || function == 15;
+}
+
+} // namespace
+
 QString MonitorTimeText(std::int64_t us, bool withDate) {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(us / 1000);
     return at.toString(withDate ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
@@ -29,10 +38,6 @@ QString MonitorBytesText(const MonitoredExchange& exchange) {
     return exchange.answer.empty() ? MonitorHexText(exchange.request)
                                    : MonitorHexText(exchange.request) + QStringLiteral(" / ") +
                                          MonitorHexText(exchange.answer);
-}
-
-bool MonitorBitFunction(int function) {
-    return function == 1 || function == 2 || function == 5 || function == 15;
 }
 
 QString MonitorValuesText(const MonitoredExchange& exchange, ValueFormat format,

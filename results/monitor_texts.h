@@ -18,8 +18,6 @@ QString MonitorMsText(std::int64_t us);
 QString MonitorHexText(const std::vector<std::uint8_t>& bytes);
 // The request's bytes " / " the answer's, or the bytes that made no frame.
 QString MonitorBytesText(const MonitoredExchange& exchange);
-// Whether the function's values are bits (coils and discrete inputs).
-bool MonitorBitFunction(int function);
 // The values joined by "|": bits as 0 and 1, registers read in `format` from each register on
 // that starts a value (two registers a value for 32 bits, four for 64).
 QString MonitorValuesText(const MonitoredExchange& exchange, ValueFormat format = {},
