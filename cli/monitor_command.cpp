@@ -58,25 +58,11 @@ MonitorOptions ParseMonitorOptions(const CommandArgs& args) {
     return monitor;
 }
 
-QString Optional(const std::optional<int>& value) {
-    return value ? QString::number(*value) : QString();
-}
-
 const QStringList kColumns{"time",   "slave",     "function",    "address", "count",
                            "values", "exception", "response_ms", "fault",   "bytes"};
 
 QStringList Cells(const MonitoredExchange& exchange) {
-    const bool framed = exchange.raw.empty();
-    return {MonitorTimeText(exchange.atUs),
-            framed ? QString::number(exchange.slave) : QString(),
-            framed ? QString::number(exchange.function) : QString(),
-            Optional(exchange.address),
-            Optional(exchange.count),
-            MonitorValuesText(exchange),
-            Optional(exchange.exception),
-            exchange.responseUs ? MonitorMsText(*exchange.responseUs) : QString(),
-            QString::fromStdString(MonitorFaultText(exchange.fault)),
-            MonitorBytesText(exchange)};
+    return MonitorCells(exchange, {}) << MonitorBytesText(exchange);
 }
 
 QJsonObject Json(const MonitoredExchange& exchange) {

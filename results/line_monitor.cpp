@@ -14,10 +14,6 @@ namespace {
 
 constexpr int kListenedRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
 
-QString Optional(const std::optional<int>& value) {
-    return value ? QString::number(*value) : QString();
-}
-
 QString FaultText(MonitorFault fault) {
     switch (fault) {
     case MonitorFault::None:
@@ -51,18 +47,16 @@ int TMonitorTable::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumns;
 }
 
+TMonitorTable::TMonitorTable()
+    : style_{.withDate = false,
+             .decimalPoint = QLocale::system().decimalPoint(),
+             .faultText = FaultText} {}
+
 QStringList TMonitorTable::Cells(int row, bool withDate, const QString& decimalPoint) const {
-    const MonitoredExchange& exchange = Exchange(row);
-    const bool framed = exchange.raw.empty();
-    return {MonitorTimeText(exchange.atUs, withDate),
-            framed ? QString::number(exchange.slave) : QString(),
-            framed ? QString::number(exchange.function) : QString(),
-            Optional(exchange.address),
-            Optional(exchange.count),
-            MonitorValuesText(exchange, format_, decimalPoint),
-            Optional(exchange.exception),
-            exchange.responseUs ? MonitorMsText(*exchange.responseUs) : QString(),
-            FaultText(exchange.fault)};
+    MonitorCellStyle style = style_;
+    style.withDate = withDate;
+    style.decimalPoint = decimalPoint;
+    return MonitorCells(Exchange(row), style);
 }
 
 QString TMonitorTable::BytesTip(int row) const {
@@ -80,7 +74,8 @@ QVariant TMonitorTable::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return Cells(index.row(), false, QLocale::system().decimalPoint()).at(index.column());
+        return MonitorCellText(Exchange(index.row()), static_cast<MonitorColumn>(index.column()),
+                               style_);
     case Qt::ToolTipRole:
         return BytesTip(index.row());
     case Qt::TextAlignmentRole:
@@ -102,7 +97,7 @@ QVariant TMonitorTable::headerData(int section, Qt::Orientation orientation, int
 }
 
 void TMonitorTable::SetValueFormat(ValueFormat format) {
-    format_ = format;
+    style_.format = format;
     if (!rows_.empty())
         Q_EMIT dataChanged(index(0, Values), index(rowCount() - 1, Values));
 }

@@ -3,6 +3,7 @@
 #include "modbus_rtu/bus_monitor.h"
 #include "modbus_rtu/serial_settings.h"
 #include "platform/port_claims.h"
+#include "results/monitor_texts.h"
 #include "results/value_formats.h"
 
 #include <QAbstractTableModel>
@@ -44,6 +45,9 @@ class TMonitorTable : public QAbstractTableModel {
 public:
     enum Column { Time, Slave, Function, Address, Count, Values, Exception, Response, Error };
     static constexpr int kColumns = Error + 1;
+    static_assert(kColumns == kMonitorColumns);
+
+    TMonitorTable();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -65,7 +69,8 @@ public:
 
 private:
     std::deque<MonitoredRow> rows_;
-    ValueFormat format_;
+    // The time without its date, the values with the system's decimal point.
+    MonitorCellStyle style_;
 };
 
 // One row per slave: requests, answers, exceptions, no answer, response time min / mean / max.
