@@ -14,6 +14,9 @@ using LineBytes = std::function<void(std::int64_t atUs, std::span<const std::uin
 // The line stayed silent for the frame silence after the read of `atUs - silence`.
 using LineSilence = std::function<void(std::int64_t atUs)>;
 
+// The rates a listener sets a line to, slowest first.
+std::span<const int> ListenedRates();
+
 // Microseconds of the wall clock.
 std::int64_t LineClockUs();
 

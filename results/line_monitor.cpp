@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kListenedRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
-
 QString FaultText(MonitorFault fault) {
     switch (fault) {
     case MonitorFault::None:
@@ -30,6 +28,14 @@ QString FaultText(MonitorFault fault) {
         return Translate("noise");
     }
     return {};
+}
+
+// "1200, 2400, 4800"
+QString RatesText(std::span<const int> rates) {
+    QStringList texts;
+    for (const int rate : rates)
+        texts << QString::number(rate);
+    return texts.join(QStringLiteral(", "));
 }
 
 bool NumberColumn(int column) {
@@ -207,11 +213,12 @@ std::optional<QString> TLineMonitor::Start(const SerialSettings& settings) {
     if (Listening())
         return Translate("The monitor is already listening.");
     const int baud = BaudRateValue(settings);
-    if (std::find(std::begin(kListenedRates), std::end(kListenedRates), baud) ==
-        std::end(kListenedRates))
-        return Translate("Baud rate %1: the monitor listens at 1200, 2400, 4800, 9600, 19200, "
-                         "38400, 57600, 115200 or 230400 baud.")
-            .arg(baud);
+    if (const std::span<const int> rates = ListenedRates();
+        std::find(rates.begin(), rates.end(), baud) == rates.end())
+        return Translate("Baud rate %1: the monitor listens at %2 or %3 baud.")
+            .arg(baud)
+            .arg(RatesText(rates.first(rates.size() - 1)))
+            .arg(rates.back());
     const QString port = QString::fromStdString(settings.Port);
     if (settings.Port.empty())
         return Translate("Choose the port to listen on.");

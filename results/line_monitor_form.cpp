@@ -1,6 +1,7 @@
 #include "results/line_monitor_form.h"
 
 #include "platform/atomic_file.h"
+#include "platform/line_listener.h"
 #include "platform/push_button_form.h"
 #include "platform/serial_port_names.h"
 #include "platform/translation.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kListenedRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
 const QSize kWindowSize(960, 600);
 
 QTableView* TableView(QAbstractItemModel& model, const char* name, QWidget* parent) {
@@ -119,7 +119,7 @@ QWidget* TLineMonitorForm::BuildLineRow(const SerialSettings& settings) {
     PortCombo->setCurrentText(QString::fromStdString(settings.Port));
     BaudRateCombo = new QComboBox(row);
     BaudRateCombo->setObjectName("BaudRateCombo");
-    for (const int rate : kListenedRates)
+    for (const int rate : ListenedRates())
         BaudRateCombo->addItem(QString::number(rate), rate);
     const int current = BaudRateCombo->findData(BaudRateValue(settings));
     BaudRateCombo->setCurrentIndex(current >= 0 ? current : BaudRateCombo->findData(9600));
