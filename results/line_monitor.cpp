@@ -364,14 +364,18 @@ void TLineMonitor::SetPaused(bool paused) {
     Trim();
 }
 
-void TLineMonitor::SetSlaveFilter(std::optional<int> slave) {
+void TLineMonitor::SetFilters(std::optional<int> slave, std::optional<int> function) {
     slaveFilter_ = slave;
+    functionFilter_ = function;
     table_.Replace(ShownRows(exchangeCount_ - heldCount_));
 }
 
+void TLineMonitor::SetSlaveFilter(std::optional<int> slave) {
+    SetFilters(slave, functionFilter_);
+}
+
 void TLineMonitor::SetFunctionFilter(std::optional<int> function) {
-    functionFilter_ = function;
-    table_.Replace(ShownRows(exchangeCount_ - heldCount_));
+    SetFilters(slaveFilter_, function);
 }
 
 QByteArray TLineMonitor::CsvText() const {

@@ -113,7 +113,8 @@ public:
     // The table stops moving; exchanges are still counted, and shown when it resumes.
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
-    // Nothing: every slave, every function.
+    // Nothing: every slave, every function. Both at once rebuild the table once.
+    void SetFilters(std::optional<int> slave, std::optional<int> function);
     void SetSlaveFilter(std::optional<int> slave);
     void SetFunctionFilter(std::optional<int> function);
     void SetValueFormat(ValueFormat format) { table_.SetValueFormat(format); }

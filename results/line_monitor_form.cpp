@@ -234,8 +234,7 @@ void TLineMonitorForm::StartBtnClick() {
         while (combo->count() > 1)
             combo->removeItem(1);
     }
-    monitor_.SetSlaveFilter(std::nullopt);
-    monitor_.SetFunctionFilter(std::nullopt);
+    monitor_.SetFilters(std::nullopt, std::nullopt);
     StatusText->setText(Translate("Listening on %1 at %2 baud.")
                             .arg(QString::fromStdString(settings.Port))
                             .arg(settings.CustomBaudRate));
@@ -284,8 +283,7 @@ void TLineMonitorForm::FilterChanged() {
         const QVariant value = combo->currentData();
         return value.isValid() ? std::optional(value.toInt()) : std::nullopt;
     };
-    monitor_.SetSlaveFilter(chosen(SlaveFilterCombo));
-    monitor_.SetFunctionFilter(chosen(FunctionFilterCombo));
+    monitor_.SetFilters(chosen(SlaveFilterCombo), chosen(FunctionFilterCombo));
 }
 
 // The table follows the newest row while it is scrolled to the bottom.
