@@ -2,6 +2,7 @@
 
 #include "modbus_rtu/bus_monitor.h"
 #include "modbus_rtu/serial_link.h"
+#include "platform/port_claims.h"
 #include "platform/tcp_serial_link.h"
 
 #include <algorithm>
@@ -91,8 +92,7 @@ void SetUpLine(int fd, const SerialSettings& settings) {
 }
 
 int OpenSerial(const SerialSettings& settings) {
-    const std::string path =
-        settings.Port.starts_with('/') ? settings.Port : "/dev/" + settings.Port;
+    const std::string path = PortDevicePath(settings.Port);
     // Read only: a listener never sends a byte.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
