@@ -154,16 +154,12 @@ bool ListenLive(const MonitorOptions& options, TBusMonitor& monitor) {
     const std::int64_t untilUs = options.durationS > 0
                                      ? LineClockUs() + std::int64_t{options.durationS} * 1000000
                                      : std::numeric_limits<std::int64_t>::max();
-    const bool lineStayed = listener.Listen(
-        untilUs, [] { return interrupted.load(); },
-        [&](std::int64_t atUs, std::span<const std::uint8_t> bytes) {
+    return listener.Monitor(
+        monitor, untilUs, [] { return interrupted.load(); },
+        [&capture](std::int64_t atUs, std::span<const std::uint8_t> bytes) {
             if (capture)
                 capture->Write(atUs, bytes);
-            monitor.Feed(atUs, bytes);
-        },
-        [&monitor](std::int64_t atUs) { monitor.Silence(atUs); });
-    monitor.Finish(LineClockUs());
-    return lineStayed;
+        });
 }
 
 } // namespace

@@ -203,6 +203,20 @@ bool TLineListener::Listen(std::int64_t untilUs, const std::function<bool()>& st
     }
 }
 
+bool TLineListener::Monitor(TBusMonitor& monitor, std::int64_t untilUs,
+                            const std::function<bool()>& stop, const LineBytes& tap) {
+    const bool stayed = Listen(
+        untilUs, stop,
+        [&](std::int64_t atUs, std::span<const std::uint8_t> bytes) {
+            if (tap)
+                tap(atUs, bytes);
+            monitor.Feed(atUs, bytes);
+        },
+        [&monitor](std::int64_t atUs) { monitor.Silence(atUs); });
+    monitor.Finish(LineClockUs());
+    return stayed;
+}
+
 TLineCaptureWriter::TLineCaptureWriter(const std::string& path, int baud)
     : file_(std::fopen(path.c_str(), "w")) {
     if (!file_)

@@ -261,13 +261,8 @@ void TLineMonitor::Listen(SerialSettings settings) {
             shared->batch.traffic = monitor.Traffic();
             shared->batch.faults = monitor.Faults();
         };
-        const bool stayed = listener.Listen(
-            std::numeric_limits<std::int64_t>::max(), [this] { return stop_.load(); },
-            [&monitor](std::int64_t atUs, std::span<const std::uint8_t> bytes) {
-                monitor.Feed(atUs, bytes);
-            },
-            [&monitor](std::int64_t atUs) { monitor.Silence(atUs); });
-        monitor.Finish(LineClockUs());
+        const bool stayed = listener.Monitor(monitor, std::numeric_limits<std::int64_t>::max(),
+                                             [this] { return stop_.load(); });
         const std::lock_guard lock(shared->mutex);
         shared->batch.traffic = monitor.Traffic();
         shared->batch.faults = monitor.Faults();
