@@ -4,9 +4,9 @@
 // line capture instead, for bench/run to time `corvanel-cli monitor --replay` on it.
 
 #include "modbus_rtu/bus_monitor.h"
-#include "modbus_rtu/rtu_frame.h"
 #include "platform/line_listener.h"
 #include "results/line_monitor.h"
+#include "tests/fixtures/hex_bytes.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -17,6 +17,8 @@
 
 namespace {
 
+using fixtures::WithCrc;
+
 constexpr int kBaud = 115200;
 // 11 bits a character, as the silence counts them; frames one silence apart.
 constexpr double kByteUs = 11.0 * 1e6 / kBaud;
@@ -26,13 +28,6 @@ struct TimedRead {
     std::int64_t atUs;
     std::vector<std::uint8_t> bytes;
 };
-
-std::vector<std::uint8_t> Framed(std::vector<std::uint8_t> bytes) {
-    const std::uint16_t crc = CRC16(bytes);
-    bytes.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(crc >> 8));
-    return bytes;
-}
 
 // A PLC polling four slaves in turn: ten holding registers, sixteen coils, one register
 // written, four input registers; each frame read whole when its last byte came.
@@ -49,14 +44,14 @@ std::vector<TimedRead> Traffic(std::int64_t frames) {
         std::vector<std::uint8_t> registers{slave, 3, 20};
         for (int i = 0; i < 20; ++i)
             registers.push_back(static_cast<std::uint8_t>(n + i));
-        add(Framed({slave, 3, 0, 100, 0, 10}));
-        add(Framed(registers));
-        add(Framed({slave, 1, 0, 0, 0, 16}));
-        add(Framed({slave, 1, 2, n, 0x5A}));
-        add(Framed({slave, 6, 0, 9, 0, n}));
-        add(Framed({slave, 6, 0, 9, 0, n}));
-        add(Framed({slave, 4, 0, 0, 0, 4}));
-        add(Framed({slave, 4, 8, 0, 1, 0, 2, 0, n, 0, 4}));
+        add(WithCrc({slave, 3, 0, 100, 0, 10}));
+        add(WithCrc(registers));
+        add(WithCrc({slave, 1, 0, 0, 0, 16}));
+        add(WithCrc({slave, 1, 2, n, 0x5A}));
+        add(WithCrc({slave, 6, 0, 9, 0, n}));
+        add(WithCrc({slave, 6, 0, 9, 0, n}));
+        add(WithCrc({slave, 4, 0, 0, 0, 4}));
+        add(WithCrc({slave, 4, 8, 0, 1, 0, 2, 0, n, 0, 4}));
     }
     return reads;
 }

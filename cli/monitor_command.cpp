@@ -58,25 +58,11 @@ MonitorOptions ParseMonitorOptions(const CommandArgs& args) {
     return monitor;
 }
 
-QString Optional(const std::optional<int>& value) {
-    return value ? QString::number(*value) : QString();
-}
-
 const QStringList kColumns{"time",   "slave",     "function",    "address", "count",
                            "values", "exception", "response_ms", "fault",   "bytes"};
 
 QStringList Cells(const MonitoredExchange& exchange) {
-    const bool framed = exchange.raw.empty();
-    return {MonitorTimeText(exchange.atUs),
-            framed ? QString::number(exchange.slave) : QString(),
-            framed ? QString::number(exchange.function) : QString(),
-            Optional(exchange.address),
-            Optional(exchange.count),
-            MonitorValuesText(exchange),
-            Optional(exchange.exception),
-            exchange.responseUs ? MonitorMsText(*exchange.responseUs) : QString(),
-            QString::fromStdString(MonitorFaultText(exchange.fault)),
-            MonitorBytesText(exchange)};
+    return MonitorCells(exchange, {}) << MonitorBytesText(exchange);
 }
 
 QJsonObject Json(const MonitoredExchange& exchange) {
@@ -168,16 +154,12 @@ bool ListenLive(const MonitorOptions& options, TBusMonitor& monitor) {
     const std::int64_t untilUs = options.durationS > 0
                                      ? LineClockUs() + std::int64_t{options.durationS} * 1000000
                                      : std::numeric_limits<std::int64_t>::max();
-    const bool lineStayed = listener.Listen(
-        untilUs, [] { return interrupted.load(); },
-        [&](std::int64_t atUs, std::span<const std::uint8_t> bytes) {
+    return listener.Monitor(
+        monitor, untilUs, [] { return interrupted.load(); },
+        [&capture](std::int64_t atUs, std::span<const std::uint8_t> bytes) {
             if (capture)
                 capture->Write(atUs, bytes);
-            monitor.Feed(atUs, bytes);
-        },
-        [&monitor](std::int64_t atUs) { monitor.Silence(atUs); });
-    monitor.Finish(LineClockUs());
-    return lineStayed;
+        });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "modbus_rtu/bus_monitor.h"
 #include "modbus_rtu/serial_link.h"
+#include "platform/port_claims.h"
 #include "platform/tcp_serial_link.h"
 
 #include <algorithm>
@@ -26,29 +27,31 @@ constexpr std::int64_t kStopCheckUs = 50000;
     throw SerialLinkError(what + ": " + std::strerror(errno));
 }
 
+struct ListenedRate {
+    int baud;
+    speed_t speed;
+};
+
+// Rates termios names: a listener sets the line up itself, without Qt's custom rates.
+constexpr ListenedRate kListenedRates[] = {{1200, B1200},   {2400, B2400},     {4800, B4800},
+                                           {9600, B9600},   {19200, B19200},   {38400, B38400},
+                                           {57600, B57600}, {115200, B115200}, {230400, B230400}};
+
+constexpr auto kListenedBauds = [] {
+    std::array<int, std::size(kListenedRates)> bauds{};
+    for (std::size_t at = 0; at < bauds.size(); ++at)
+        bauds[at] = kListenedRates[at].baud;
+    return bauds;
+}();
+
 speed_t Speed(int baud) {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 9600:
-        return B9600;
-    case 19200:
-        return B19200;
-    case 38400:
-        return B38400;
-    case 57600:
-        return B57600;
-    case 115200:
-        return B115200;
-    case 230400:
-        return B230400;
-    default:
-        throw SerialLinkError("Listening takes 1200 to 230400 baud, not " + std::to_string(baud));
+    for (const ListenedRate& rate : kListenedRates) {
+        if (rate.baud == baud)
+            return rate.speed;
     }
+    throw SerialLinkError("Listening takes " + std::to_string(kListenedBauds.front()) + " to " +
+                          std::to_string(kListenedBauds.back()) + " baud, not " +
+                          std::to_string(baud));
 }
 
 // Raw bytes in, nothing out: the line's rate, character size, parity and stop bits.
@@ -89,8 +92,7 @@ void SetUpLine(int fd, const SerialSettings& settings) {
 }
 
 int OpenSerial(const SerialSettings& settings) {
-    const std::string path =
-        settings.Port.starts_with('/') ? settings.Port : "/dev/" + settings.Port;
+    const std::string path = PortDevicePath(settings.Port);
     // Read only: a listener never sends a byte.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -139,6 +141,10 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 const std::string kCaptureHeader = "# corvanel line capture, baud ";
 
 } // namespace
+
+std::span<const int> ListenedRates() {
+    return kListenedBauds;
+}
 
 std::int64_t LineClockUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -195,6 +201,20 @@ bool TLineListener::Listen(std::int64_t untilUs, const std::function<bool()>& st
             return false;
         }
     }
+}
+
+bool TLineListener::Monitor(TBusMonitor& monitor, std::int64_t untilUs,
+                            const std::function<bool()>& stop, const LineBytes& tap) {
+    const bool stayed = Listen(
+        untilUs, stop,
+        [&](std::int64_t atUs, std::span<const std::uint8_t> bytes) {
+            if (tap)
+                tap(atUs, bytes);
+            monitor.Feed(atUs, bytes);
+        },
+        [&monitor](std::int64_t atUs) { monitor.Silence(atUs); });
+    monitor.Finish(LineClockUs());
+    return stayed;
 }
 
 TLineCaptureWriter::TLineCaptureWriter(const std::string& path, int baud)

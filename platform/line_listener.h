@@ -8,11 +8,16 @@
 #include <span>
 #include <string>
 
+class TBusMonitor;
+
 // Bytes as a line carried them: what one read returned and the microsecond (of the wall clock)
 // it returned.
 using LineBytes = std::function<void(std::int64_t atUs, std::span<const std::uint8_t> bytes)>;
 // The line stayed silent for the frame silence after the read of `atUs - silence`.
 using LineSilence = std::function<void(std::int64_t atUs)>;
+
+// The rates a listener sets a line to, slowest first.
+std::span<const int> ListenedRates();
 
 // Microseconds of the wall clock.
 std::int64_t LineClockUs();
@@ -32,6 +37,10 @@ public:
     // ends; false when it ended (the device vanished, the server closed).
     bool Listen(std::int64_t untilUs, const std::function<bool()>& stop, const LineBytes& bytes,
                 const LineSilence& silence);
+    // Listens as Listen does with `monitor` decoding the line, and finishes it at the end;
+    // `tap`, when given, has each read first (a capture).
+    bool Monitor(TBusMonitor& monitor, std::int64_t untilUs, const std::function<bool()>& stop,
+                 const LineBytes& tap = {});
 
 private:
     int fd_ = -1;

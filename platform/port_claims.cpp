@@ -14,13 +14,17 @@ std::multiset<std::string> claims;
 
 } // namespace
 
+std::string PortDevicePath(const std::string& port) {
+    return port.starts_with('/') ? port : "/dev/" + port;
+}
+
 std::string PortIdentity(const std::string& port) {
     std::string lower = port;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower.starts_with("tcp://"))
         return lower;
-    const std::filesystem::path path = port.starts_with('/') ? port : "/dev/" + port;
+    const std::filesystem::path path = PortDevicePath(port);
     std::error_code error;
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
     return error ? path.string() : canonical.string();

@@ -12,12 +12,6 @@
 
 namespace {
 
-constexpr int kListenedRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
-
-QString Optional(const std::optional<int>& value) {
-    return value ? QString::number(*value) : QString();
-}
-
 QString FaultText(MonitorFault fault) {
     switch (fault) {
     case MonitorFault::None:
@@ -36,6 +30,14 @@ QString FaultText(MonitorFault fault) {
     return {};
 }
 
+// "1200, 2400, 4800"
+QString RatesText(std::span<const int> rates) {
+    QStringList texts;
+    for (const int rate : rates)
+        texts << QString::number(rate);
+    return texts.join(QStringLiteral(", "));
+}
+
 bool NumberColumn(int column) {
     return column != TMonitorTable::Time && column != TMonitorTable::Values &&
            column != TMonitorTable::Error;
@@ -51,18 +53,16 @@ int TMonitorTable::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kColumns;
 }
 
+TMonitorTable::TMonitorTable()
+    : style_{.withDate = false,
+             .decimalPoint = QLocale::system().decimalPoint(),
+             .faultText = FaultText} {}
+
 QStringList TMonitorTable::Cells(int row, bool withDate, const QString& decimalPoint) const {
-    const MonitoredExchange& exchange = Exchange(row);
-    const bool framed = exchange.raw.empty();
-    return {MonitorTimeText(exchange.atUs, withDate),
-            framed ? QString::number(exchange.slave) : QString(),
-            framed ? QString::number(exchange.function) : QString(),
-            Optional(exchange.address),
-            Optional(exchange.count),
-            MonitorValuesText(exchange, format_, decimalPoint),
-            Optional(exchange.exception),
-            exchange.responseUs ? MonitorMsText(*exchange.responseUs) : QString(),
-            FaultText(exchange.fault)};
+    MonitorCellStyle style = style_;
+    style.withDate = withDate;
+    style.decimalPoint = decimalPoint;
+    return MonitorCells(Exchange(row), style);
 }
 
 QString TMonitorTable::BytesTip(int row) const {
@@ -80,7 +80,8 @@ QVariant TMonitorTable::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return Cells(index.row(), false, QLocale::system().decimalPoint()).at(index.column());
+        return MonitorCellText(Exchange(index.row()), static_cast<MonitorColumn>(index.column()),
+                               style_);
     case Qt::ToolTipRole:
         return BytesTip(index.row());
     case Qt::TextAlignmentRole:
@@ -102,7 +103,7 @@ QVariant TMonitorTable::headerData(int section, Qt::Orientation orientation, int
 }
 
 void TMonitorTable::SetValueFormat(ValueFormat format) {
-    format_ = format;
+    style_.format = format;
     if (!rows_.empty())
         Q_EMIT dataChanged(index(0, Values), index(rowCount() - 1, Values));
 }
@@ -212,11 +213,12 @@ std::optional<QString> TLineMonitor::Start(const SerialSettings& settings) {
     if (Listening())
         return Translate("The monitor is already listening.");
     const int baud = BaudRateValue(settings);
-    if (std::find(std::begin(kListenedRates), std::end(kListenedRates), baud) ==
-        std::end(kListenedRates))
-        return Translate("Baud rate %1: the monitor listens at 1200, 2400, 4800, 9600, 19200, "
-                         "38400, 57600, 115200 or 230400 baud.")
-            .arg(baud);
+    if (const std::span<const int> rates = ListenedRates();
+        std::find(rates.begin(), rates.end(), baud) == rates.end())
+        return Translate("Baud rate %1: the monitor listens at %2 or %3 baud.")
+            .arg(baud)
+            .arg(RatesText(rates.first(rates.size() - 1)))
+            .arg(rates.back());
     const QString port = QString::fromStdString(settings.Port);
     if (settings.Port.empty())
         return Translate("Choose the port to listen on.");
@@ -259,13 +261,8 @@ void TLineMonitor::Listen(SerialSettings settings) {
             shared->batch.traffic = monitor.Traffic();
             shared->batch.faults = monitor.Faults();
         };
-        const bool stayed = listener.Listen(
-            std::numeric_limits<std::int64_t>::max(), [this] { return stop_.load(); },
-            [&monitor](std::int64_t atUs, std::span<const std::uint8_t> bytes) {
-                monitor.Feed(atUs, bytes);
-            },
-            [&monitor](std::int64_t atUs) { monitor.Silence(atUs); });
-        monitor.Finish(LineClockUs());
+        const bool stayed = listener.Monitor(monitor, std::numeric_limits<std::int64_t>::max(),
+                                             [this] { return stop_.load(); });
         const std::lock_guard lock(shared->mutex);
         shared->batch.traffic = monitor.Traffic();
         shared->batch.faults = monitor.Faults();
@@ -335,15 +332,13 @@ bool TLineMonitor::Shown(const MonitoredExchange& exchange) const {
     return !functionFilter_ || (exchange.raw.empty() && exchange.function == *functionFilter_);
 }
 
-// The kept exchanges before `beforeSeq` that the filters let through, the newest rows at most.
+// The kept exchanges before `beforeSeq` that the filters let through.
 std::vector<MonitoredRow> TLineMonitor::ShownRows(std::int64_t beforeSeq) const {
     std::vector<MonitoredRow> rows;
     for (const auto& [seq, row] : store_) {
         if (seq < beforeSeq && Shown(*row))
             rows.push_back(row);
     }
-    if (rows.size() > rowCap_)
-        rows.erase(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(rowCap_));
     return rows;
 }
 
@@ -351,10 +346,8 @@ void TLineMonitor::SetPaused(bool paused) {
     if (paused == paused_)
         return;
     paused_ = paused;
-    if (paused) {
-        heldCount_ = 0;
+    if (paused)
         return;
-    }
     std::vector<MonitoredRow> held;
     for (auto at = store_.end() - std::min<std::ptrdiff_t>(heldCount_, std::ssize(store_));
          at != store_.end(); ++at) {
@@ -366,14 +359,18 @@ void TLineMonitor::SetPaused(bool paused) {
     Trim();
 }
 
-void TLineMonitor::SetSlaveFilter(std::optional<int> slave) {
+void TLineMonitor::SetFilters(std::optional<int> slave, std::optional<int> function) {
     slaveFilter_ = slave;
-    table_.Replace(ShownRows(exchangeCount_ - (paused_ ? heldCount_ : 0)));
+    functionFilter_ = function;
+    table_.Replace(ShownRows(exchangeCount_ - heldCount_));
+}
+
+void TLineMonitor::SetSlaveFilter(std::optional<int> slave) {
+    SetFilters(slave, functionFilter_);
 }
 
 void TLineMonitor::SetFunctionFilter(std::optional<int> function) {
-    functionFilter_ = function;
-    table_.Replace(ShownRows(exchangeCount_ - (paused_ ? heldCount_ : 0)));
+    SetFilters(slaveFilter_, function);
 }
 
 QByteArray TLineMonitor::CsvText() const {

@@ -3,6 +3,7 @@
 #include "modbus_rtu/bus_monitor.h"
 #include "modbus_rtu/serial_settings.h"
 #include "platform/port_claims.h"
+#include "results/monitor_texts.h"
 #include "results/value_formats.h"
 
 #include <QAbstractTableModel>
@@ -44,6 +45,9 @@ class TMonitorTable : public QAbstractTableModel {
 public:
     enum Column { Time, Slave, Function, Address, Count, Values, Exception, Response, Error };
     static constexpr int kColumns = Error + 1;
+    static_assert(kColumns == kMonitorColumns);
+
+    TMonitorTable();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -52,7 +56,6 @@ public:
 
     // The registers' reading; bits stay 0 and 1.
     void SetValueFormat(ValueFormat format);
-    ValueFormat Format() const { return format_; }
     void Append(const std::vector<MonitoredRow>& rows);
     void Replace(std::vector<MonitoredRow> rows);
     // The oldest rows leave.
@@ -66,7 +69,8 @@ public:
 
 private:
     std::deque<MonitoredRow> rows_;
-    ValueFormat format_;
+    // The time without its date, the values with the system's decimal point.
+    MonitorCellStyle style_;
 };
 
 // One row per slave: requests, answers, exceptions, no answer, response time min / mean / max.
@@ -109,7 +113,8 @@ public:
     // The table stops moving; exchanges are still counted, and shown when it resumes.
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
-    // Nothing: every slave, every function.
+    // Nothing: every slave, every function. Both at once rebuild the table once.
+    void SetFilters(std::optional<int> slave, std::optional<int> function);
     void SetSlaveFilter(std::optional<int> slave);
     void SetFunctionFilter(std::optional<int> function);
     void SetValueFormat(ValueFormat format) { table_.SetValueFormat(format); }

@@ -1,6 +1,7 @@
 #include "results/line_monitor_form.h"
 
 #include "platform/atomic_file.h"
+#include "platform/line_listener.h"
 #include "platform/push_button_form.h"
 #include "platform/serial_port_names.h"
 #include "platform/translation.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kListenedRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
 const QSize kWindowSize(960, 600);
 
 QTableView* TableView(QAbstractItemModel& model, const char* name, QWidget* parent) {
@@ -119,7 +119,7 @@ QWidget* TLineMonitorForm::BuildLineRow(const SerialSettings& settings) {
     PortCombo->setCurrentText(QString::fromStdString(settings.Port));
     BaudRateCombo = new QComboBox(row);
     BaudRateCombo->setObjectName("BaudRateCombo");
-    for (const int rate : kListenedRates)
+    for (const int rate : ListenedRates())
         BaudRateCombo->addItem(QString::number(rate), rate);
     const int current = BaudRateCombo->findData(BaudRateValue(settings));
     BaudRateCombo->setCurrentIndex(current >= 0 ? current : BaudRateCombo->findData(9600));
@@ -234,8 +234,7 @@ void TLineMonitorForm::StartBtnClick() {
         while (combo->count() > 1)
             combo->removeItem(1);
     }
-    monitor_.SetSlaveFilter(std::nullopt);
-    monitor_.SetFunctionFilter(std::nullopt);
+    monitor_.SetFilters(std::nullopt, std::nullopt);
     StatusText->setText(Translate("Listening on %1 at %2 baud.")
                             .arg(QString::fromStdString(settings.Port))
                             .arg(settings.CustomBaudRate));
@@ -284,8 +283,7 @@ void TLineMonitorForm::FilterChanged() {
         const QVariant value = combo->currentData();
         return value.isValid() ? std::optional(value.toInt()) : std::nullopt;
     };
-    monitor_.SetSlaveFilter(chosen(SlaveFilterCombo));
-    monitor_.SetFunctionFilter(chosen(FunctionFilterCombo));
+    monitor_.SetFilters(chosen(SlaveFilterCombo), chosen(FunctionFilterCombo));
 }
 
 // The table follows the newest row while it is scrolled to the bottom.

@@ -5,6 +5,19 @@
 #include <QStringList>
 #include <span>
 
+namespace {
+
+// Whether the function's values are bits (coils and discrete inputs).
+bool MonitorBitFunction(int function) {
+    return function == 1 || function == 2 || function == 5 || function == 15;
+}
+
+QString Optional(const std::optional<int>& value) {
+    return value ? QString::number(*value) : QString();
+}
+
+} // namespace
+
 QString MonitorTimeText(std::int64_t us, bool withDate) {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(us / 1000);
     return at.toString(withDate ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
@@ -31,10 +44,6 @@ QString MonitorBytesText(const MonitoredExchange& exchange) {
                                          MonitorHexText(exchange.answer);
 }
 
-bool MonitorBitFunction(int function) {
-    return function == 1 || function == 2 || function == 5 || function == 15;
-}
-
 QString MonitorValuesText(const MonitoredExchange& exchange, ValueFormat format,
                           const QString& decimalPoint) {
     QStringList texts;
@@ -48,4 +57,42 @@ QString MonitorValuesText(const MonitoredExchange& exchange, ValueFormat format,
     for (std::size_t at = 0; at < values.size(); at += step)
         texts << FormatValue(format, values.subspan(at), decimalPoint);
     return texts.join(u'|');
+}
+
+QString MonitorFaultQText(MonitorFault fault) {
+    return QString::fromStdString(MonitorFaultText(fault));
+}
+
+QString MonitorCellText(const MonitoredExchange& exchange, MonitorColumn column,
+                        const MonitorCellStyle& style) {
+    // Bytes that made no frame have no slave and no function.
+    const bool framed = exchange.raw.empty();
+    switch (column) {
+    case MonitorColumn::Time:
+        return MonitorTimeText(exchange.atUs, style.withDate);
+    case MonitorColumn::Slave:
+        return framed ? QString::number(exchange.slave) : QString();
+    case MonitorColumn::Function:
+        return framed ? QString::number(exchange.function) : QString();
+    case MonitorColumn::Address:
+        return Optional(exchange.address);
+    case MonitorColumn::Count:
+        return Optional(exchange.count);
+    case MonitorColumn::Values:
+        return MonitorValuesText(exchange, style.format, style.decimalPoint);
+    case MonitorColumn::Exception:
+        return Optional(exchange.exception);
+    case MonitorColumn::Response:
+        return exchange.responseUs ? MonitorMsText(*exchange.responseUs) : QString();
+    case MonitorColumn::Fault:
+        return style.faultText(exchange.fault);
+    }
+    return {};
+}
+
+QStringList MonitorCells(const MonitoredExchange& exchange, const MonitorCellStyle& style) {
+    QStringList cells;
+    for (int column = 0; column < kMonitorColumns; ++column)
+        cells << MonitorCellText(exchange, static_cast<MonitorColumn>(column), style);
+    return cells;
 }

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <termios.h>
@@ -95,13 +96,23 @@ void Relay(int master, int device, int tap, std::int64_t turnUs) {
     }
 }
 
+// The whole text as microseconds, 0 to 1 000 000: "12ms" or "abc" is no number.
+std::optional<std::int64_t> ParseTurnUs(const char* text) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || errno != 0 || value < 0 || value > 1000000)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::int64_t turnUs = 12000;
+    std::optional<std::int64_t> turnUs = 12000;
     if (argc == 6 && std::strcmp(argv[4], "--turn-us") == 0)
-        turnUs = std::atoll(argv[5]);
-    if ((argc != 4 && argc != 6) || turnUs < 0 || turnUs > 1000000) {
+        turnUs = ParseTurnUs(argv[5]);
+    if ((argc != 4 && argc != 6) || !turnUs) {
         std::fprintf(stderr,
                      "usage: line-tap MASTER_END DEVICE_END TAP_END [--turn-us 0..1000000]\n");
         return 2;
@@ -113,7 +124,7 @@ int main(int argc, char** argv) {
     const int tap = OpenRaw(argv[3], O_WRONLY);
     std::printf("ready\n");
     std::fflush(stdout);
-    Relay(master, device, tap, turnUs);
+    Relay(master, device, tap, *turnUs);
     for (const int fd : {master, device, tap})
         ::close(fd);
     return 0;
