@@ -77,7 +77,7 @@ CheckEvaluation EvaluateRun(const TRequestRecord& asked, const RequestRunResult&
 }
 
 std::optional<std::vector<std::uint16_t>> WrittenItems(const ExecutorRequest& write) {
-    const std::optional<std::int64_t> value = TruncatedWriteValue(write.value);
+    const std::optional<std::int64_t> value = TruncatedWriteValue(write.value.value_or(0));
     if (!IsWriteFunction(write.function) || RequestRefusal(write) || !value)
         return std::nullopt;
     std::vector<std::uint16_t> items = TcpExchangeOf(write, *value).values;

@@ -8,6 +8,8 @@
 #include "cli/json_output.h"
 #include "execution/request_run.h"
 #include "execution/tcp_timeouts.h"
+#include "execution/typed_write.h"
+#include "requests/field_ranges.h"
 #include "requests/function_codes.h"
 #include "requests/write_fields.h"
 #include "results/answer_rows.h"
@@ -79,13 +81,62 @@ std::set<std::string_view> OwnNames(const Transport& transport) {
     return names;
 }
 
-float ParseValue(const std::string& text) {
-    float value = 0;
+// As typed, in double precision: the request's checks judge the number itself, never one
+// rounded on the way (16777217 is no float).
+double ParseValue(const std::string& text) {
+    double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
         !std::isfinite(value))
         throw ArgumentError("--value needs a number, not '" + text + "'");
     return value;
+}
+
+// Whether `function` reads an option; one it does not read would be ignored, so it is refused.
+struct OptionUse {
+    std::string_view option;
+    bool (*usedBy)(int function, bool typedWrite);
+};
+
+bool TakesValue(int function, bool typedWrite) {
+    return typedWrite || IsWriteFunction(function) || function == mbfcReadWriteNRegister ||
+           function == mbfcDiagnostics;
+}
+
+// A typed or listed write of several items counts them itself; a read/write reads LENGTH.
+bool TakesLength(int function, bool typedWrite) {
+    return UsesLength(function) && !(typedWrite && IsWriteFunction(function));
+}
+
+constexpr OptionUse kOptionUses[] = {
+    {"--address", [](int function, bool) { return UsesAddress(function); }},
+    {"--length", TakesLength},
+    {"--value", TakesValue},
+    {"--values", [](int function, bool) { return TakesValueList(function); }},
+    {"--write-as", [](int function, bool) { return TakesValueFormat(function); }},
+    {"--write-address", [](int function, bool) { return UsesWriteAddress(function); }},
+    {"--and-mask", [](int function, bool) { return UsesMasks(function); }},
+    {"--or-mask", [](int function, bool) { return UsesMasks(function); }},
+    {"--sub-function", [](int function, bool) { return UsesSubFunction(function); }},
+    {"--device-id-code", [](int function, bool) { return UsesDeviceId(function); }},
+    {"--object-id", [](int function, bool) { return UsesDeviceId(function); }},
+    {kBroadcastFlag, [](int function, bool) { return CanBroadcast(function); }},
+};
+
+void RejectUnusedOptions(const Options& options, int function) {
+    const bool typedWrite = options.contains("--write-as") || options.contains("--values");
+    for (const OptionUse& use : kOptionUses) {
+        if (!options.contains(use.option) || use.usedBy(function, typedWrite))
+            continue;
+        // Say so when the option is refused only beside a typed or listed write.
+        const bool becauseTyped = typedWrite && use.usedBy(function, false);
+        throw ArgumentError(std::string(use.option) + " is not used by function " +
+                            std::to_string(ModbusFunctionCode(function)) +
+                            (becauseTyped ? " with --write-as or --values" : ""));
+    }
+    if (options.contains(kBroadcastFlag) && options.contains("--slave"))
+        throw ArgumentError("give --broadcast or --slave, not both: a broadcast goes to every "
+                            "slave");
 }
 
 // `--write-as FORMAT --value V` writes V in the format, as typed; `--values 1,2,3` one item per
@@ -145,28 +196,49 @@ void ParseFunctionParameters(const Options& options, ExecRequest& request) {
     if (const auto code = options.find("--device-id-code"); code != options.end())
         parameters.deviceIdCode = ParseDeviceIdCode(code->second);
     parameters.broadcast = options.contains(kBroadcastFlag);
+    if (UsesWriteAddress(request.function) && !options.contains("--write-address"))
+        parameters.missing = MissingParameterText(QStringLiteral("--write-address"));
+    // Of the diagnostics only the echo sends a value.
+    if (UsesSubFunction(request.function) && parameters.subFunction != kDiagReturnQueryData &&
+        options.contains("--value"))
+        throw ArgumentError("--value is not used by function 8 with sub-function " +
+                            std::to_string(parameters.subFunction));
+}
+
+// A typed or listed write's refusal speaks of the value alone: the option it came with says
+// where, as the editor names its field.
+std::string NamingTheOption(const ExecRequest& request, const QString& refusal) {
+    const auto words = TypedWriteWords(request);
+    const QString* typed = words ? std::get_if<QString>(&*words) : nullptr;
+    if (!typed || *typed != refusal)
+        return refusal.toStdString();
+    const bool list =
+        request.writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0;
+    const std::string option =
+        list ? "--values" : "--value (" + request.writeAs.toStdString() + ")";
+    return option + ": " + refusal.toStdString();
 }
 
 ExecRequest ParseRequest(const Options& options) {
     ExecRequest request;
     request.length = 1;
     request.function = ParseFunction(Required(options, "--function"));
+    RejectUnusedOptions(options, request.function);
     ParseFunctionParameters(options, request);
     // A broadcast goes to every device, so it names none; the slave field keeps its rule.
-    request.slave = request.parameters.broadcast && !options.contains("--slave")
-                        ? 1
-                        : ParseInt("--slave", Required(options, "--slave"));
-    request.address = UsesAddress(request.function)
-                          ? ParseInt("--address", Required(options, "--address"))
-                          : IntOption(options, "--address", 0);
+    request.slave =
+        request.parameters.broadcast ? 1 : ParseInt("--slave", Required(options, "--slave"));
+    if (UsesAddress(request.function))
+        request.address = ParseInt("--address", Required(options, "--address"));
     request.length = IntOption(options, "--length", 1);
     ParseTypedWrite(options, request);
     const auto value = options.find("--value");
-    if (request.writeAs.isEmpty() && value != options.end())
-        request.value = ParseValue(value->second);
+    request.value = value == options.end() || !request.writeAs.isEmpty()
+                        ? std::nullopt
+                        : std::optional(ParseValue(value->second));
     // Refused before anything is connected: a slave of 256 would reach slave 0, every device.
     if (const std::optional<QString> error = RequestRefusal(request))
-        throw ArgumentError(error->toStdString());
+        throw ArgumentError(NamingTheOption(request, *error));
     return request;
 }
 

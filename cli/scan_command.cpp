@@ -186,11 +186,14 @@ TScanRequest ParseCustom(const Options& options) {
     const int length = ParseInt("--custom length", parts[2].toStdString());
     if (custom.function >= TScanRequest::kFunctionItems)
         throw ArgumentError("--custom needs a read function (1 to 4)");
-    if (address < 0 || address > TScanRequest::kMaxAddress || length < 1 ||
-        length > TScanRequest::kMaxLength)
-        throw ArgumentError("--custom needs an address of 0 to 90000 and a length of 1 to 240");
+    if (length > TScanRequest::kMaxLength)
+        throw ArgumentError("--custom needs a length of 1 to " +
+                            std::to_string(TScanRequest::kMaxLength));
     custom.address = address;
     custom.length = length;
+    // Refused before anything is sent, as the scan itself would refuse it.
+    if (const std::optional<QString> refusal = custom.Refusal())
+        throw ArgumentError(refusal->toStdString());
     return custom;
 }
 

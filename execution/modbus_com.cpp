@@ -77,6 +77,6 @@ ExecutorResult SerialExecuteRequest(TModBus& master, const ExecutorRequest& requ
     // Nothing is sent for a field out of its range, also when called past the run path.
     if (const std::optional<QString> refusal = RequestRefusal(request))
         return SerialResultOf(request, RefusedReply(ReplyStatus::Refused, refusal->toStdString()));
-    const std::int64_t value = TruncatedWriteValue(request.value).value_or(0);
+    const std::int64_t value = TruncatedWriteValue(request.value.value_or(0)).value_or(0);
     return SerialResultOf(request, master.Transact(SerialExchangeOf(request, value)));
 }

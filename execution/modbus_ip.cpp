@@ -127,7 +127,7 @@ QString SessionOf(const TModbusTcpClient& client) {
 }
 
 Exchange ExchangeOf(const ExecutorRequest& request) {
-    return TcpExchangeOf(request, TruncatedWriteValue(request.value).value_or(0));
+    return TcpExchangeOf(request, TruncatedWriteValue(request.value.value_or(0)).value_or(0));
 }
 
 // The device answered: the connection is in step for the next request.

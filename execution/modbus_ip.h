@@ -13,7 +13,7 @@
 // the outcome, its text and the answer text as a pure function of the exchange's Reply.
 
 // The exchange a request makes over TCP. A multiple write puts the same value into every coil
-// or register of the range, at most 251 coils or 126 registers; `value` is the truncated VALUE.
+// or register of the range; `value` is the truncated VALUE.
 Exchange TcpExchangeOf(const ExecutorRequest& request, std::int64_t value);
 
 // "Ok", "Error" (an answer that does not fit the request; the unit that answered when that was

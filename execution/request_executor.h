@@ -6,6 +6,7 @@
 #include "requests/function_parameters.h"
 
 #include <QString>
+#include <optional>
 
 // What a run hands to the executor of a transport: the fields of one request.
 struct ExecutorRequest {
@@ -15,7 +16,8 @@ struct ExecutorRequest {
     int slave = 0;
     int address = 0;
     int length = 0;
-    float value = 0;
+    // VALUE, exactly as given; none when the request holds none.
+    std::optional<double> value = 0.0;
     // A typed or listed write: the format's name or "list", and the value or list as typed.
     QString writeAs;
     QString writeValue;
@@ -50,9 +52,10 @@ RunEnd RunEndOf(ReplyStatus status);
 // data address".
 QString ExceptionOutcomeText(std::uint8_t code);
 
-// The exchange of a request: its slave's low 8 bits, its function's code, its address's low 16
-// bits and `count` items. A single write sends the truncated `value` as a register's low 16 bits
-// or a coil that is on when its low 8 bits are not 0; a multiple write sends `count` of them,
+// The exchange of a request that RequestRefusal let through: its slave, its function's code,
+// its address and `count` items. A single write sends the truncated `value` as a register (a
+// negative one as its two's complement) or a coil that is on when it is not 0; a multiple write
+// sends `count` of them,
 // each coil as `coilElement` (the transports differ there). A typed or listed write sends its
 // own words, as many as they are; one refused sends nothing (the run refuses it before). A
 // read/write of registers writes them (or the truncated `value` to one register) and reads

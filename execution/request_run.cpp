@@ -7,18 +7,16 @@
 #include "requests/write_fields.h"
 
 #include <QDateTime>
-#include <cmath>
-#include <limits>
 
 namespace {
 
-// Beyond the single-precision range is an infinity (a write then refuses it), where a plain
-// conversion would be undefined.
-float SinglePrecision(double value) {
-    if (std::fabs(value) > std::numeric_limits<float>::max())
-        return value > 0 ? std::numeric_limits<float>::infinity()
-                         : -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
+// Whether the registers or coils of a typed or listed write run past the last address, from
+// ADDRESS on or from the write address of a read/write.
+std::optional<QString> TypedSpanError(const ExecutorRequest& request, std::size_t words) {
+    const qint64 first = request.function == mbfcReadWriteNRegister
+                             ? request.parameters.writeAddress
+                             : static_cast<qint64>(request.address);
+    return AddressSpanError(first, static_cast<qint64>(words));
 }
 
 } // namespace
@@ -39,7 +37,7 @@ ExecutorRequest RecordRequest(const TRequestRecord& record) {
     request.slave = record.AsInteger(RequestField::SLAVE);
     request.address = record.AsInteger(RequestField::ADDRESS);
     request.length = record.AsInteger(RequestField::LENGTH);
-    request.value = SinglePrecision(record.AsFloat(RequestField::VALUE));
+    request.value = RecordFields(record).value;
     const TypedWrite typed = ReadTypedWrite(record);
     request.writeAs = typed.writeAs;
     request.writeValue = typed.writeValue;
@@ -49,16 +47,19 @@ ExecutorRequest RecordRequest(const TRequestRecord& record) {
 }
 
 std::optional<QString> RequestRefusal(const ExecutorRequest& request) {
-    if (std::optional<QString> error = RequestFieldError(
-            {request.function, request.slave, request.address, request.length, request.value}))
+    const bool typed = !request.writeAs.isEmpty() && TakesTypedWrite(request.function);
+    if (std::optional<QString> error =
+            RequestFieldError({request.function, request.slave, request.address, request.length,
+                               request.value, typed, request.parameters.subFunction}))
         return error;
     if (std::optional<QString> error = FunctionParameterError(request.function, request.parameters))
         return error;
-    if (const auto typed = TypedWriteWords(request)) {
-        if (const auto* refusal = std::get_if<QString>(&*typed))
-            return *refusal;
-    }
-    return std::nullopt;
+    const auto words = TypedWriteWords(request);
+    if (!words)
+        return std::nullopt;
+    if (const auto* refusal = std::get_if<QString>(&*words))
+        return *refusal;
+    return TypedSpanError(request, std::get<std::vector<std::uint16_t>>(*words).size());
 }
 
 RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& request,

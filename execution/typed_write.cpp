@@ -10,10 +10,6 @@ namespace {
 
 using Words = std::variant<std::vector<std::uint16_t>, QString>;
 
-bool TakesTypedWrite(int function) {
-    return IsWriteFunction(function) || function == mbfcReadWriteNRegister;
-}
-
 // A read/write of registers has less room for its write than a write of registers.
 Words FittingReadWrite(int function, Words words) {
     const auto* encoded = std::get_if<std::vector<std::uint16_t>>(&words);

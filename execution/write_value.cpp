@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-std::optional<std::int64_t> TruncatedWriteValue(float value) {
-    // 2^63 is exact as a float; anything at or beyond it has no 64-bit integer.
-    constexpr float kTwoPow63 = 9223372036854775808.0f;
+std::optional<std::int64_t> TruncatedWriteValue(double value) {
+    // 2^63 is exact as a double; anything at or beyond it has no 64-bit integer.
+    constexpr double kTwoPow63 = 9223372036854775808.0;
     if (!std::isfinite(value) || std::fabs(value) >= kTwoPow63)
         return std::nullopt;
     return static_cast<std::int64_t>(value);

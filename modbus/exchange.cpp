@@ -27,6 +27,40 @@ bool IsPduFunction(std::uint8_t function) {
            function == kFuncReadWriteRegisters || function == kFuncDeviceIdentification;
 }
 
+bool WithinTable(std::uint16_t first, std::size_t count) {
+    return count >= 1 && first + count - 1 <= kLastItemAddress;
+}
+
+namespace {
+
+std::uint16_t MostItems(std::uint8_t function) {
+    switch (function) {
+    case kFuncReadCoils:
+    case kFuncReadDiscreteInputs:
+        return kMaxReadBits;
+    case kFuncReadHoldingRegisters:
+    case kFuncReadInputRegisters:
+        return kMaxReadRegisters;
+    case kFuncWriteCoils:
+        return kMaxWriteCoils;
+    case kFuncWriteRegisters:
+        return kMaxWriteRegisters;
+    default:
+        return 1; // the single writes
+    }
+}
+
+} // namespace
+
+bool ItemsFitOneRequest(const Exchange& exchange) {
+    const bool single =
+        exchange.function == kFuncWriteCoil || exchange.function == kFuncWriteRegister;
+    const std::size_t count = single ? 1 : exchange.count;
+    if (count > MostItems(exchange.function) || !WithinTable(exchange.address, count))
+        return false;
+    return IsReadFunction(exchange.function) || exchange.values.size() == count;
+}
+
 Reply RefusedReply(ReplyStatus status, std::string detail) {
     Reply reply;
     reply.status = status;

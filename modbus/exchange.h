@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,15 @@ inline constexpr std::uint8_t kDeviceIdBasic = 1;
 inline constexpr std::uint8_t kDeviceIdRegular = 2;
 inline constexpr std::uint8_t kDeviceIdExtended = 3;
 inline constexpr std::uint8_t kDeviceIdIndividual = 4;
+
+// The most items one request carries, as the protocol sets them: a read of 2000 coils or
+// inputs or of 125 registers, a write of 1968 coils or of 123 registers.
+inline constexpr std::uint16_t kMaxReadBits = 2000;
+inline constexpr std::uint16_t kMaxReadRegisters = 125;
+inline constexpr std::uint16_t kMaxWriteCoils = 1968;
+inline constexpr std::uint16_t kMaxWriteRegisters = 123;
+// The last address of a table: no item lies beyond it, where 16 bits would wrap to 0.
+inline constexpr std::uint32_t kLastItemAddress = 0xFFFF;
 
 // The reads of items from `address` on, `count` of them, that every job polls (1 to 4). The
 // read/write of registers (23) reads too, but is not one of them: its values go with a write.
@@ -140,6 +150,14 @@ struct Reply {
         return status == ReplyStatus::Ok || status == ReplyStatus::Exception;
     }
 };
+
+// Whether `count` items from `first` on stay within the table (at most kLastItemAddress).
+bool WithinTable(std::uint16_t first, std::size_t count);
+
+// Whether a read or write of items (1 to 6, 15, 16) goes whole in one request: a count from 1
+// to the protocol's most for its function, no item past the table's end and, for a write, one
+// value per item. A transport sends nothing for one that does not: it would cut, wrap or pad.
+bool ItemsFitOneRequest(const Exchange& exchange);
 
 // A reply for a call that sent nothing.
 Reply RefusedReply(ReplyStatus status, std::string detail = {});

@@ -41,7 +41,8 @@ std::string Hex(unsigned value) {
 std::optional<Bytes> ReadWriteRequest(const Exchange& exchange) {
     const std::size_t writes = exchange.values.size();
     if (exchange.count < 1 || exchange.count > kMaxReadWriteReads || writes < 1 ||
-        writes > kMaxReadWriteWrites)
+        writes > kMaxReadWriteWrites || !WithinTable(exchange.address, exchange.count) ||
+        !WithinTable(exchange.writeAddress, writes))
         return std::nullopt;
     Bytes pdu{kFuncReadWriteRegisters};
     PutWord(pdu, exchange.address);

@@ -55,8 +55,6 @@ void PutWriteCoils(TModBusRequestBuffer& request, std::uint16_t blocks,
 
 void PutWriteRegisters(TModBusRequestBuffer& request, std::uint16_t blocks,
                        std::span<const std::uint16_t> items) {
-    // Up to 127 registers, beyond Modbus' 123: deliberate, the request executor writes 126 in
-    // one frame; a device that refuses so many answers with an exception, which is shown.
     const std::uint16_t count = std::min(blocks, kTcpMaxWriteRegisters);
     const std::size_t byteCount = 2u * count;
     PutWord(request.MBPData, 2, count);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "modbus/exchange.h"
 #include "modbus_tcp/modbus_types.h"
 
 #include <cstddef>
@@ -14,11 +15,12 @@ inline constexpr int kModbusAnswerMismatch = 1;
 inline constexpr int kModbusNoAnswer = 2;
 inline constexpr int kModbusExceptionAnswer = 3;
 
-// Largest quantities one request carries: a byte count of one byte limits a register write.
-inline constexpr std::uint16_t kTcpMaxReadBits = 250;
-inline constexpr std::uint16_t kTcpMaxReadRegisters = 125;
-inline constexpr std::uint16_t kTcpMaxWriteBits = 250;
-inline constexpr std::uint16_t kTcpMaxWriteRegisters = 127;
+// Largest quantities one request carries, the protocol's: the client sends nothing larger
+// (ItemsFitOneRequest), and the frame builder never goes beyond them.
+inline constexpr std::uint16_t kTcpMaxReadBits = kMaxReadBits;
+inline constexpr std::uint16_t kTcpMaxReadRegisters = kMaxReadRegisters;
+inline constexpr std::uint16_t kTcpMaxWriteBits = kMaxWriteCoils;
+inline constexpr std::uint16_t kTcpMaxWriteRegisters = kMaxWriteRegisters;
 // Largest length field of a Modbus answer: the unit identifier and a PDU of at most 253 bytes.
 inline constexpr std::uint16_t kTcpMaxRecLength = 254;
 
@@ -28,6 +30,7 @@ static_assert(kModBusHeaderSize + 1 + 5 + 2 * kTcpMaxWriteRegisters <= kModBusFr
 static_assert(kModBusHeaderSize + 1 + 5 + (kTcpMaxWriteBits + 7) / 8 <= kModBusFrameSize);
 static_assert(kModBusPrefixSize + kTcpMaxRecLength <= kModBusFrameSize);
 static_assert(2 * kTcpMaxReadRegisters + 1 <= std::tuple_size_v<TModBusDataBuffer>);
+static_assert((kTcpMaxReadBits + 7) / 8 + 1 <= std::tuple_size_v<TModBusDataBuffer>);
 
 std::uint16_t RecLength(const TModBusHeader& header);
 std::uint16_t TransactionID(const TModBusHeader& header);

@@ -257,6 +257,8 @@ Reply TModbusTcpClient::Transact(const Exchange& exchange) {
     std::optional<std::vector<std::uint8_t>> pdu;
     if (IsPduFunction(exchange.function) && !(pdu = BuildRequestPdu(exchange)))
         return RefusedReply(ReplyStatus::Refused);
+    if (!pdu && !ItemsFitOneRequest(exchange))
+        return RefusedReply(ReplyStatus::Refused);
     if (exchange.broadcast && !IsBroadcastFunction(exchange.function))
         return RefusedReply(ReplyStatus::Refused);
     const bool opens = FAutoConnect && !Connected();

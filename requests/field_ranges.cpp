@@ -1,36 +1,37 @@
 #include "requests/field_ranges.h"
 
+#include "modbus/exchange.h"
 #include "platform/number_refusal.h"
 #include "platform/translation.h"
+#include "requests/field_text.h"
 #include "requests/function_codes.h"
+#include "requests/function_parameters.h"
+#include "requests/write_fields.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr FieldRange kCoilLengthRange{1, 250};
-constexpr FieldRange kRegisterLengthRange{1, 125};
-// From 2^63 on a value has no 64-bit integer to take the register's low 16 bits from, the
-// bound the write itself keeps to (write_value.h).
+constexpr FieldRange kBitReadLengthRange{1, 250};
+constexpr FieldRange kCoilWriteLengthRange{1, 1968};
+constexpr FieldRange kRegisterReadLengthRange{1, 125};
+constexpr FieldRange kRegisterWriteLengthRange{1, 123};
+constexpr qint64 kLastAddress = 65535;
+// From 2^63 on a coil value has no 64-bit integer to truncate to.
 constexpr double kTwoPow63 = 9223372036854775808.0;
 
 bool IsCoilWrite(int function) {
     return function == mbfcWriteCoil || function == mbfcWriteNCoil;
 }
 
-// A single write sends one item whatever LENGTH holds; the editor leaves that field off. Of
-// the functions after the item functions only the read/write of registers reads a count.
-bool UsesLength(int function) {
-    if (!IsItemFunction(function))
-        return function == mbfcReadWriteNRegister;
-    return function != mbfcWriteCoil && function != mbfcWrite1Register;
-}
-
-// VALUE goes on the wire: the writes, the read/write of registers without a typed write, the
-// diagnostics echo.
-bool SendsValue(int function) {
-    return IsWriteFunction(function) || function == mbfcReadWriteNRegister ||
-           function == mbfcDiagnostics;
+// VALUE goes on the wire: the writes and the read/write of registers without a typed write,
+// the diagnostics echo.
+bool SendsValue(const RequestFields& fields) {
+    if (fields.typedWrite)
+        return false;
+    if (fields.function == mbfcDiagnostics)
+        return fields.subFunction == kDiagReturnQueryData;
+    return IsWriteFunction(fields.function) || fields.function == mbfcReadWriteNRegister;
 }
 
 std::optional<QString> AddressError(int function, qint64 address) {
@@ -45,27 +46,70 @@ std::optional<QString> LengthError(int function, qint64 length) {
     return OutOfRange(Translate("Length"), length, LengthRange(function));
 }
 
-std::optional<QString> ValueError(int function, double value) {
-    if (!SendsValue(function))
+// The items a request reaches from ADDRESS on; a typed write counts its own.
+std::optional<QString> SpanError(const RequestFields& fields) {
+    if (!UsesAddress(fields.function) || (fields.typedWrite && IsWriteFunction(fields.function)))
         return std::nullopt;
+    return AddressSpanError(fields.address, UsesLength(fields.function) ? fields.length : 1);
+}
+
+std::optional<QString> ValueError(const RequestFields& fields) {
+    if (!SendsValue(fields))
+        return std::nullopt;
+    if (!fields.value)
+        return Translate("Value is missing");
+    const double value = *fields.value;
+    if (!IsCoilWrite(fields.function))
+        return RegisterValueError(Translate("Value"), value);
     if (!std::isfinite(value) || std::fabs(value) >= kTwoPow63)
         return Translate("Value out of range");
-    if (IsCoilWrite(function))
-        return OutOfRange(Translate("Value"), static_cast<qint64>(std::trunc(value)),
-                          kCoilValueRange);
-    return std::nullopt;
+    return OutOfRange(Translate("Value"), static_cast<qint64>(std::trunc(value)), kCoilValueRange);
 }
 
 } // namespace
 
+bool UsesLength(int function) {
+    if (!IsItemFunction(function))
+        return function == mbfcReadWriteNRegister;
+    return function != mbfcWriteCoil && function != mbfcWrite1Register;
+}
+
 FieldRange LengthRange(int function) {
-    return IsCoilFunction(function) ? kCoilLengthRange : kRegisterLengthRange;
+    if (IsCoilFunction(function))
+        return function == mbfcWriteNCoil ? kCoilWriteLengthRange : kBitReadLengthRange;
+    return function == mbfcWriteNRegister ? kRegisterWriteLengthRange : kRegisterReadLengthRange;
 }
 
 std::optional<QString> OutOfRange(const QString& field, qint64 value, FieldRange range) {
     if (value >= range.min && value <= range.max)
         return std::nullopt;
     return OutOfRangeText(field, value, range.min, range.max);
+}
+
+std::optional<QString> RegisterValueError(const QString& field, double value) {
+    const FieldRange range = kRegisterValueRange;
+    if (!std::isfinite(value))
+        return Translate("%1 out of range (%2 to %3)").arg(field).arg(range.min).arg(range.max);
+    if (value < range.min || value > range.max)
+        return Translate("%1 %2 out of range (%3 to %4)")
+            .arg(field, FloatFieldText(value))
+            .arg(range.min)
+            .arg(range.max);
+    if (value != std::trunc(value))
+        return Translate("%1 %2 is not a whole number (%3 to %4)")
+            .arg(field, FloatFieldText(value))
+            .arg(range.min)
+            .arg(range.max);
+    return std::nullopt;
+}
+
+std::optional<QString> AddressSpanError(qint64 address, qint64 count) {
+    if (count < 1 || address + count - 1 <= kLastAddress)
+        return std::nullopt;
+    return Translate("%1 items from address %2 run past address %3")
+        .arg(count)
+        .arg(address)
+        .arg(kLastAddress);
 }
 
 std::optional<QString> RequestFieldError(const RequestFields& fields) {
@@ -77,11 +121,30 @@ std::optional<QString> RequestFieldError(const RequestFields& fields) {
         return error;
     if (auto error = LengthError(fields.function, fields.length))
         return error;
-    return ValueError(fields.function, fields.value);
+    if (auto error = SpanError(fields))
+        return error;
+    return ValueError(fields);
+}
+
+RequestFields RecordFields(const TRequestRecord& record) {
+    RequestFields fields;
+    fields.function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    fields.slave = record.AsInteger(RequestField::SLAVE);
+    fields.address = record.AsInteger(RequestField::ADDRESS);
+    fields.length = record.AsInteger(RequestField::LENGTH);
+    const QString value = record.AsString(RequestField::VALUE);
+    fields.value = StripBlanks(value).isEmpty()
+                       ? std::nullopt
+                       : std::optional(record.AsFloat(RequestField::VALUE));
+    fields.typedWrite =
+        TakesTypedWrite(fields.function) && !ReadTypedWrite(record).writeAs.isEmpty();
+    fields.subFunction = ReadFunctionParameters(record, fields.function).subFunction;
+    return fields;
 }
 
 std::vector<RecordFieldError> RecordFieldErrors(const TRequestRecord& record) {
-    const int function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    const RequestFields fields = RecordFields(record);
+    const int function = fields.function;
     std::vector<RecordFieldError> errors;
     const auto add = [&errors](RequestField field, std::optional<QString> error) {
         if (error)
@@ -93,10 +156,11 @@ std::vector<RecordFieldError> RecordFieldErrors(const TRequestRecord& record) {
         add(RequestField::FUNCTION, Translate("Unknown function"));
         return errors;
     }
-    add(RequestField::SLAVE,
-        OutOfRange(Translate("Slave"), record.AsInteger(RequestField::SLAVE), kSlaveRange));
-    add(RequestField::ADDRESS, AddressError(function, record.AsInteger(RequestField::ADDRESS)));
-    add(RequestField::LENGTH, LengthError(function, record.AsInteger(RequestField::LENGTH)));
-    add(RequestField::VALUE, ValueError(function, record.AsFloat(RequestField::VALUE)));
+    add(RequestField::SLAVE, OutOfRange(Translate("Slave"), fields.slave, kSlaveRange));
+    const std::optional<QString> address = AddressError(function, fields.address);
+    const std::optional<QString> length = LengthError(function, fields.length);
+    add(RequestField::ADDRESS, address);
+    add(RequestField::LENGTH, address || length ? length : SpanError(fields));
+    add(RequestField::VALUE, ValueError(fields));
     return errors;
 }

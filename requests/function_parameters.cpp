@@ -20,11 +20,13 @@ struct IntegerParameter {
     qint64 min;
     qint64 max;
     bool (*usedBy)(int function);
+    // A parameter whose default would send to a target nobody named: it must be given.
+    bool required = false;
 };
 
 const std::array<IntegerParameter, 6> kIntegerParameters{{
     {kWriteAddressDeclaration, TranslateLater("Write address"), &FunctionParameters::writeAddress,
-     0, kWordMax, UsesWriteAddress},
+     0, kWordMax, UsesWriteAddress, true},
     {kAndMaskDeclaration, TranslateLater("AND mask"), &FunctionParameters::andMask, 0, kWordMax,
      UsesMasks},
     {kOrMaskDeclaration, TranslateLater("OR mask"), &FunctionParameters::orMask, 0, kWordMax,
@@ -42,6 +44,10 @@ bool IsSentSubFunction(qint64 sub) {
 }
 
 } // namespace
+
+QString MissingParameterText(const QString& label) {
+    return Translate("%1 is missing").arg(label);
+}
 
 bool UsesWriteAddress(int function) {
     return function == mbfcReadWriteNRegister;
@@ -74,8 +80,11 @@ FunctionParameters ReadFunctionParameters(const TRequestRecord& record, int func
         if (!parameter.usedBy(function))
             continue;
         const QString text = record.ExtraText(DeclaredFieldName(parameter.declaration));
-        if (StripBlanks(text).isEmpty())
+        if (StripBlanks(text).isEmpty()) {
+            if (parameter.required && parameters.missing.isEmpty())
+                parameters.missing = MissingParameterText(Translate(parameter.label));
             continue;
+        }
         if (const std::optional<int> value = ReadIntegerField(text))
             parameters.*parameter.value = *value;
         else if (parameters.unreadable.isEmpty())
@@ -110,6 +119,8 @@ std::optional<QString> FunctionParameterError(int function, const FunctionParame
             continue;
         if (!parameters.unreadable.isEmpty())
             return parameters.unreadable;
+        if (!parameters.missing.isEmpty())
+            return parameters.missing;
         const qint64 value = parameters.*parameter.value;
         if (value < parameter.min || value > parameter.max)
             return OutOfRangeText(Translate(parameter.label), value, parameter.min, parameter.max);

@@ -19,6 +19,7 @@ inline constexpr char kBroadcastDeclaration[] = "BROADCAST:!";
 
 struct FunctionParameters {
     // Read/write of registers (23): the first register written; ADDRESS and LENGTH are the read.
+    // It has no default: a record or command without it is refused (`missing`).
     qint64 writeAddress = 0;
     // Mask write (22) of the register at ADDRESS: (current AND andMask) OR (orMask AND NOT
     // andMask). The defaults change nothing.
@@ -35,9 +36,14 @@ struct FunctionParameters {
     bool broadcast = false;
     // Why a stored parameter is no number at all; its value above is then the default.
     QString unreadable;
+    // Why a parameter the function cannot go without is not there: "Write address is missing".
+    QString missing;
 
     bool operator==(const FunctionParameters&) const = default;
 };
+
+// "Write address is missing".
+QString MissingParameterText(const QString& label);
 
 // The parameters a function uses: 23 the write address, 22 the masks, 8 the sub-function, 43
 // the code and object.

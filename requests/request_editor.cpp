@@ -13,7 +13,6 @@
 namespace {
 
 struct FunctionRule {
-    int maximumLength;
     bool length;
     bool value;
     bool bit;
@@ -22,34 +21,24 @@ struct FunctionRule {
 
 // Indexed by function position.
 constexpr std::array<FunctionRule, kFunctionCount> kRules{{
-    {250, true, false, false, false},  // ReadCoilStatus
-    {250, true, false, false, false},  // ReadInputStatus
-    {125, true, false, false, true},   // ReadNHoldingRegister
-    {125, true, false, false, true},   // ReadNInputRegister
-    {250, false, false, true, false},  // WriteCoil
-    {125, false, true, false, true},   // Write1Register
-    {250, true, false, true, false},   // WriteNCoil
-    {125, true, true, false, true},    // WriteNRegister
-    {125, true, true, false, true},    // ReadWriteNRegister: reads LENGTH, writes VALUE
-    {125, false, false, false, false}, // MaskWriteRegister
-    {125, false, false, false, false}, // ReadDeviceId
-    {125, false, true, false, false},  // Diagnostics: VALUE is the echoed word
-    {125, false, false, false, false}, // ReportServerId
-    {125, false, false, false, false}, // ReadExceptionStatus
+    {true, false, false, false},  // ReadCoilStatus
+    {true, false, false, false},  // ReadInputStatus
+    {true, false, false, true},   // ReadNHoldingRegister
+    {true, false, false, true},   // ReadNInputRegister
+    {false, false, true, false},  // WriteCoil
+    {false, true, false, true},   // Write1Register
+    {true, false, true, false},   // WriteNCoil
+    {true, true, false, true},    // WriteNRegister
+    {true, true, false, true},    // ReadWriteNRegister: reads LENGTH, writes VALUE
+    {false, false, false, false}, // MaskWriteRegister
+    {false, false, false, false}, // ReadDeviceId
+    {false, true, false, false},  // Diagnostics: VALUE is the echoed word
+    {false, false, false, false}, // ReportServerId
+    {false, false, false, false}, // ReadExceptionStatus
 }};
 
 bool IsCoilWrite(int position) {
     return position == mbfcWriteCoil || position == mbfcWriteNCoil;
-}
-
-bool TakesFormats(int position) {
-    return position == mbfcWrite1Register || position == mbfcWriteNRegister ||
-           position == mbfcReadWriteNRegister;
-}
-
-bool TakesList(int position) {
-    return position == mbfcWriteNCoil || position == mbfcWriteNRegister ||
-           position == mbfcReadWriteNRegister;
 }
 
 bool IsList(const QString& writeAs) {
@@ -72,6 +61,8 @@ void ShowParameter(TNumberField& field, const TRequestRecord& record, const char
 } // namespace
 
 TRequestEditor::TRequestEditor() {
+    // A read/write writes where the user says: the field has no default to send to.
+    WriteAdrEdit.ShowStored(QString());
     SelectFunction(mbfcReadCoilStatus);
 }
 
@@ -114,7 +105,7 @@ void TRequestEditor::EnableFunctionFields() {
     }
     const FunctionRule& rule = kRules[function_];
     VarAdrEdit.SetEnabled(UsesAddress(function_));
-    VarLengthEdit.SetMaximum(rule.maximumLength);
+    VarLengthEdit.SetMaximum(static_cast<int>(LengthRange(function_).max));
     VarLengthEdit.SetEnabled(rule.length);
     // Of the diagnostics only "Return query data" sends a data word.
     const bool sendsValue =
@@ -133,12 +124,12 @@ void TRequestEditor::EnableFunctionFields() {
 }
 
 std::vector<TListItem<QString>> TRequestEditor::WriteAsItems() const {
-    if (!TakesFormats(function_) && !TakesList(function_))
+    if (!TakesValueFormat(function_) && !TakesValueList(function_))
         return {};
     std::vector<TListItem<QString>> items{{QString(), Translate("Value")}};
-    if (TakesList(function_))
+    if (TakesValueList(function_))
         items.push_back({QString::fromLatin1(kWriteAsList), Translate("List of values")});
-    if (TakesFormats(function_)) {
+    if (TakesValueFormat(function_)) {
         for (const QString& name : formats_.names)
             items.push_back({name, name});
     }
@@ -168,7 +159,8 @@ void TRequestEditor::SelectWriteAs(const QString& writeAs) {
 }
 
 bool TRequestEditor::IsTypedWrite() const {
-    return (TakesFormats(function_) || TakesList(function_)) && !WriteAsCBox.value.isEmpty();
+    return (TakesValueFormat(function_) || TakesValueList(function_)) &&
+           !WriteAsCBox.value.isEmpty();
 }
 
 std::optional<QString> TRequestEditor::WriteRangeText() const {
@@ -261,16 +253,19 @@ std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
     return std::nullopt;
 }
 
-// A kept register value is written by the run's rule whatever it is; a kept coil value must be
-// a bit, or the user clicks the box; a typed value lies in the field's range.
+// A kept value must be one the run sends: a bit for a coil (or the user clicks the box), a
+// whole number from -32768 to 65535 for a register; a typed value lies in the field's range.
 std::optional<QString> TRequestEditor::ValueRefusal() const {
     if (IsTypedWrite())
         return TypedWriteRefusal();
     if (KeepsStoredValue()) {
-        if (!IsCoilWrite(function_))
+        if (IsCoilWrite(function_))
+            return OutOfRange(Translate("Value"), static_cast<qint64>(std::trunc(*storedValue_)),
+                              kCoilValueRange);
+        if (!ValueEdit.Enabled())
             return std::nullopt;
-        return OutOfRange(Translate("Value"), static_cast<qint64>(std::trunc(*storedValue_)),
-                          kCoilValueRange);
+        // What "Ok" would store: the whole number shown, or the value as stored.
+        return RegisterValueError(Translate("Value"), ValueToWrite());
     }
     if (!ValueEdit.Enabled())
         return std::nullopt;
@@ -339,8 +334,11 @@ void TRequestEditor::Cancel() {
 
 void TRequestEditor::ShowStoredValues() {
     for (TNumberField* field : {&IPPortEdit, &SlaveAdrEdit, &VarAdrEdit, &VarLengthEdit,
-                                &WriteAdrEdit, &AndMaskEdit, &OrMaskEdit, &ObjectIdEdit})
-        field->SetValue(field->Value());
+                                &WriteAdrEdit, &AndMaskEdit, &OrMaskEdit, &ObjectIdEdit}) {
+        // An empty write address stays empty, for a read/write to ask for one.
+        if (field != &WriteAdrEdit || !field->Text().trimmed().isEmpty())
+            field->SetValue(field->Value());
+    }
     // A kept value shows as stored ("70000"), never as the field's limit; a typed write's
     // value is a text of its own.
     if (!KeepsStoredValue() && !IsTypedWrite())
@@ -376,6 +374,8 @@ void TRequestEditor::LoadExtraFields(const TRequestRecord& record, int function)
     const FunctionParameters parameters = ReadFunctionParameters(record, function);
     ShowParameter(WriteAdrEdit, record, kWriteAddressDeclaration, parameters.writeAddress,
                   UsesWriteAddress(function));
+    if (!UsesWriteAddress(function) || !parameters.missing.isEmpty())
+        WriteAdrEdit.ShowStored(QString());
     ShowParameter(AndMaskEdit, record, kAndMaskDeclaration, parameters.andMask,
                   UsesMasks(function));
     ShowParameter(OrMaskEdit, record, kOrMaskDeclaration, parameters.orMask, UsesMasks(function));
@@ -392,7 +392,7 @@ void TRequestEditor::LoadExtraFields(const TRequestRecord& record, int function)
 
     const TypedWrite typed = ReadTypedWrite(record);
     WriteAsCBox.value.clear();
-    if (!typed.writeAs.isEmpty() && (TakesFormats(function) || TakesList(function))) {
+    if (!typed.writeAs.isEmpty() && (TakesValueFormat(function) || TakesValueList(function))) {
         // A name no list item has ("float128") stays, for "Ok" to refuse it by name.
         WriteAsCBox.value = OfferedWriteAs(typed.writeAs).value_or(typed.writeAs);
         storedValue_.reset();

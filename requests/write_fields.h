@@ -17,6 +17,13 @@ struct TypedWrite {
     bool operator==(const TypedWrite&) const = default;
 };
 
+// The writes and the read/write of registers: the functions a typed or listed write serves.
+bool TakesTypedWrite(int function);
+// A value in a format: the register writes (6, 16) and the read/write of registers.
+bool TakesValueFormat(int function);
+// A list of values, one an item: the multiple writes (15, 16) and the read/write of registers.
+bool TakesValueList(int function);
+
 TypedWrite ReadTypedWrite(const TRequestRecord& record);
 // An empty `writeAs` removes both fields.
 void StoreTypedWrite(TRequestRecord& record, const TypedWrite& write);

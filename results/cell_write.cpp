@@ -170,7 +170,7 @@ std::variant<ExecutorRequest, QString> CoilRequest(ExecutorRequest request, cons
             TypedNumberRefusal(Translate("Value"), text, kCoilValueRange.min, kCoilValueRange.max))
         return *refusal;
     request.function = mbfcWriteCoil;
-    request.value = static_cast<float>(text.trimmed().toInt());
+    request.value = text.trimmed().toInt();
     return Checked(request);
 }
 

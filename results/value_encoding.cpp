@@ -130,6 +130,8 @@ EncodedWords EncodeInteger(WriteFormat format, IntegerRange range, QStringView t
 struct Decimal {
     std::string chars;
     bool negative = false;
+    // Whether a digit is not 0: the value is not 0, whatever a float makes of it.
+    bool nonZero = false;
     long long leadingExponent = 0;
 };
 
@@ -191,6 +193,7 @@ std::optional<Decimal> ReadDecimal(QStringView text) {
     } else if (i != text.size()) {
         return std::nullopt;
     }
+    decimal.nonZero = leading.has_value();
     if (leading)
         decimal.leadingExponent = (*leading > 0 ? integerDigits - *leading : *leading) + exponent;
     return decimal;
@@ -268,11 +271,13 @@ EncodedWords EncodeFloat(WriteFormat format, QStringView typed, const QString& d
         return Translate("\"%1\" is not a number").arg(Shown(text));
     Float value = 0;
     const char* end = decimal->chars.data() + decimal->chars.size();
-    if (std::from_chars(decimal->chars.data(), end, value).ec == std::errc())
+    const bool read = std::from_chars(decimal->chars.data(), end, value).ec == std::errc();
+    if (read && (value != 0 || !decimal->nonZero))
         return words(value);
-    // from_chars refuses what rounds to 0 as well as what overflows; the first is a value.
+    // Too close to 0 for the format (from_chars gives 0 or refuses it): 0 is not what was typed.
     if (decimal->leadingExponent < 0)
-        return words(decimal->negative ? -Float(0) : Float(0));
+        return Translate("\"%1\" is too small for %2: it would be written as 0")
+            .arg(Shown(text), WriteFormatName(format));
     if (const std::optional<Float> largest = ShownMaximum<Float>(*decimal))
         return words(*largest);
     const QString max = ShownMax<Float>(decimalPoint);

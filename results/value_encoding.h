@@ -30,9 +30,9 @@ std::optional<WriteFormat> ParseWriteFormat(QStringView name);
 // Every write format: uint16, int16, then the read side's others in its menu's order.
 const std::vector<WriteFormat>& AllWriteFormats();
 
-// One write's limits: ASCII up to the registers of the request's LENGTH (125), a list up to
-// what one write multiple request carries.
-inline constexpr int kMaxAsciiCharacters = 2 * 125;
+// One write's limits: what one write of several registers or coils carries, 123 registers
+// (ASCII two characters to each) or 1968 coils.
+inline constexpr int kMaxAsciiCharacters = 2 * 123;
 inline constexpr int kMaxListRegisters = 123;
 inline constexpr int kMaxListCoils = 1968;
 
@@ -41,7 +41,7 @@ inline constexpr int kMaxListCoils = 1968;
 int WriteRegisterCount(WriteFormat format, QStringView text);
 
 // What the value field takes, for the editor to show beside it: "-2147483648 to 2147483647",
-// "-3.4028235E38 to 3.4028235E38, NaN, INF or -INF", "1 to 250 printable ASCII characters".
+// "-3.4028235E38 to 3.4028235E38, NaN, INF or -INF", "1 to 246 printable ASCII characters".
 QString WriteRangeText(WriteFormat format, const QString& decimalPoint = QStringLiteral("."));
 
 // The words a write sends, or the text that says why there are none; never part of a value.
@@ -49,9 +49,10 @@ using EncodedWords = std::variant<std::vector<std::uint16_t>, QString>;
 
 // The registers of the value `text` in `format`, laid out in its word order:
 // - integers: a whole number, sign optional, within the kind's range, nothing rounded;
-// - floats: any finite decimal within the kind's range, rounded to the nearest float (a value
-//   too small for it becomes 0 of its sign), with "." or `decimalPoint` as separator and an
+// - floats: any finite decimal within the kind's range, rounded to the nearest float, with "."
+//   or `decimalPoint` as separator and an
 //   optional exponent; "NaN", "INF" and "-INF" in any letter case, as the results show them;
+//   a value that is not 0 but too small for the kind is refused, as one too large is;
 //   the largest value the results show for float64 (1.79769313486232E308) is its maximum,
 //   although it lies a little beyond it, so every shown value can be written back;
 // - ASCII: the characters as typed, spaces included, printable ASCII only (space to "~"), two

@@ -102,14 +102,16 @@ void TScanCOM::ScanBtnClick() {
     }
     stopRequested_ = false;
     scanning_ = true;
-    lengthNoted_ = false;
     run_ = {startAdr_, endAdr_, TryAllSpeed, GoodResOnly};
     view_.SetScanCaption(Translate("Stop"));
     view_.ClearReport();
     view_.ShowStatus(Translate("Scanning start"));
     PumpEvents();
     try {
-        Scan();
+        if (const std::optional<QString> refusal = custom_.Refusal())
+            view_.AddReportLine(*refusal);
+        else
+            Scan();
     } catch (const SerialLinkError& error) {
         // The system's reason tells a missing port from one without the rights to open it.
         view_.ShowError(Translate("Error: No com port available ?") + QStringLiteral(" (") +
@@ -185,11 +187,6 @@ void TScanCOM::ReportCustomRequest() {
     if (!probe_.active)
         return;
     view_.AddReportLine(Translate("Custom request is active"));
-    if (probe_.ReadsRegisters() && probe_.length > kMaxProbeRegisters && !lengthNoted_) {
-        view_.AddReportLine(FillPlaceholders(Translate("Custom request reads %d registers only"),
-                                             {QString::number(kMaxProbeRegisters)}));
-        lengthNoted_ = true;
-    }
 }
 
 // The default probe reads holding register 1.

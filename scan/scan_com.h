@@ -22,8 +22,6 @@ public:
     // The shortest answer time-out a scan takes; 0 keeps the master's read time-outs.
     static constexpr int kMinAnswerTimeoutMs = 50;
     static constexpr int kMaxAnswerTimeoutMs = 60000;
-    // The most registers a custom probe reads, as over TCP; the master takes no more than 127.
-    static constexpr int kMaxProbeRegisters = TScanRequest::kMaxProbeRegisters;
 
     TScanCOM(TModBus& master, const TScanRequest& custom, bool& stopRequested, ScanView& view);
 
@@ -70,5 +68,4 @@ private:
     int endAdr_ = 2;
     int answerTimeoutMs_ = 0;
     bool scanning_ = false;
-    bool lengthNoted_ = false;
 };

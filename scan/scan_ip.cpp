@@ -129,6 +129,10 @@ void TScanIP::Scan() {
     client_.SetAcceptAnyUnit(timeouts_.AcceptAnyUnit());
     if (probe_.active)
         view_.AddReportLine(Translate("Custom request is active"));
+    if (const std::optional<QString> refusal = probe_.Refusal()) {
+        view_.AddReportLine(*refusal);
+        return;
+    }
     std::vector<std::uint32_t> addresses;
     // A 64-bit counter, so a range that ends at 255.255.255.255 ends.
     for (std::uint64_t address = startIP_; address <= endIP_; ++address)

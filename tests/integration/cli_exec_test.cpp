@@ -1,15 +1,19 @@
 // corvanel-cli exec as a whole program, against the demo device.
 
 #include "tests/fixtures/demo_device.h"
+#include "tests/fixtures/loopback_listener.h"
 #include "tests/fixtures/paths.h"
 #include "tests/fixtures/pty_pair.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <poll.h>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,8 +130,14 @@ TEST_F(CliExecTest, AFloat64GoesInEachOrderAndAListOneItemPerRegister) {
     EXPECT_NE(refused.output.find("out of range"), std::string::npos) << refused.output;
 }
 
-TEST_F(CliExecTest, WritesWithTheDefaultsOfLengthAndValue) {
-    EXPECT_EQ(RunCli(Target() + "--slave 1 --function WriteNRegister --address 700").status, 0);
+// A write of several registers writes one unless --length says more; its value is never
+// taken for 0 when none was given.
+TEST_F(CliExecTest, AWriteWritesOneItemByDefaultButNeverADefaultValue) {
+    const std::string write = Target() + "--slave 1 --function WriteNRegister --address 700";
+    const CliRun missing = RunCli(write, true);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.output, "corvanel-cli exec: Value is missing\n");
+    EXPECT_EQ(RunCli(write + " --value 0").status, 0);
     const CliRun read = RunCli(Target() + "--slave 1 --function 3 --address 700 --length 2");
     EXPECT_NE(read.output.find("data=0|701\n"), std::string::npos);
 }
@@ -142,14 +152,15 @@ TEST_F(CliExecTest, FieldsOutsideTheirRangesAreRefusedAndTheLimitsRun) {
         {"--slave 0 --function 3 --address 0", "Slave 0 out of range (1 to 255)"},
         {"--slave 256 --function 6 --address 0", "Slave 256 out of range (1 to 255)"},
         {"--slave 300 --function 3 --address 0", "Slave 300 out of range (1 to 255)"},
-        {"--slave 1 --function 3 --address -1", "Address -1 out of range (0 to 90000)"},
-        {"--slave 1 --function 3 --address 90001", "Address 90001 out of range (0 to 90000)"},
+        {"--slave 1 --function 3 --address -1", "Address -1 out of range (0 to 65535)"},
+        {"--slave 1 --function 3 --address 90001", "Address 90001 out of range (0 to 65535)"},
         {"--slave 1 --function 3 --address 0 --length 0", "Length 0 out of range (1 to 125)"},
         {"--slave 1 --function 3 --address 0 --length -1", "Length -1 out of range (1 to 125)"},
-        {"--slave 1 --function 16 --address 0 --length 126", "Length 126 out of range (1 to 125)"},
+        {"--slave 1 --function 16 --address 0 --length 124 --value 1",
+         "Length 124 out of range (1 to 123)"},
         {"--slave 1 --function 1 --address 0 --length 251", "Length 251 out of range (1 to 250)"},
-        {"--slave 1 --function 15 --address 0 --length 2000",
-         "Length 2000 out of range (1 to 250)"},
+        {"--slave 1 --function 15 --address 0 --length 1969 --value 1",
+         "Length 1969 out of range (1 to 1968)"},
         {"--slave 1 --function 5 --address 0 --value 2", "Value 2 out of range (0 to 1)"},
         {"--slave 1 --function 15 --address 0 --value 256", "Value 256 out of range (0 to 1)"},
         {"--slave 1 --function 3 --address 0 --request-timeout 100",
@@ -235,7 +246,7 @@ TEST_F(CliExecTest, ABroadcastNamesNoSlaveAndAwaitsNoAnswer) {
               "data=12\n");
     const CliRun read = RunCli(Target() + "--broadcast --function 3 --address 350", true);
     EXPECT_EQ(read.status, 2);
-    EXPECT_EQ(read.output, "corvanel-cli exec: Only a write can be broadcast\n");
+    EXPECT_EQ(read.output, "corvanel-cli exec: --broadcast is not used by function 3\n");
 }
 
 // The serial line is the one exec that starts Qt's application, which its port's notifiers
@@ -259,6 +270,136 @@ TEST(CliExecSerialTest, ReadsOverASerialLineAndSaysNothingElse) {
                   .rfind("message=Cannot open /dev/corvanel-no-such-port: ", 0),
               0u)
         << missing.output;
+}
+
+// A wire that records: a TCP port that listens but never accepts, and a serial line whose other
+// end is read. After a refused command neither holds anything.
+class RecordingWires {
+public:
+    RecordingWires() : listener_(fixtures::ListenOnLoopback(port_)) {}
+    ~RecordingWires() { close(listener_); }
+    RecordingWires(const RecordingWires&) = delete;
+    RecordingWires& operator=(const RecordingWires&) = delete;
+
+    std::string Tcp() const { return "--tcp 127.0.0.1:" + std::to_string(port_) + " "; }
+    std::string Serial() const { return "--serial " + pty_.First() + " "; }
+
+    // Whether a connection waits on the port or a byte on the line.
+    bool ReachedTcp() const { return Readable(listener_); }
+    bool ReachedSerial() const {
+        const int line = open(pty_.Second().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        const bool reached = line >= 0 && Readable(line);
+        if (line >= 0)
+            close(line);
+        return reached;
+    }
+
+private:
+    static bool Readable(int fd) {
+        pollfd wait{fd, POLLIN, 0};
+        return poll(&wait, 1, 100) > 0;
+    }
+
+    std::uint16_t port_ = 0;
+    int listener_;
+    fixtures::PtyPair pty_;
+};
+
+// What cannot go on the wire as it was asked is refused at the door, naming the field: never a
+// write where nobody asked, never a number cut, wrapped, rounded or defaulted, never an option
+// quietly ignored. Nothing reaches either wire.
+TEST(CliExecDoorTest, RefusalsNameTheFieldAndNothingReachesTheWire) {
+    std::string coils1969 = "1";
+    for (int i = 1; i < 1969; ++i)
+        coils1969 += ",1";
+    const struct {
+        std::string arguments;
+        std::string refusal;
+    } rows[] = {
+        {"--function 23 --address 100 --length 4 --values 5,6", "--write-address is missing"},
+        {"--function 23 --address 100 --length 4 --write-address 10", "Value is missing"},
+        {"--function 6 --address 0", "Value is missing"},
+        {"--function 6 --address 65536 --value 1", "Address 65536 out of range (0 to 65535)"},
+        {"--function 3 --address 70000", "Address 70000 out of range (0 to 65535)"},
+        {"--function 22 --address 90000 --and-mask 1", "Address 90000 out of range (0 to 65535)"},
+        {"--function 3 --address 65535 --length 2",
+         "2 items from address 65535 run past address 65535"},
+        {"--function 16 --address 65535 --values 1,2",
+         "2 items from address 65535 run past address 65535"},
+        {"--function 16 --address 65535 --write-as float32-abcd --value 1",
+         "2 items from address 65535 run past address 65535"},
+        {"--function 23 --address 0 --length 1 --write-address 65535 --values 1,2",
+         "2 items from address 65535 run past address 65535"},
+        {"--function 15 --address 0 --values " + coils1969,
+         "--values: 1969 values, more than the 1968 one write takes"},
+        {"--function 6 --address 0 --value -32769", "Value -32769 out of range (-32768 to 65535)"},
+        {"--function 6 --address 0 --value 65536", "Value 65536 out of range (-32768 to 65535)"},
+        {"--function 16 --address 0 --value 16777217",
+         "Value 16777217 out of range (-32768 to 65535)"},
+        {"--function 6 --address 0 --value 1e10",
+         "Value 10000000000 out of range (-32768 to 65535)"},
+        {"--function 6 --address 0 --value 2.5",
+         "Value 2.5 is not a whole number (-32768 to 65535)"},
+        {"--function 23 --address 0 --write-address 5 --value 70000",
+         "Value 70000 out of range (-32768 to 65535)"},
+        {"--function 8 --sub-function 0 --value 70000",
+         "Value 70000 out of range (-32768 to 65535)"},
+        {"--function 16 --address 0 --write-as ascii --value " + std::string(247, 'z'),
+         "--value (ascii): The text has 247 characters, more than the 246 one write takes"},
+        {"--function 16 --address 0 --write-as float32-abcd --value 1e-50",
+         "--value (float32-abcd): \"1e-50\" is too small for float32-abcd: it would be written "
+         "as 0"},
+        {"--function 6 --address 0 --write-as uint16 --value 70000",
+         "--value (uint16): \"70000\" is not a whole number from 0 to 65535"},
+        {"--function 3 --address 0 --values 1,2", "--values is not used by function 3"},
+        {"--function 3 --address 0 --value 1", "--value is not used by function 3"},
+        {"--function 16 --address 0 --length 5 --values 1,2",
+         "--length is not used by function 16 with --write-as or --values"},
+        {"--function 6 --address 0 --value 1 --and-mask 1", "--and-mask is not used by function 6"},
+        {"--function 8 --sub-function 11 --value 1",
+         "--value is not used by function 8 with sub-function 11"},
+        {"--function 17 --address 5", "--address is not used by function 17"},
+    };
+    const RecordingWires wires;
+    for (const std::string& wire : {wires.Tcp(), wires.Serial()}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(wire + row.arguments.substr(0, 120));
+            const CliRun run = RunCli(wire + "--slave 1 " + row.arguments, true);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.output, "corvanel-cli exec: " + row.refusal + "\n");
+        }
+        const CliRun both =
+            RunCli(wire + "--broadcast --slave 7 --function 6 --address 0 --value 1", true);
+        EXPECT_EQ(both.status, 2);
+        EXPECT_NE(both.output.find("give --broadcast or --slave, not both"), std::string::npos);
+    }
+    EXPECT_FALSE(wires.ReachedTcp());
+    EXPECT_FALSE(wires.ReachedSerial());
+}
+
+// One request takes up to 1968 coils; the whole list goes on both transports, none cut.
+TEST(CliExecCoilListTest, NineteenSixtyEightCoilsGoWholeOnBothTransports) {
+    std::string pattern; // on, off, off, on, ...: the last coils read back tell a cut list
+    for (int i = 0; i < 1968; ++i)
+        pattern += std::string(i == 0 ? "" : ",") + (i % 3 == 0 ? "1" : "0");
+    const fixtures::DemoDevice tcpDevice;
+    const fixtures::PtyPair pty;
+    const fixtures::DemoDevice rtuDevice(pty.Second(), 38400);
+    const std::string wires[] = {
+        "--tcp 127.0.0.1:" + std::to_string(tcpDevice.Port()) + " ",
+        "--serial " + pty.First() + " --baud 38400 ",
+    };
+    for (const std::string& wire : wires) {
+        SCOPED_TRACE(wire);
+        const CliRun write =
+            RunCli(wire + "--slave 1 --function 15 --address 3000 --values " + pattern);
+        EXPECT_EQ(write.status, 0) << write.output;
+        // Address 3000 (0B B8), 1968 coils (07 B0), 246 bytes (F6).
+        EXPECT_NE(write.output.find("0F-0B-B8-07-B0-F6-49-92-24-49-92"), std::string::npos)
+            << write.output.substr(0, 400);
+        const CliRun read = RunCli(wire + "--slave 1 --function 1 --address 4960 --length 8");
+        EXPECT_NE(read.output.find("data=0|0|1|0|0|1|0|0\n"), std::string::npos) << read.output;
+    }
 }
 
 TEST_F(CliExecTest, BadArgumentsExitWithTwoAndOneLine) {

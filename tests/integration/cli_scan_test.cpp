@@ -85,6 +85,10 @@ TEST(CliScan, BadArgumentsEndWith2AndOneLine) {
         {"scan", "--tcp", "10.0.0.1", "10.0.0.2", "--custom", "WriteCoil:0:1"},
         {"scan", "--tcp", "10.0.0.1", "10.0.0.2", "--custom", "3:90001:1"},
         {"scan", "--tcp", "10.0.0.1", "10.0.0.2", "--custom", "3:0:241"},
+        // Never cut to 125 registers, never wrapped to register 4464.
+        {"scan", "--tcp", "10.0.0.1", "10.0.0.2", "--custom", "3:0:126"},
+        {"scan", "--tcp", "10.0.0.1", "10.0.0.2", "--custom", "3:70000:1"},
+        {"scan", "--tcp", "10.0.0.1", "10.0.0.2", "--custom", "1:65500:40"},
         {"scan", "--tcp", "10.0.0.1", "10.0.0.2", "--all-speeds"},
         {"scan", "--tcp", "10.0.0.1", "10.0.0.2", "--serial", "/dev/null"},
         {"scan", "--serial", "/dev/null", "--port", "502"},

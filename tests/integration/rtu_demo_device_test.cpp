@@ -121,7 +121,7 @@ TEST_P(DemoDeviceRtuTest, ExecutorWritesAndReadsBack) {
         answer = result.answer;
         return result.outcome;
     };
-    EXPECT_EQ(run(mbfcWriteNRegister, 500, 3, 7.9f), Outcome::Success);
+    EXPECT_EQ(run(mbfcWriteNRegister, 500, 3, 7), Outcome::Success);
     EXPECT_EQ(run(mbfcReadNHoldingRegister, 500, 3, 0), Outcome::Success);
     EXPECT_EQ(answer, "7|7|7");
     EXPECT_EQ(run(mbfcWrite1Register, 501, 1, -1), Outcome::Success);

@@ -100,12 +100,23 @@ TEST_F(TcpScan, ACustomProbeReportsTheExceptionCodeTheDeviceSent) {
                            "Address 127.0.0.13/2 -> Connected but request exception 11"}));
 }
 
-TEST_F(TcpScan, ACustomProbeCarriesItsAddressModulo65536AndAtMost125Registers) {
+// A custom probe goes as the dialog holds it or not at all: never wrapped onto register 4464,
+// never cut to 125 registers.
+TEST_F(TcpScan, ACustomProbeGoesAsItStandsOrNotAtAll) {
     custom.active = true;
     custom.SetFunction(2);
     custom.SetAddress(70000);
-    custom.SetLength(200);
+    custom.SetLength(125);
     SetRange("127.0.0.11", "127.0.0.11", devices_->Port(), 1, 1);
+    scan.ScanBtnClick();
+    EXPECT_EQ(view.report.last(), "Custom request: Address 70000 out of range (0 to 65535)");
+    EXPECT_EQ(client.LastTransactionID(), 0);
+    custom.SetAddress(4464);
+    custom.SetLength(200);
+    scan.ScanBtnClick();
+    EXPECT_EQ(view.report.last(), "Custom request: Length 200 out of range (1 to 125)");
+    EXPECT_EQ(client.LastTransactionID(), 0);
+    custom.SetLength(125);
     scan.ScanBtnClick();
     EXPECT_EQ(view.report.last(), "Address 127.0.0.11/1 -> Connected and request ok");
     EXPECT_EQ(fixtures::Hex(FrameBytes(client.SendBuffer())),

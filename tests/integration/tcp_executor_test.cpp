@@ -64,9 +64,8 @@ TEST_F(TcpExecutorTest, WritesAreReadBack) {
         {"coil on", {mbfcWriteCoil, 20, 1, 1}, {mbfcReadCoilStatus, 20}, "1"},
         {"coil off", {mbfcWriteCoil, 21, 1, 0}, {mbfcReadCoilStatus, 21}, "0"},
         {"coil value 1.9 is on", {mbfcWriteCoil, 23, 1, 1.9f}, {mbfcReadCoilStatus, 23}, "1"},
-        {"address 70000 is 4464", {mbfcWrite1Register, 70000, 1, -1}, {2, 4464}, "65535"},
-        {"2.9 writes 2", {mbfcWrite1Register, 200, 1, 2.9f}, {2, 200}, "2"},
-        {"-2.9 writes -2", {mbfcWrite1Register, 201, 1, -2.9f}, {2, 201}, "65534"},
+        {"-1 writes 65535", {mbfcWrite1Register, 200, 1, -1}, {2, 200}, "65535"},
+        {"-2 writes 65534", {mbfcWrite1Register, 201, 1, -2}, {2, 201}, "65534"},
         {"same value into every register",
          {mbfcWriteNRegister, 300, 3, 7},
          {2, 300, 4},
@@ -92,14 +91,12 @@ TEST_F(TcpExecutorTest, MultipleWritesPutTheirItemsOnTheWire) {
     EXPECT_EQ(coils.sentFrame, "01-00-00-00-00-0A-01-0F-01-F4-00-14-03-FF-FF-0F");
     EXPECT_EQ(coils.receivedFrame, "01-00-00-00-00-06-01-0F-01-F4-00-14");
 
-    // 125 registers, more than the 123 a Modbus frame allows: sent whole, a strict device
-    // refuses.
-    const RequestRunResult registers = Execute({mbfcWriteNRegister, 600, 125, 7});
-    EXPECT_EQ(registers.outcome, Outcome::Exception);
-    EXPECT_EQ(registers.outcomeText, "Exception 3: illegal data value");
-    EXPECT_TRUE(registers.sentFrame.startsWith("01-00-00-00-01-01-01-10-02-58-00-7D-FA-00-07"));
-    EXPECT_EQ(registers.sentFrame.count(QStringLiteral("00-07")), 125);
-    EXPECT_EQ(registers.receivedFrame, "01-00-00-00-00-03-01-90-03");
+    // 123 registers, the most one Modbus request carries: sent whole.
+    const RequestRunResult registers = Execute({mbfcWriteNRegister, 600, 123, 7});
+    EXPECT_EQ(registers.outcome, Outcome::Success);
+    EXPECT_TRUE(registers.sentFrame.startsWith("01-00-00-00-00-FD-01-10-02-58-00-7B-F6-00-07"));
+    EXPECT_EQ(registers.sentFrame.count(QStringLiteral("00-07")), 123);
+    EXPECT_EQ(registers.receivedFrame, "01-00-00-00-00-06-01-10-02-58-00-7B");
 }
 
 // A length beyond what one request carries is refused whole, never cut to what fits.
@@ -110,8 +107,8 @@ TEST_F(TcpExecutorTest, LengthsBeyondTheirRangeSendNothing) {
     } rows[] = {
         {{mbfcReadNHoldingRegister, 0, 126}, "Length 126 out of range (1 to 125)"},
         {{mbfcReadCoilStatus, 0, 251}, "Length 251 out of range (1 to 250)"},
-        {{mbfcWriteNCoil, 0, 2000, 1}, "Length 2000 out of range (1 to 250)"},
-        {{mbfcWriteNRegister, 0, 200, 1}, "Length 200 out of range (1 to 125)"},
+        {{mbfcWriteNCoil, 0, 2000, 1}, "Length 2000 out of range (1 to 1968)"},
+        {{mbfcWriteNRegister, 0, 124, 1}, "Length 124 out of range (1 to 123)"},
         {{mbfcReadNHoldingRegister, 0, 0}, "Length 0 out of range (1 to 125)"},
         {{mbfcReadNInputRegister, 0, -1}, "Length -1 out of range (1 to 125)"},
         {{mbfcWriteCoil, 0, 1, 256}, "Value 256 out of range (0 to 1)"},

@@ -72,7 +72,7 @@ TEST_F(TcpKeptConnectionTest, ConsecutiveRequestsToOneDeviceShareOneConnection) 
     EXPECT_TRUE(executor.HoldsConnection());
 
     // An exception is an answer: the connection stays.
-    EXPECT_EQ(Read(*device, 1, 65535).outcome, Outcome::Exception);
+    EXPECT_EQ(Read(*device, 1, 9999).outcome, Outcome::Exception);
     EXPECT_TRUE(executor.HoldsConnection());
     timeouts.SetKeepConnection(false);
     for (int run = 0; run < 3; ++run)

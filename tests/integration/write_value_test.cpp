@@ -1,5 +1,6 @@
 // One rule for the value a write puts on the wire, the same through the TCP and the serial
-// executor: truncated toward zero, its low 16 bits (or bit); no integer, nothing sent.
+// executor: a register takes a whole number from -32768 to 65535, a coil 0 or 1 (truncated);
+// anything else sends nothing.
 
 #include "execution/request_run.h"
 #include "execution/serial_request_executor.h"
@@ -45,7 +46,7 @@ protected:
         }
     }
 
-    ExecutorRequest Request(int function, float value, int length) const {
+    ExecutorRequest Request(int function, double value, int length) const {
         ExecutorRequest request;
         request.function = function;
         request.ip = fixtures::DemoDevice::kHost;
@@ -57,7 +58,7 @@ protected:
         return request;
     }
 
-    RequestRunResult Run(int function, float value, int length = 1) {
+    RequestRunResult Run(int function, double value, int length = 1) {
         return RunRequest(executor, Request(function, value, length), true);
     }
 
@@ -82,21 +83,24 @@ int Word(const QString& data) {
 
 } // namespace
 
-TEST_P(WriteValueTest, RegisterGetsTheLowBitsOfTheTruncatedValueOrNothing) {
+TEST_P(WriteValueTest, RegisterTakesAWholeWordValueOrNothing) {
     const struct {
         const char* name;
-        float value;
+        double value;
         std::optional<int> written; // none: refused
+        const char* refusal = "";
     } cases[] = {
-        {"2.9", 2.9f, 2},
-        {"-2.9", -2.9f, 0xFFFE},
-        {"65536", 65536.0f, 0},
-        {"-1", -1.0f, 0xFFFF},
-        {"70000", 70000.0f, 4464},
-        {"1e20", 1e20f, std::nullopt},
-        {"NaN", kNaN, std::nullopt},
-        {"inf", kInfinity, std::nullopt},
-        {"-inf", -kInfinity, std::nullopt},
+        {"-32768", -32768, 0x8000},
+        {"-1", -1, 0xFFFF},
+        {"65535", 65535, 0xFFFF},
+        {"2.9", 2.9, std::nullopt, "Value 2.9 is not a whole number (-32768 to 65535)"},
+        {"-32769", -32769, std::nullopt, "Value -32769 out of range (-32768 to 65535)"},
+        {"65536", 65536, std::nullopt, "Value 65536 out of range (-32768 to 65535)"},
+        {"70000", 70000, std::nullopt, "Value 70000 out of range (-32768 to 65535)"},
+        {"16777217", 16777217, std::nullopt, "Value 16777217 out of range (-32768 to 65535)"},
+        {"1e20", 1e20, std::nullopt, "Value 1E20 out of range (-32768 to 65535)"},
+        {"NaN", kNaN, std::nullopt, "Value out of range (-32768 to 65535)"},
+        {"-inf", -kInfinity, std::nullopt, "Value out of range (-32768 to 65535)"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -107,7 +111,7 @@ TEST_P(WriteValueTest, RegisterGetsTheLowBitsOfTheTruncatedValueOrNothing) {
             EXPECT_EQ(Word(Read(mbfcReadNHoldingRegister)), *row.written);
         } else {
             EXPECT_EQ(write.outcome, Outcome::Failed);
-            EXPECT_EQ(write.outcomeText, "Value out of range");
+            EXPECT_EQ(write.outcomeText, row.refusal);
             EXPECT_EQ(write.sentFrame, ""); // nothing sent
             EXPECT_EQ(Word(Read(mbfcReadNHoldingRegister)), kBefore);
         }

@@ -64,19 +64,20 @@ TEST(RequestFormTest, PickingAFunctionEnablesItsFields) {
     });
 }
 
-TEST(RequestFormTest, ARegisterFunctionCutsTheLengthTo125) {
+// A register write carries 123 registers, a coil write 1968 coils.
+TEST(RequestFormTest, ARegisterWriteCutsTheLengthTo123) {
     TRequestForm form;
     Edit(form, [](TRequestForm& editor) {
         PickFunction(editor, mbfcWriteNCoil);
         Retype(editor.VarLengthEdit, "200");
         PickFunction(editor, mbfcWriteNRegister);
-        EXPECT_EQ(editor.VarLengthEdit->text(), "125");
+        EXPECT_EQ(editor.VarLengthEdit->text(), "123");
         PickFunction(editor, mbfcWriteNCoil);
-        EXPECT_EQ(editor.VarLengthEdit->text(), "125");
-        Retype(editor.VarLengthEdit, "250");
+        EXPECT_EQ(editor.VarLengthEdit->text(), "123");
+        Retype(editor.VarLengthEdit, "1968");
         QTest::keyClick(editor.VarLengthEdit, Qt::Key_Enter);
     });
-    EXPECT_EQ(form.Editor().VarLengthEdit.Value(), 250);
+    EXPECT_EQ(form.Editor().VarLengthEdit.Value(), 1968);
 }
 
 TEST(RequestFormTest, OkAndEnterGiveTheCheckedBitAsTheValueOfWriteCoil) {

@@ -132,7 +132,7 @@ void PrintTo(const WriteCase& row, std::ostream* out) {
 
 class SerialWriteTest : public SerialExecutorTest, public testing::WithParamInterface<WriteCase> {};
 
-TEST_P(SerialWriteTest, WritesTheTruncatedValue) {
+TEST_P(SerialWriteTest, WritesTheValueAsTheWireTakesIt) {
     // The device repeats the request, as the answer to a write does.
     const std::vector<std::uint8_t> request = Bytes(GetParam().request);
     link->answers.push_back(fixtures::WithCrc({request.begin(), request.begin() + 6}));
@@ -147,11 +147,9 @@ TEST_P(SerialWriteTest, WritesTheTruncatedValue) {
 INSTANTIATE_TEST_SUITE_P(
     Values, SerialWriteTest,
     testing::Values(
-        WriteCase{"register_70000", mbfcWrite1Register, 1, 70000.0f, "01 06 00 00 11 70"},
+        WriteCase{"register_65535", mbfcWrite1Register, 1, 65535.0f, "01 06 00 00 ff ff"},
         WriteCase{"register_minus_1", mbfcWrite1Register, 1, -1.0f, "01 06 00 00 ff ff"},
-        WriteCase{"register_2_9", mbfcWrite1Register, 1, 2.9f, "01 06 00 00 00 02"},
-        WriteCase{"register_minus_1_5", mbfcWrite1Register, 1, -1.5f, "01 06 00 00 ff ff"},
-        WriteCase{"register_1e10", mbfcWrite1Register, 1, 1e10f, "01 06 00 00 e4 00"},
+        WriteCase{"register_minus_32768", mbfcWrite1Register, 1, -32768.0f, "01 06 00 00 80 00"},
         WriteCase{"coil_1_is_on", mbfcWriteCoil, 1, 1.0f, "01 05 00 00 ff 00"},
         WriteCase{"coil_0_9_is_off", mbfcWriteCoil, 1, 0.9f, "01 05 00 00 00 00"},
         WriteCase{"registers_7", mbfcWriteNRegister, 3, 7.0f,
@@ -171,8 +169,12 @@ TEST_F(SerialExecutorTest, RequestsThatNeverReachTheMasterSayWhy) {
     } rows[] = {
         {-1, 2, 0, "Unknown function"},
         {kFunctionCount, 2, 0, "Unknown function"},
-        {mbfcWrite1Register, 1, std::numeric_limits<float>::quiet_NaN(), "Value out of range"},
+        {mbfcWrite1Register, 1, std::numeric_limits<float>::quiet_NaN(),
+         "Value out of range (-32768 to 65535)"},
         {mbfcWriteNCoil, 2, std::numeric_limits<float>::infinity(), "Value out of range"},
+        {mbfcWrite1Register, 1, 70000, "Value 70000 out of range (-32768 to 65535)"},
+        {mbfcWrite1Register, 1, 2.5f, "Value 2.5 is not a whole number (-32768 to 65535)"},
+        {mbfcWrite1Register, 1, 1e10f, "Value 10000000000 out of range (-32768 to 65535)"},
         {mbfcWriteCoil, 1, 2, "Value 2 out of range (0 to 1)"},
         {mbfcWriteNCoil, 10, 256, "Value 256 out of range (0 to 1)"},
     };
@@ -215,7 +217,7 @@ TEST_F(SerialExecutorTest, LengthsBeyondTheirRangeAreRefused) {
         const char* text;
     } rows[] = {
         {mbfcReadNHoldingRegister, 128, "Length 128 out of range (1 to 125)"},
-        {mbfcWriteNRegister, 126, "Length 126 out of range (1 to 125)"},
+        {mbfcWriteNRegister, 124, "Length 124 out of range (1 to 123)"},
         {mbfcReadCoilStatus, -1, "Length -1 out of range (1 to 250)"},
         {mbfcReadNHoldingRegister, 65537, "Length 65537 out of range (1 to 125)"},
     };

@@ -244,6 +244,8 @@ TEST(ModbusPdu, RefusesWhatItDoesNotSend) {
         {"read/write, 126 registers read", ReadWrite(0, 126, 0, {1})},
         {"read/write, no register written", ReadWrite(0, 1, 0, {})},
         {"read/write, 122 registers written", ReadWrite(0, 1, 0, std::vector<std::uint16_t>(122))},
+        {"read/write, a read past 65535", ReadWrite(65535, 2, 0, {1})},
+        {"read/write, a write past 65535", ReadWrite(0, 1, 65535, {1, 2})},
         {"diagnostics, restart communications", Diagnostics(0x01, {})},
         {"diagnostics, beyond the counters", Diagnostics(0x13, {})},
         {"diagnostics, a counter with two data words",
@@ -274,6 +276,41 @@ PduRoundTrip Answers(std::vector<std::string> answers, std::vector<std::string>&
         }
         return Bytes(answers[requests.size() - 1]);
     };
+}
+
+// A transport sends a read or write of items whole or not at all: nothing cut, wrapped past
+// the last address or padded with values nobody gave.
+TEST(ItemsFitOneRequest, TheProtocolsCountsAndTheTablesEnd) {
+    const auto items = [](std::uint8_t function, std::uint16_t address, std::uint16_t count,
+                          std::size_t values) {
+        return Exchange{1, function, address, count, std::vector<std::uint16_t>(values, 1)};
+    };
+    const struct {
+        const char* name;
+        Exchange exchange;
+        bool fits;
+    } rows[] = {
+        {"2000 coils read", items(kFuncReadCoils, 0, 2000, 0), true},
+        {"2001 coils read", items(kFuncReadCoils, 0, 2001, 0), false},
+        {"no register read", items(kFuncReadHoldingRegisters, 0, 0, 0), false},
+        {"125 registers read", items(kFuncReadInputRegisters, 0, 125, 0), true},
+        {"126 registers read", items(kFuncReadHoldingRegisters, 0, 126, 0), false},
+        {"1968 coils written", items(kFuncWriteCoils, 0, 1968, 1968), true},
+        {"1969 coils written", items(kFuncWriteCoils, 0, 1969, 1969), false},
+        {"123 registers written", items(kFuncWriteRegisters, 0, 123, 123), true},
+        {"124 registers written", items(kFuncWriteRegisters, 0, 124, 124), false},
+        {"fewer values than registers", items(kFuncWriteRegisters, 0, 3, 2), false},
+        {"the last register", items(kFuncReadHoldingRegisters, 65535, 1, 0), true},
+        {"past the last register", items(kFuncReadHoldingRegisters, 65535, 2, 0), false},
+        {"coils up to the last", items(kFuncWriteCoils, 63568, 1968, 1968), true},
+        {"coils past the last", items(kFuncWriteCoils, 63569, 1968, 1968), false},
+        {"a single write at the last", items(kFuncWriteRegister, 65535, 1, 1), true},
+        {"a single write without a value", items(kFuncWriteCoil, 0, 1, 0), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ItemsFitOneRequest(row.exchange), row.fits);
+    }
 }
 
 TEST(ModbusPdu, FollowsMoreFollowsUntilTheLastAnswer) {

@@ -203,17 +203,16 @@ TEST_F(ClientTest, WithoutTimeOutNothingReceivedIsAMismatch) {
     EXPECT_EQ(Hex(FrameBytes(client_.ReceiveBuffer())), "00 00 00 00 00 00");
 }
 
-TEST_F(ClientTest, CoilReadBeyond250LeavesTheRestOff) {
-    std::string answer = "01 00 00 00 00 23 01 01 20";
-    for (int i = 0; i < 32; ++i)
+// A read of more than 250 coils goes whole: cut, its last coils would show as off unread.
+TEST_F(ClientTest, ACoilReadBeyond250GoesWhole) {
+    std::string answer = "01 00 00 00 00 29 01 01 26";
+    for (int i = 0; i < 38; ++i)
         answer += " FF";
     AnswerWith(answer);
     auto values = std::make_unique<bool[]>(300);
-    std::fill_n(values.get(), 300, true);
     EXPECT_TRUE(client_.ReadCoils(1, 300, std::span<bool>(values.get(), 300)));
-    EXPECT_EQ(link_->written.back(), "01 00 00 00 00 06 01 01 00 00 00 fa");
-    EXPECT_EQ(std::count(values.get(), values.get() + 300, true), 250);
-    EXPECT_FALSE(values[250]);
+    EXPECT_EQ(link_->written.back(), "01 00 00 00 00 06 01 01 00 00 01 2c");
+    EXPECT_EQ(std::count(values.get(), values.get() + 300, true), 300);
 }
 
 TEST_F(ClientTest, WideValuesUseTheirWordOrders) {

@@ -30,7 +30,8 @@ TEST(ModbusTcpFrame, BuildsRequests) {
          {},
          "34 12 00 00 00 06 01 03 00 00 00 01"},
         {"RegNo 0 is address 65535", 1, 1, 1, 0, 1, {}, "01 00 00 00 00 06 01 01 ff ff 00 01"},
-        {"coil read cut to 250", 1, 1, 1, 1, 300, {}, "01 00 00 00 00 06 01 01 00 00 00 fa"},
+        {"coil read of 300 whole", 1, 1, 1, 1, 300, {}, "01 00 00 00 00 06 01 01 00 00 01 2c"},
+        {"coil read cut to 2000", 1, 1, 1, 1, 2001, {}, "01 00 00 00 00 06 01 01 00 00 07 d0"},
         {"register read cut to 125", 1, 1, 4, 1, 200, {}, "01 00 00 00 00 06 01 04 00 00 00 7d"},
         {"write register", 1, 1, 6, 4465, 1, {0xFFFF}, "01 00 00 00 00 06 01 06 11 70 ff ff"},
         {"write coils",
@@ -69,13 +70,20 @@ TEST(ModbusTcpFrame, BuildsRequests) {
     }
 }
 
-TEST(ModbusTcpFrame, RegisterWritesStopAt127) {
-    const std::vector<std::uint16_t> items(200, 7);
-    const TModBusRequestBuffer request = BuildRequest(1, 1, 16, 1, 200, items);
-    EXPECT_EQ(RecLength(request.Header), 7 + 254);
-    EXPECT_EQ(request.MBPData[3], 127);
-    EXPECT_EQ(request.MBPData[4], 254);
-    EXPECT_EQ(FrameBytes(request).size(), 267u);
+// The frame never carries more than one request may: 123 registers, 1968 coils.
+TEST(ModbusTcpFrame, WritesStopAtTheProtocolsLimits) {
+    const std::vector<std::uint16_t> items(2000, 7);
+    const TModBusRequestBuffer registers = BuildRequest(1, 1, 16, 1, 200, items);
+    EXPECT_EQ(RecLength(registers.Header), 7 + 246);
+    EXPECT_EQ(registers.MBPData[3], 123);
+    EXPECT_EQ(registers.MBPData[4], 246);
+    EXPECT_EQ(FrameBytes(registers).size(), 259u);
+    const TModBusRequestBuffer coils = BuildRequest(1, 1, 15, 1, 1968, items);
+    EXPECT_EQ(RecLength(coils.Header), 7 + 246);
+    EXPECT_EQ(coils.MBPData[2], 0x07);
+    EXPECT_EQ(coils.MBPData[3], 0xB0);
+    EXPECT_EQ(coils.MBPData[4], 246);
+    EXPECT_EQ(coils.MBPData[5 + 245], 0xFF);
 }
 
 TEST(ModbusTcpFrame, AnswerNeedsWhatItsHeaderAnnounces) {

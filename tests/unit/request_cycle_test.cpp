@@ -344,7 +344,7 @@ TEST_F(RequestCycleTest, RunStoresOutcomeAnswerStampsAndTime) {
     cycle.RequestBtnClick();
     RunTicks(1);
     EXPECT_EQ(tcp.lastRequest.function, 2);
-    EXPECT_FLOAT_EQ(tcp.lastRequest.value, 2.9f);
+    EXPECT_EQ(tcp.lastRequest.value, 2.9);
     EXPECT_EQ(table.AsString(RequestField::DATA), "1|65535");
     EXPECT_EQ(table.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Success));
     EXPECT_EQ(table.AsString(RequestField::RESULT_MSG), "Ok");
@@ -402,18 +402,30 @@ TEST_F(RequestCycleTest, ConnectionErrorDuringARunIsStoredAsFailure) {
 
 // A value beyond what the wire can carry is refused before the executor is asked, also one
 // beyond the single-precision range the executors take.
-TEST_F(RequestCycleTest, WriteWithoutAnIntegerValueRunsNothing) {
-    for (const double value : {1e20, -1e40}) {
+// A value no register holds (or none at all) runs nothing: never its low 16 bits, never 0.
+TEST_F(RequestCycleTest, WriteWithoutAWordValueRunsNothing) {
+    const struct {
+        const char* stored;
+        const char* refusal;
+    } cases[] = {
+        {"1E20", "Value 1E20 out of range (-32768 to 65535)"},
+        {"-1E40", "Value -1E40 out of range (-32768 to 65535)"},
+        {"70000", "Value 70000 out of range (-32768 to 65535)"},
+        {"2.5", "Value 2.5 is not a whole number (-32768 to 65535)"},
+        {"", "Value is missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
         table.Edit();
         table.Edited().SetString(RequestField::FUNCTION, RequestFunctionText(mbfcWrite1Register));
-        table.Edited().SetFloat(RequestField::VALUE, value);
+        table.Edited().SetString(RequestField::VALUE, c.stored);
         table.Post();
         cycle.RequestBtnClick();
         RunTicks(1);
-        EXPECT_TRUE(tcp.ran.isEmpty()) << value;
+        EXPECT_TRUE(tcp.ran.isEmpty());
         EXPECT_EQ(table.AsInteger(RequestField::RESULT), OutcomeCode(Outcome::Failed));
-        EXPECT_EQ(table.AsString(RequestField::RESULT_MSG), "Value out of range");
-        EXPECT_EQ(view.status, "Request error: Value out of range");
+        EXPECT_EQ(table.AsString(RequestField::RESULT_MSG), c.refusal);
+        EXPECT_EQ(view.status, QStringLiteral("Request error: ") + c.refusal);
         EXPECT_TRUE(frames.isEmpty());
     }
 }

@@ -290,6 +290,7 @@ TEST(RequestEditorFunctionsTest, AMaskTypedInDecimalOrAListWithCommasIsStoredInI
 TEST(RequestEditorFunctionsTest, OnlyAWriteCanBeBroadcast) {
     TRequestEditor editor;
     editor.BroadcastCBox.checked = true;
+    editor.WriteAdrEdit.SetText("0");
     for (int function = 0; function < kFunctionCount; ++function) {
         SCOPED_TRACE(FunctionName(function).toStdString());
         const bool write = function == mbfcWriteCoil || function == mbfcWrite1Register ||

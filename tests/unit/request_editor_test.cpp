@@ -1,5 +1,6 @@
 #include "execution/write_value.h"
 #include "requests/function_codes.h"
+#include "requests/function_parameters.h"
 #include "requests/request_editor.h"
 #include "tests/fixtures/records.h"
 
@@ -218,8 +219,8 @@ TEST(RequestEditorTest, FunctionRulesEnableTheFieldsOfEachFunction) {
         {mbfcReadNInputRegister, 125, true, false, false, true},
         {mbfcWriteCoil, 250, false, false, true, false},
         {mbfcWrite1Register, 125, false, true, false, true},
-        {mbfcWriteNCoil, 250, true, false, true, false},
-        {mbfcWriteNRegister, 125, true, true, false, true},
+        {mbfcWriteNCoil, 1968, true, false, true, false},
+        {mbfcWriteNRegister, 123, true, true, false, true},
     };
     TRequestEditor editor;
     for (const EnabledCase& c : cases) {
@@ -250,11 +251,11 @@ TEST(RequestEditorTest, ARegisterFunctionLimitsTheLengthAndACoilOneAllowsMoreAga
     editor.SelectFunction(mbfcWriteNCoil);
     editor.VarLengthEdit.SetText("200");
     editor.SelectFunction(mbfcWriteNRegister);
-    EXPECT_EQ(editor.VarLengthEdit.Value(), 125);
+    EXPECT_EQ(editor.VarLengthEdit.Value(), 123);
     editor.SelectFunction(mbfcWriteNCoil);
-    EXPECT_EQ(editor.VarLengthEdit.Value(), 125);
-    editor.VarLengthEdit.SetText("250");
-    EXPECT_EQ(editor.VarLengthEdit.Value(), 250);
+    EXPECT_EQ(editor.VarLengthEdit.Value(), 123);
+    editor.VarLengthEdit.SetText("1968");
+    EXPECT_EQ(editor.VarLengthEdit.Value(), 1968);
 }
 
 TEST(RequestEditorTest, ConfirmTakesTheBitAsTheValueOfCoilWrites) {
@@ -389,19 +390,21 @@ TEST(RequestEditorTest, AnUnknownFunctionSelectsNone) {
 }
 
 // What the editor shows of a stored value, what an untouched "Ok" stores and the word a run
-// then writes: the stored value is never changed unseen.
-TEST(RequestEditorTest, AnUntouchedValueIsStoredAsItWritesTheSameWord) {
+// then writes: the stored value is never changed unseen, and one no register holds is refused.
+TEST(RequestEditorTest, AnUntouchedValueIsStoredAsItWritesTheSameWordOrRefused) {
     const struct {
         double stored;
         const char* shown;
-        const char* storedAfterOk;
-        std::optional<std::uint16_t> written; // none: the run refuses it
+        const char* storedAfterOk; // nullptr: "Ok" refuses it
+        std::uint16_t written;
+        const char* refusal;
     } cases[] = {
-        {40000, "40000", "40000", 0x9C40},
-        {70000, "70000", "70000", 4464},
-        {-1, "-1", "-1", 0xFFFF},
-        {2.9, "2", "2", 2},
-        {1e30, "1E30", "1E30", std::nullopt},
+        {40000, "40000", "40000", 0x9C40, nullptr},
+        {65535, "65535", "65535", 0xFFFF, nullptr},
+        {-1, "-1", "-1", 0xFFFF, nullptr},
+        {2.9, "2", "2", 2, nullptr},
+        {70000, "70000", nullptr, 0, "Value 70000 out of range (-32768 to 65535)"},
+        {1e30, "1E30", nullptr, 0, "Value 1E30 out of range (-32768 to 65535)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
@@ -410,14 +413,50 @@ TEST(RequestEditorTest, AnUntouchedValueIsStoredAsItWritesTheSameWord) {
         TRequestEditor editor;
         editor.LoadFromRecord(record);
         EXPECT_EQ(editor.ValueEdit.Text(), c.shown);
+        if (!c.storedAfterOk) {
+            EXPECT_FALSE(editor.Confirm());
+            ASSERT_TRUE(editor.NumberRefusal());
+            EXPECT_EQ(editor.NumberRefusal()->field, &editor.ValueEdit);
+            EXPECT_EQ(editor.NumberRefusal()->text, c.refusal);
+            continue;
+        }
         ASSERT_TRUE(editor.Confirm());
         EXPECT_EQ(editor.ValueEdit.Text(), c.shown);
         editor.StoreIntoRecord(record);
         EXPECT_EQ(record.AsString(RequestField::VALUE), c.storedAfterOk);
         const std::optional<std::int64_t> truncated =
-            TruncatedWriteValue(static_cast<float>(record.AsFloat(RequestField::VALUE)));
-        EXPECT_EQ(truncated ? std::optional(RegisterWord(*truncated)) : std::nullopt, c.written);
+            TruncatedWriteValue(record.AsFloat(RequestField::VALUE));
+        ASSERT_TRUE(truncated);
+        EXPECT_EQ(RegisterWord(*truncated), c.written);
     }
+}
+
+// A read/write writes where the user says: its write address has no default.
+TEST(RequestEditorTest, AReadWriteAsksForItsWriteAddress) {
+    TRequestEditor editor;
+    editor.SelectFunction(mbfcWriteNRegister);
+    editor.ValueEdit.SetText("7");
+    editor.SelectFunction(mbfcReadWriteNRegister);
+    EXPECT_EQ(editor.WriteAdrEdit.Text(), "");
+    EXPECT_FALSE(editor.Confirm());
+    ASSERT_TRUE(editor.NumberRefusal());
+    EXPECT_EQ(editor.NumberRefusal()->field, &editor.WriteAdrEdit);
+    EXPECT_EQ(editor.NumberRefusal()->text, "Write address needs a whole number from 0 to 65535");
+    editor.WriteAdrEdit.SetText("100");
+    ASSERT_TRUE(editor.Confirm());
+    TRequestRecord stored;
+    editor.StoreIntoRecord(stored);
+    EXPECT_EQ(ReadFunctionParameters(stored).writeAddress, 100);
+
+    // A stored read/write without one, and a request of another function, show none.
+    TRequestRecord withoutAddress = fixtures::RequestRecord({.function = mbfcReadWriteNRegister});
+    EXPECT_EQ(ReadFunctionParameters(withoutAddress).missing, "Write address is missing");
+    editor.LoadFromRecord(withoutAddress);
+    EXPECT_EQ(editor.WriteAdrEdit.Text(), "");
+    EXPECT_FALSE(editor.Confirm());
+    editor.LoadFromRecord(fixtures::RequestRecord({.function = mbfcReadNHoldingRegister}));
+    editor.SelectFunction(mbfcReadWriteNRegister);
+    EXPECT_EQ(editor.WriteAdrEdit.Text(), "");
 }
 
 TEST(RequestEditorTest, ATypedValueOrAnotherFunctionReplacesTheStoredOne) {

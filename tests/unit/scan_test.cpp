@@ -55,12 +55,10 @@ TEST(ScanTexts, PlaceholdersAreFilledInOrderAndOnlyOnce) {
     EXPECT_EQ(FillPlaceholders("Using baudrate: %s bps", {}), "Using baudrate: %s bps");
 }
 
-TEST(ScanRequest, KeepsItsLimitsAndTheWireAddress) {
+TEST(ScanRequest, KeepsItsLimits) {
     TScanRequest request;
     request.SetAddress(90001);
     EXPECT_EQ(request.address, 90000);
-    request.SetAddress(70000);
-    EXPECT_EQ(request.WireAddress(), 4464);
     request.SetLength(0);
     EXPECT_EQ(request.length, 1);
     request.SetLength(241);
@@ -72,6 +70,40 @@ TEST(ScanRequest, KeepsItsLimitsAndTheWireAddress) {
     EXPECT_EQ(ScanRequestFunctionItems(),
               QStringList({"ReadCoilStatus=1", "ReadInputStatus=2", "ReadNHoldingRegister=3",
                            "ReadNInputRegister=4"}));
+}
+
+// A probe that cannot go as the dialog holds it is refused, never cut or wrapped onto other
+// registers; an inactive one is never judged.
+TEST(ScanRequest, RefusesAProbeThatCannotGoAsItStands) {
+    const struct {
+        int function;
+        int address;
+        int length;
+        const char* refusal; // nullptr: sent as it stands
+    } cases[] = {
+        {2, 65535, 1, nullptr},
+        {2, 70000, 1, "Custom request: Address 70000 out of range (0 to 65535)"},
+        {2, 0, 125, nullptr},
+        {3, 0, 126, "Custom request: Length 126 out of range (1 to 125)"},
+        {0, 0, 240, nullptr},
+        {0, 65500, 40, "Custom request: 40 items from address 65500 run past address 65535"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.function << ':' << c.address << ':' << c.length);
+        TScanRequest request;
+        request.active = true;
+        request.SetFunction(c.function);
+        request.SetAddress(c.address);
+        request.SetLength(c.length);
+        EXPECT_EQ(request.Refusal(), c.refusal ? std::optional<QString>(c.refusal) : std::nullopt);
+        if (!c.refusal) {
+            const Exchange probe = request.ProbeOf(7);
+            EXPECT_EQ(probe.address, c.address);
+            EXPECT_EQ(probe.count, c.length);
+        }
+        request.active = false;
+        EXPECT_EQ(request.Refusal(), std::nullopt);
+    }
 }
 
 TEST(RtuFrame, AWholeExceptionAnswerIsKnownAtItsFifthByte) {
@@ -192,23 +224,30 @@ TEST_F(SerialScanFaults, ARateThePortRefusesEndsTheScanAndTheRateComesBack) {
     EXPECT_EQ(view.caption, "Scan");
 }
 
-TEST_F(SerialScanFaults, ALongCustomRegisterReadIsCutTo125AndSaidOnce) {
+// A custom probe that cannot go as the dialog holds it sends nothing at any rate and says why,
+// rather than a probe of fewer registers than asked.
+TEST_F(SerialScanFaults, ACustomProbeBeyondOneReadIsRefusedNotCut) {
     custom.active = true;
     custom.SetLength(240);
     scan.SetEndAdr(1);
     scan.TryAllSpeed = true;
     const struct {
         int function;
-        const char* request;
-    } rows[] = {{2, "01 03 00 00 00 7d"}, {3, "01 04 00 00 00 7d"}, {0, "01 01 00 00 00 f0"}};
+        const char* request; // empty: refused
+    } rows[] = {{2, ""}, {3, ""}, {0, "01 01 00 00 00 f0"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.function);
         custom.SetFunction(row.function);
         link->written.clear();
+        view.report.clear();
         scan.ScanBtnClick();
+        if (*row.request == '\0') {
+            EXPECT_EQ(view.report,
+                      QStringList{"Custom request: Length 240 out of range (1 to 125)"});
+            EXPECT_TRUE(link->written.empty());
+            continue;
+        }
         EXPECT_EQ(view.report.count("Custom request is active"), 7);
-        EXPECT_EQ(view.report.count("Custom request reads 125 registers only"),
-                  custom.ReadsRegisters() ? 1 : 0);
         ASSERT_EQ(link->written.size(), 7u);
         EXPECT_EQ(Hex(link->written.front()), Hex(WithCrc(Bytes(row.request))));
     }

@@ -99,7 +99,6 @@ TEST(ValueEncoding, TheResultsShowTheValueWritten) {
         {"float32", "-1.5E3", "-1500"},
         {"float32", "16777217", "16777216"},
         {"float32", "1e-45", "1.4012985E-45"},
-        {"float32", "1e-50", "0"},
         {"float32", "3.4028235E38", "3.4028235E38"},
         {"float32", "-3.4028235E38", "-3.4028235E38"},
         {"float32", "NaN", "NaN"},
@@ -109,7 +108,7 @@ TEST(ValueEncoding, TheResultsShowTheValueWritten) {
         {"float64", " 1e20 ", "1E20"},
         {"float64", "9007199254740993", "9.00719925474099E15"},
         {"float64", "4.9406564584124654E-324", "4.94065645841247E-324"},
-        {"float64", "1e-400", "0"},
+        {"float64", "0e-400", "0"},
         {"float64", "1.79769313486232E308", "1.79769313486232E308"},
         {"float64", "-1.79769313486232E308", "-1.79769313486232E308"},
         {"float64", "1.7976931348623157e308", "1.79769313486232E308"},
@@ -136,7 +135,7 @@ TEST(ValueEncoding, TheResultsShowTheValueWritten) {
 TEST(ValueEncoding, ZeroKeepsItsSign) {
     for (const char* kind : {"float32", "float64"}) {
         for (const WriteFormat format : FormatsOfKind(QString::fromLatin1(kind))) {
-            for (const char* text : {"-0.0", "-1e-400", "0", "1e-400"}) {
+            for (const char* text : {"-0.0", "-0e-400", "0", "0.000"}) {
                 const std::optional<double> value =
                     NumericValue(format.format, Encoded(format, QString::fromLatin1(text)));
                 ASSERT_TRUE(value);
@@ -191,7 +190,7 @@ TEST(ValueEncoding, AsciiPacksTwoCharactersARegister) {
         {"ABC", {0x4142, 0x4300}},
         {" a b ", {0x2061, 0x2062, 0x2000}},
         {"~", {0x7E00}},
-        {QString(250, u'z'), Words(125, 0x7A7A)},
+        {QString(246, u'z'), Words(123, 0x7A7A)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Encoded(ascii, c.text), c.words) << c.text.toStdString();
@@ -257,9 +256,15 @@ TEST(ValueEncoding, RefusalsSayWhyAndSendNothing) {
         {"ascii", "~\x7F", "Character 2 of the text, U+007F, is not printable ASCII"},
         {"ascii", QString::fromUtf8("\U0001F600!"),
          "Character 1 of the text, \"\U0001F600\" (U+1F600), is not printable ASCII"},
-        {"ascii", QString(251, u'z'),
-         "The text has 251 characters, more than the 250 one write "
+        {"ascii", QString(247, u'z'),
+         "The text has 247 characters, more than the 246 one write "
          "takes"},
+        {"float32-abcd", "1e-50",
+         "\"1e-50\" is too small for float32-abcd: it would be written as 0"},
+        {"float32-cdab", "-1e-46",
+         "\"-1e-46\" is too small for float32-cdab: it would be written as 0"},
+        {"float64-abcd", "1e-400",
+         "\"1e-400\" is too small for float64-abcd: it would be written as 0"},
     };
     for (const auto& c : cases) {
         const std::optional<WriteFormat> format = ParseWriteFormat(QString::fromLatin1(c.format));
@@ -346,9 +351,9 @@ TEST(ValueEncoding, TheEditorShowsCountAndRange) {
         {"float32-abcd", "", 2, "-3.4028235E38 to 3.4028235E38, NaN, INF or -INF"},
         {"float32-abcd", "", 2, "-3,4028235E38 to 3,4028235E38, NaN, INF or -INF", ","},
         {"float64-cdab", "", 4, "-1.79769313486232E308 to 1.79769313486232E308, NaN, INF or -INF"},
-        {"ascii", "", 0, "1 to 250 printable ASCII characters"},
-        {"ascii", "AB", 1, "1 to 250 printable ASCII characters"},
-        {"ascii", "ABC", 2, "1 to 250 printable ASCII characters"},
+        {"ascii", "", 0, "1 to 246 printable ASCII characters"},
+        {"ascii", "AB", 1, "1 to 246 printable ASCII characters"},
+        {"ascii", "ABC", 2, "1 to 246 printable ASCII characters"},
     };
     for (const auto& c : cases) {
         const std::optional<WriteFormat> format = ParseWriteFormat(QString::fromLatin1(c.format));
