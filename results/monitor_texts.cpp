@@ -53,9 +53,13 @@ QString MonitorValuesText(const MonitoredExchange& exchange, ValueFormat format,
             texts << QString::number(value);
         return texts.join(u'|');
     }
+    // A value whose registers the frame does not all hold stays empty, as in the result grid:
+    // never read as if zeros followed.
     const std::size_t step = static_cast<std::size_t>(RegisterCount(format));
     for (std::size_t at = 0; at < values.size(); at += step)
-        texts << FormatValue(format, values.subspan(at), decimalPoint);
+        texts << (at + step <= values.size()
+                      ? FormatValue(format, values.subspan(at, step), decimalPoint)
+                      : QString());
     return texts.join(u'|');
 }
 

@@ -200,8 +200,10 @@ TEST(LineMonitorTest, ValuesInTheChosenFormatBitsStayBits) {
         const char* coils;     // row 6
     } cases[] = {
         {"uint16", "16320|0", "65534", "1|0|1"},
-        {"float32-abcd", "1.5", "NaN", "1|0|1"},
-        {"int32-abcd", "1069547520", "-131072", "1|0|1"},
+        // One register holds no 32- or 64-bit value: the cell stays empty, never padded.
+        {"float32-abcd", "1.5", "", "1|0|1"},
+        {"int32-abcd", "1069547520", "", "1|0|1"},
+        {"float64-abcd", "", "", "1|0|1"},
         {"ascii", "?.|..", "..", "1|0|1"},
     };
     for (const auto& c : cases) {
