@@ -299,9 +299,16 @@ std::optional<int> TRequestEditor::ValueFieldInteger(double value) const {
     return static_cast<int>(truncated);
 }
 
+bool TRequestEditor::HoldsTextOfNoValue() const {
+    const bool sendsValue = ValueEdit.Enabled() || BitCBox.enabled;
+    bool number = false;
+    ValueEdit.Text().trimmed().toLongLong(&number);
+    return !sendsValue && !KeepsStoredValue() && !number;
+}
+
 double TRequestEditor::ValueToWrite() const {
     // A typed write sends its own value; VALUE stays at rest.
-    if (IsTypedWrite())
+    if (IsTypedWrite() || HoldsTextOfNoValue())
         return 0;
     if (KeepsStoredValue()) {
         const std::optional<int> shown =
@@ -341,7 +348,9 @@ void TRequestEditor::ShowStoredValues() {
     }
     // A kept value shows as stored ("70000"), never as the field's limit; a typed write's
     // value is a text of its own.
-    if (!KeepsStoredValue() && !IsTypedWrite())
+    if (!IsTypedWrite() && HoldsTextOfNoValue())
+        ValueEdit.SetValue(0);
+    else if (!KeepsStoredValue() && !IsTypedWrite())
         ValueEdit.SetValue(ValueEdit.Value());
     IPAdrEdit.ShowAddress();
 }

@@ -175,9 +175,10 @@ public:
     void LoadExtraFields(const TRequestRecord& record, int function);
 
     // The value that goes into a record: the bit for the coil writes, else the value field. A
-    // loaded value the user left alone is kept as stored (70000 and 1E30 stay; 2.9 is stored
-    // as the 2 the field shows, which writes the same word). 0 for a typed write, which sends
-    // its own value.
+    // loaded value the user left alone is kept as stored (2.9 is stored as the 2 the field
+    // shows, which writes the same word; "Ok" refuses one no register holds). 0 for a typed
+    // write, which sends its own value, and for a function that sends none while the field
+    // holds a text that is no value ("11,22,33" from a list): never its lower limit.
     double ValueToWrite() const;
 
     // "Ok" and Enter: false, and the dialog stays open, when no function is selected (every
@@ -234,6 +235,8 @@ private:
     void EnableFunctionFields();
     // The loaded value is still the one shown: not typed over, its bit not clicked.
     bool KeepsStoredValue() const;
+    // The function, as chosen, sends no VALUE, and the value field holds a text that is none.
+    bool HoldsTextOfNoValue() const;
     // Once the user changed the value, the field holds it and the stored one is forgotten.
     void ForgetStoredValueIfChanged();
     std::optional<QString> ValueRefusal() const;

@@ -287,6 +287,33 @@ TEST(RequestEditorFunctionsTest, AMaskTypedInDecimalOrAListWithCommasIsStoredInI
     EXPECT_EQ(record.AsFloat(RequestField::VALUE), 0);
 }
 
+// A value field the function does not use is never read from a text it held for a typed write:
+// a list left there must not become -32768, and later 0x8000 on the wire.
+TEST(RequestEditorFunctionsTest, AFunctionWithoutAValueStoresNoneFromTheFieldsText) {
+    TRequestEditor editor = EditorWithFormats();
+    editor.SelectFunction(mbfcWriteNRegister);
+    editor.SelectWriteAs("list");
+    editor.ValueEdit.SetText("11,22,33");
+    for (const int function : {mbfcMaskWriteRegister, mbfcReadDeviceId, mbfcReadNHoldingRegister}) {
+        SCOPED_TRACE(function);
+        editor.SelectFunction(function);
+        ASSERT_TRUE(editor.Confirm());
+        TRequestRecord stored;
+        editor.StoreIntoRecord(stored);
+        EXPECT_EQ(stored.AsString(RequestField::VALUE), "0");
+        EXPECT_EQ(editor.ValueEdit.Text(), "0");
+        editor.ValueEdit.SetText("11,22,33");
+    }
+    editor.SelectFunction(mbfcMaskWriteRegister);
+    ASSERT_TRUE(editor.Confirm());
+    editor.SelectFunction(mbfcWrite1Register);
+    EXPECT_EQ(editor.ValueEdit.Text(), "0");
+    ASSERT_TRUE(editor.Confirm());
+    TRequestRecord stored;
+    editor.StoreIntoRecord(stored);
+    EXPECT_EQ(stored.AsString(RequestField::VALUE), "0");
+}
+
 TEST(RequestEditorFunctionsTest, OnlyAWriteCanBeBroadcast) {
     TRequestEditor editor;
     editor.BroadcastCBox.checked = true;
