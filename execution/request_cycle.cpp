@@ -3,6 +3,7 @@
 #include "platform/translation.h"
 #include "requests/function_codes.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -83,6 +84,8 @@ void TRequestCycle::Tick(Mode mode) {
         StartLanes();
         return;
     }
+    if (mode == Mode::Walk)
+        FollowKeepSelection();
     const bool ownWalk = mode == Mode::Walk && walkKeepsSelection_;
     // Records deleted between two runs may have left the walk past the end of the list.
     if (ownWalk && !WalkPositionInList()) {
@@ -113,6 +116,19 @@ void TRequestCycle::Tick(Mode mode) {
         Timer(mode).Start(view_.PollIntervalMs());
     else
         EndCycle(mode);
+}
+
+// "Keep the selection while looping" acts from the next run on: the walk goes on from the
+// record it would run next, by its own place or by the cursor.
+void TRequestCycle::FollowKeepSelection() {
+    const bool keep = view_.KeepSelectionChecked();
+    if (keep == walkKeepsSelection_ || table_.IsEmpty())
+        return;
+    walkKeepsSelection_ = keep;
+    if (keep)
+        walk_ = {.position = std::max(table_.CurrentIndex(), 0)};
+    else
+        table_.MoveTo(std::min(walk_.position, table_.RecordCount() - 1));
 }
 
 bool TRequestCycle::GoOn(Mode mode) {

@@ -168,6 +168,7 @@ private:
 
     void Click(Mode mode);
     void Tick(Mode mode);
+    void FollowKeepSelection();
     bool GoOn(Mode mode);
     bool WalkPositionInList();
     void EndCycle(Mode mode);
@@ -205,7 +206,8 @@ private:
     QString requestCaption_;
     QString requestAllCaption_;
     std::optional<RequestRunResult> lastRun_;
-    // The walk that keeps the selection, pinned at its click, and where it stands in the list.
+    // The walk that keeps the selection (read at its click and before each run), and where it
+    // stands in the list.
     bool walkKeepsSelection_ = false;
     WalkPlace walk_;
     // The walk side by side, pinned at its click: its transport, its frame notation and the

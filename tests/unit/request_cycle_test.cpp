@@ -287,8 +287,9 @@ TEST_F(RequestCycleTest, AWalkKeepingTheSelectionRunsTheListAndLeavesTheCursor) 
     }
 }
 
-// The choice is read at the click: toggled during a cycle, it counts from the next one on.
-TEST_F(RequestCycleTest, KeepingTheSelectionIsPinnedWhenTheWalkStarts) {
+// Toggled during a walk, the choice acts from the next run on: the walk goes on where it stood,
+// leaving the selection where it is from then on, or moving it again.
+TEST_F(RequestCycleTest, KeepingTheSelectionActsFromTheNextRun) {
     for (const bool keep : {true, false, true}) {
         SCOPED_TRACE(keep);
         table.MoveTo(1);
@@ -299,7 +300,7 @@ TEST_F(RequestCycleTest, KeepingTheSelectionIsPinnedWhenTheWalkStarts) {
         view.keepSelection = !keep;
         RunTicks(10);
         EXPECT_EQ(tcp.ran, QList<int>({1, 2, 3}));
-        EXPECT_EQ(table.CurrentIndex(), keep ? 1 : 2);
+        EXPECT_EQ(table.CurrentIndex(), keep ? 2 : 1);
         ExpectIdle();
     }
 }
