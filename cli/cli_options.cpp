@@ -1,8 +1,10 @@
 #include "cli/cli_options.h"
 
+#include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -189,6 +191,9 @@ const std::set<std::string_view>& SerialLineOptions() {
 
 SerialSettings ParseSerialSettings(const std::string& device, const Options& options) {
     constexpr std::string_view kFlowTexts[] = {"Hardware", "Software", "None"};
+    // Else the name would be taken for a device path, and refused as one.
+    if (const std::optional<std::string> error = TcpPortNameError(device))
+        throw ArgumentError("--serial " + *error);
     SerialSettings settings;
     settings.Port = device;
     SetBaudRate(settings, IntOption(options, "--baud", 9600));
