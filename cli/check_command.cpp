@@ -37,10 +37,15 @@ OptionNames CheckOptionNames() {
     return names;
 }
 
-std::optional<QString> PathOption(const Options& options, const std::string& name) {
+// A report's path, refused where it cannot go or would overwrite the request file or a TLS file.
+std::optional<QString> OutputOption(const Options& options, const std::string& name,
+                                    const std::string& requestFile) {
     const auto found = options.find(name);
     if (found == options.end())
         return std::nullopt;
+    std::vector<std::string> inputs = TlsFiles(options);
+    inputs.push_back(requestFile);
+    CheckOutputFile(name, found->second, inputs);
     return QString::fromLocal8Bit(found->second.c_str());
 }
 
@@ -50,8 +55,8 @@ CheckOptions ParseCheckOptions(const CommandArgs& args) {
     const Options options = ParseOptions(std::span(args).subspan(1), CheckOptionNames());
     CheckOptions check;
     check.file = QString::fromLocal8Bit(args.front().c_str());
-    check.junit = PathOption(options, "--junit");
-    check.html = PathOption(options, "--html");
+    check.junit = OutputOption(options, "--junit", args.front());
+    check.html = OutputOption(options, "--html", args.front());
     check.json = options.contains(kJsonFlag);
     if (const auto device = options.find("--serial"); device != options.end()) {
         if (options.contains("--tcp"))

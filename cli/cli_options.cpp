@@ -53,6 +53,27 @@ std::optional<TlsSettings> ParseTls(const Options& options) {
     return tls;
 }
 
+// Why the folder of `path` cannot take it; nothing for a folder that exists.
+std::optional<std::string> FolderRefusal(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::is_directory(folder, error))
+        return std::nullopt;
+    if (std::filesystem::exists(folder, error))
+        return folder.string() + " is not a folder";
+    return "the folder " + folder.string() + " does not exist";
+}
+
+// Whether both paths lead to one file that is there, through "." and ".." and links alike.
+bool SameFile(const std::string& first, const std::string& second) {
+    std::error_code error;
+    const std::filesystem::path one = std::filesystem::canonical(first, error);
+    if (error)
+        return false;
+    const std::filesystem::path other = std::filesystem::canonical(second, error);
+    return !error && one == other;
+}
+
 } // namespace
 
 Options ParseOptions(std::span<const std::string> args, const OptionNames& names) {
@@ -181,6 +202,26 @@ TcpTimeouts ParseTcpTimeouts(const Options& options) {
     timeouts.SetAcceptAnyUnit(options.contains(kAnyUnitFlag));
     timeouts.SetTls(ParseTls(options));
     return timeouts;
+}
+
+std::vector<std::string> TlsFiles(const Options& options) {
+    std::vector<std::string> files;
+    for (std::string_view name : TlsOptions()) {
+        if (const auto found = options.find(name); found != options.end())
+            files.push_back(found->second);
+    }
+    return files;
+}
+
+void CheckOutputFile(std::string_view option, const std::string& path,
+                     const std::vector<std::string>& inputs) {
+    const std::string named = std::string(option) + " " + path + ": ";
+    if (const std::optional<std::string> refusal = FolderRefusal(path))
+        throw ArgumentError(named + *refusal);
+    for (const std::string& input : inputs) {
+        if (SameFile(path, input))
+            throw ArgumentError(named + "the same file as the input " + input);
+    }
 }
 
 const std::set<std::string_view>& SerialLineOptions() {

@@ -60,7 +60,7 @@ int ImportMapCommand(const CommandArgs& args) {
     try {
         std::tie(map, options) =
             FileAndOptions(args, {{"--out", "--tcp", "--slave"}, {}}, "MAP.csv");
-        Required(options, "--out");
+        CheckOutputFile("--out", Required(options, "--out"), {args.front()});
         target = ParseTarget(options);
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli import-map: %s\n", error.what());
@@ -93,7 +93,7 @@ int ExportMapCommand(const CommandArgs& args) {
     Options options;
     try {
         std::tie(requests, options) = FileAndOptions(args, {{"--out"}, {}}, "FILE.Req");
-        Required(options, "--out");
+        CheckOutputFile("--out", Required(options, "--out"), {args.front()});
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli export-map: %s\n", error.what());
         return 2;

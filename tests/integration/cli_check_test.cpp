@@ -10,6 +10,7 @@
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/temp_dir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -53,6 +54,7 @@ TEST(CliCheck, TheExampleListPassesAgainstTheDemoDeviceAndFailsWhenAValueChanges
     fixtures::DemoDevice device;
     QTemporaryDir dir;
     const QString junit = dir.filePath("checks.xml");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("report"));
     const QString html = dir.filePath("report/checks.html");
     const QStringList check{"check",   Example(), "--tcp",  Device(device),
                             "--junit", junit,     "--html", html};
@@ -66,11 +68,11 @@ TEST(CliCheck, TheExampleListPassesAgainstTheDemoDeviceAndFailsWhenAValueChanges
     EXPECT_TRUE(passed.out.contains("# 7 passed, 0 failed"));
     EXPECT_EQ(JUnitFailures(junit), "0");
     EXPECT_TRUE(QString::fromUtf8(fixtures::ReadAll(html)).contains("7 passed"));
-    // A report that cannot be written (its folder is a file) fails the command.
+    // A report that cannot be written (a folder is in its place) fails the command.
     const fixtures::CliResult unwritable =
-        RunCli({"check", Example(), "--tcp", Device(device), "--html", junit + "/checks.html"});
+        RunCli({"check", Example(), "--tcp", Device(device), "--html", dir.filePath("report")});
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_TRUE(unwritable.err.contains("checks.html")) << unwritable.err.toStdString();
+    EXPECT_TRUE(unwritable.err.contains(dir.filePath("report"))) << unwritable.err.toStdString();
 
     ASSERT_EQ(RunCli({"exec", "--tcp", Device(device), "--slave", "1", "--function",
                       "Write1Register", "--address", "13", "--value", "99"})
