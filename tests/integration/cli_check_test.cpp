@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -102,6 +105,28 @@ TEST(CliCheck, OverTheSerialLineEveryRequestGoesOverThatLine) {
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(CheckLines(run).value(0).endsWith("Read back 5|5|5: 5|5|5"))
         << run.out.toStdString();
+}
+
+// A walk that checked nothing is no pass: a script reading the exit code or the JSON must not
+// take an empty list for a commissioned plant.
+TEST(CliCheck, AListWithNoRequestIsNoCheckAndFails) {
+    QTemporaryDir dir;
+    const QString empty = dir.filePath("empty.Req");
+    WriteRequestFile(empty, {});
+    const QString noCheck = "corvanel-cli check: no check ran: " + empty + " holds no request\n";
+
+    const fixtures::CliResult lines = RunCli({"check", empty});
+    EXPECT_EQ(lines.exitCode, 1);
+    EXPECT_EQ(lines.out, "# no check ran\n");
+    EXPECT_EQ(lines.err, noCheck);
+
+    const fixtures::CliResult json = RunCli({"check", empty, "--json"});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(json.out.toUtf8()).object(),
+        (QJsonObject{
+            {"checks", QJsonArray()}, {"passed", 0}, {"failed", 0}, {"outcome", "no check ran"}}));
+    EXPECT_EQ(json.err, noCheck);
 }
 
 TEST(CliCheck, ArgumentsItCannotRunAreRefusedWithTwo) {
