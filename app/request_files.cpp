@@ -2,11 +2,11 @@
 
 #include "maps/register_map.h"
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "platform/translation.h"
 #include "requests/request_file.h"
 #include "results/result_export.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -183,12 +183,13 @@ void TRequestFiles::ImportMapClick() {
     const std::optional<QString> path = view_.ExecuteMapOpenDialog();
     if (!path)
         return;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        view_.ShowFileError(file.errorString());
+    MapImport imported;
+    try {
+        imported = ReadRegisterMapFile(*path);
+    } catch (const FileReadError& error) {
+        view_.ShowFileError(ErrorText(error));
         return;
     }
-    MapImport imported = ReadRegisterMap(file.readAll());
     const QList<TRequestRecord> records =
         MapRequests(imported.rows, CurrentTarget(table_), imported.problems);
     if (!records.isEmpty()) {

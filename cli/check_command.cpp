@@ -37,10 +37,15 @@ OptionNames CheckOptionNames() {
     return names;
 }
 
-std::optional<QString> PathOption(const Options& options, const std::string& name) {
+// A report's path, refused where it cannot go or would overwrite the request file or a TLS file.
+std::optional<QString> OutputOption(const Options& options, const std::string& name,
+                                    const std::string& requestFile) {
     const auto found = options.find(name);
     if (found == options.end())
         return std::nullopt;
+    std::vector<std::string> inputs = TlsFiles(options);
+    inputs.push_back(requestFile);
+    CheckOutputFile(name, found->second, inputs);
     return QString::fromLocal8Bit(found->second.c_str());
 }
 
@@ -50,8 +55,8 @@ CheckOptions ParseCheckOptions(const CommandArgs& args) {
     const Options options = ParseOptions(std::span(args).subspan(1), CheckOptionNames());
     CheckOptions check;
     check.file = QString::fromLocal8Bit(args.front().c_str());
-    check.junit = PathOption(options, "--junit");
-    check.html = PathOption(options, "--html");
+    check.junit = OutputOption(options, "--junit", args.front());
+    check.html = OutputOption(options, "--html", args.front());
     check.json = options.contains(kJsonFlag);
     if (const auto device = options.find("--serial"); device != options.end()) {
         if (options.contains("--tcp"))
@@ -110,6 +115,34 @@ QJsonObject CheckJson(const CheckEntry& entry, const TRequestTable& table) {
     return object;
 }
 
+// How a walk ended: a walk that checked nothing is no pass.
+enum class CheckOutcome { Passed, Failed, NoneRan };
+
+CheckOutcome Outcome(const CheckReport& report) {
+    if (report.entries.empty())
+        return CheckOutcome::NoneRan;
+    return report.FailedCount() == 0 ? CheckOutcome::Passed : CheckOutcome::Failed;
+}
+
+QString OutcomeText(CheckOutcome outcome) {
+    switch (outcome) {
+    case CheckOutcome::Passed:
+        return QStringLiteral("passed");
+    case CheckOutcome::Failed:
+        return QStringLiteral("failed");
+    case CheckOutcome::NoneRan:
+        break;
+    }
+    return QStringLiteral("no check ran");
+}
+
+void PrintSummary(const CheckReport& report, CheckOutcome outcome) {
+    if (outcome == CheckOutcome::NoneRan)
+        std::printf("# %s\n", OutcomeText(outcome).toUtf8().constData());
+    else
+        std::printf("# %d passed, %d failed\n", report.PassedCount(), report.FailedCount());
+}
+
 // False, with the reason on stderr, when the file could not be written.
 bool WriteReport(const std::optional<QString>& path, const QByteArray& contents) {
     if (!path)
@@ -147,21 +180,26 @@ int CheckFile(const CheckOptions& options) {
     session.StartCycle(view, {}, MakeQtCycleTimer);
 
     const CheckReport report = session.CheckAll();
+    const CheckOutcome outcome = Outcome(report);
     if (options.json) {
         QJsonArray checks;
         for (const CheckEntry& entry : report.entries)
             checks.append(CheckJson(entry, table));
         PrintJson(QJsonObject{{"checks", checks},
                               {"passed", report.PassedCount()},
-                              {"failed", report.FailedCount()}});
+                              {"failed", report.FailedCount()},
+                              {"outcome", OutcomeText(outcome)}});
     } else {
         for (const CheckEntry& entry : report.entries)
             PrintCheck(entry);
-        std::printf("# %d passed, %d failed\n", report.PassedCount(), report.FailedCount());
+        PrintSummary(report, outcome);
     }
+    if (outcome == CheckOutcome::NoneRan)
+        std::fprintf(stderr, "corvanel-cli check: no check ran: %s holds no request\n",
+                     options.file.toLocal8Bit().constData());
     const bool junit = WriteReport(options.junit, CheckReportJUnit(report, options.file));
     const bool html = WriteReport(options.html, CheckReportHtml(report, options.file));
-    return report.FailedCount() == 0 && junit && html ? 0 : 1;
+    return outcome == CheckOutcome::Passed && junit && html ? 0 : 1;
 }
 
 } // namespace

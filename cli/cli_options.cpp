@@ -1,8 +1,10 @@
 #include "cli/cli_options.h"
 
+#include "platform/tcp_serial_link.h"
 #include "requests/function_codes.h"
 
 #include <charconv>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -49,6 +51,27 @@ std::optional<TlsSettings> ParseTls(const Options& options) {
     if (tls.certFile.empty() != tls.keyFile.empty())
         throw ArgumentError("--cert and --key go together");
     return tls;
+}
+
+// Why the folder of `path` cannot take it; nothing for a folder that exists.
+std::optional<std::string> FolderRefusal(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::is_directory(folder, error))
+        return std::nullopt;
+    if (std::filesystem::exists(folder, error))
+        return folder.string() + " is not a folder";
+    return "the folder " + folder.string() + " does not exist";
+}
+
+// Whether both paths lead to one file that is there, through "." and ".." and links alike.
+bool SameFile(const std::string& first, const std::string& second) {
+    std::error_code error;
+    const std::filesystem::path one = std::filesystem::canonical(first, error);
+    if (error)
+        return false;
+    const std::filesystem::path other = std::filesystem::canonical(second, error);
+    return !error && one == other;
 }
 
 } // namespace
@@ -181,6 +204,26 @@ TcpTimeouts ParseTcpTimeouts(const Options& options) {
     return timeouts;
 }
 
+std::vector<std::string> TlsFiles(const Options& options) {
+    std::vector<std::string> files;
+    for (std::string_view name : TlsOptions()) {
+        if (const auto found = options.find(name); found != options.end())
+            files.push_back(found->second);
+    }
+    return files;
+}
+
+void CheckOutputFile(std::string_view option, const std::string& path,
+                     const std::vector<std::string>& inputs) {
+    const std::string named = std::string(option) + " " + path + ": ";
+    if (const std::optional<std::string> refusal = FolderRefusal(path))
+        throw ArgumentError(named + *refusal);
+    for (const std::string& input : inputs) {
+        if (SameFile(path, input))
+            throw ArgumentError(named + "the same file as the input " + input);
+    }
+}
+
 const std::set<std::string_view>& SerialLineOptions() {
     static const std::set<std::string_view> names = {"--baud", "--data-bits", "--stop-bits",
                                                      "--parity", "--flow"};
@@ -189,6 +232,9 @@ const std::set<std::string_view>& SerialLineOptions() {
 
 SerialSettings ParseSerialSettings(const std::string& device, const Options& options) {
     constexpr std::string_view kFlowTexts[] = {"Hardware", "Software", "None"};
+    // Else the name would be taken for a device path, and refused as one.
+    if (const std::optional<std::string> error = TcpPortNameError(device))
+        throw ArgumentError("--serial " + *error);
     SerialSettings settings;
     settings.Port = device;
     SetBaudRate(settings, IntOption(options, "--baud", 9600));

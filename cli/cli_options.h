@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Option parsing that the commands share: "--name value" pairs, flags, integers, the TCP
 // time-outs and the serial line.
@@ -74,6 +75,16 @@ void AddTcpSetupOptions(OptionNames& names);
 // from any unit only with --any-unit; TLS with --tls, which needs --ca or --pin, and the
 // certificate files only with it.
 TcpTimeouts ParseTcpTimeouts(const Options& options);
+
+// The files of the TLS options given (--ca, --pin, --cert, --key): what a command reads besides
+// its own input files.
+std::vector<std::string> TlsFiles(const Options& options);
+
+// Refuses, naming `option`, an output file whose folder does not exist (a command makes none:
+// a mistyped folder must not become a new one) or that is one of `inputs`, the files the
+// command reads, however either is written ("./m.csv", a link to it).
+void CheckOutputFile(std::string_view option, const std::string& path,
+                     const std::vector<std::string>& inputs);
 
 // --baud, --data-bits, --stop-bits, --parity and --flow.
 const std::set<std::string_view>& SerialLineOptions();

@@ -73,7 +73,8 @@ constexpr UsageEntry kCommands[] = {
      "run every request once and check it against its expectations;\n"
      "prints INDEX NAME pass|fail MS REASON EXPECTED: ACTUAL;... per\n"
      "request; --tcp sends every request to that device; exits 0 when\n"
-     "every check passed, 1 when one failed, 2 for bad arguments;\n"
+     "every check passed, 1 when one failed or none ran (a file with no\n"
+     "request), 2 for bad arguments;\n"
      "--json prints one JSON object instead of the lines"},
     {"monitor --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "        [--parity None|Odd|Even|Mark|Space] [--duration S] [--capture OUT.capture]\n"

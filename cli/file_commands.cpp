@@ -1,4 +1,5 @@
 // The request-file capabilities of the window's "Load" menu and "Export Result".
+#include "cli/cli_options.h"
 #include "cli/commands.h"
 #include "platform/atomic_file.h"
 #include "requests/recent_list.h"
@@ -30,6 +31,12 @@ std::optional<int> RecordIndex(const std::string& text, int recordCount) {
 int ExportCommand(const CommandArgs& args) {
     if (args.size() != 3) {
         std::fputs("usage: corvanel-cli export FILE.Req INDEX OUT.txt\n", stderr);
+        return 2;
+    }
+    try {
+        CheckOutputFile("OUT.txt", args[2], {args[0]});
+    } catch (const ArgumentError& error) {
+        std::fprintf(stderr, "corvanel-cli: %s\n", error.what());
         return 2;
     }
     const QString path = Argument(args[0]);

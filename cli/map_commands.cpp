@@ -5,11 +5,11 @@
 #include "cli/commands.h"
 #include "maps/register_map.h"
 #include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "requests/field_ranges.h"
 #include "requests/request_file.h"
 #include "requests/request_table.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <tuple>
@@ -37,6 +37,14 @@ MapTarget ParseTarget(const Options& options) {
     return target;
 }
 
+// The rows the requests read: a row refused while the blocks were made is not among them.
+int ImportedRows(const TRequestTable& table) {
+    int rows = 0;
+    for (const TRequestRecord& record : table.Records())
+        rows += static_cast<int>(RecordMapRows(record).size());
+    return rows;
+}
+
 int Fail(const char* command, const QString& path, const QString& why) {
     std::fprintf(stderr, "corvanel-cli %s: %s: %s\n", command, path.toLocal8Bit().constData(),
                  why.toUtf8().constData());
@@ -52,16 +60,19 @@ int ImportMapCommand(const CommandArgs& args) {
     try {
         std::tie(map, options) =
             FileAndOptions(args, {{"--out", "--tcp", "--slave"}, {}}, "MAP.csv");
-        Required(options, "--out");
+        CheckOutputFile("--out", Required(options, "--out"), {args.front()});
         target = ParseTarget(options);
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli import-map: %s\n", error.what());
         return 2;
     }
-    QFile file(map);
-    if (!file.open(QIODevice::ReadOnly))
-        return Fail("import-map", map, file.errorString());
-    MapImport imported = ReadRegisterMap(file.readAll());
+    MapImport imported;
+    try {
+        imported = ReadRegisterMapFile(map);
+    } catch (const FileReadError& error) {
+        std::fprintf(stderr, "corvanel-cli import-map: %s\n", error.what());
+        return 1;
+    }
     TRequestTable table;
     table.Assign(MapRequests(imported.rows, target, imported.problems));
     for (const MapProblem& problem : imported.problems)
@@ -73,8 +84,7 @@ int ImportMapCommand(const CommandArgs& args) {
     } catch (const std::exception& error) {
         return Fail("import-map", out, QString::fromUtf8(error.what()));
     }
-    std::printf("%d requests, %d rows\n", table.RecordCount(),
-                static_cast<int>(imported.rows.size()));
+    std::printf("%d requests, %d rows\n", table.RecordCount(), ImportedRows(table));
     return imported.problems.empty() ? 0 : 1;
 }
 
@@ -83,7 +93,7 @@ int ExportMapCommand(const CommandArgs& args) {
     Options options;
     try {
         std::tie(requests, options) = FileAndOptions(args, {{"--out"}, {}}, "FILE.Req");
-        Required(options, "--out");
+        CheckOutputFile("--out", Required(options, "--out"), {args.front()});
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli export-map: %s\n", error.what());
         return 2;

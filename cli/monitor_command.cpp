@@ -9,6 +9,7 @@
 #include "modbus_rtu/serial_link.h"
 #include "platform/atomic_file.h"
 #include "platform/line_listener.h"
+#include "platform/port_claims.h"
 #include "results/monitor_texts.h"
 
 #include <QJsonArray>
@@ -34,6 +35,17 @@ struct MonitorOptions {
 
 std::atomic<bool> interrupted{false};
 
+// The files the monitor writes go into folders that exist and never over the capture it plays
+// or the device it listens to.
+void CheckOutputs(const MonitorOptions& options) {
+    const std::vector<std::string> inputs{options.serial ? PortDevicePath(options.serial->Port)
+                                                         : options.replay};
+    if (!options.capture.empty())
+        CheckOutputFile("--capture", options.capture, inputs);
+    if (!options.csv.empty())
+        CheckOutputFile("--csv", options.csv, inputs);
+}
+
 MonitorOptions ParseMonitorOptions(const CommandArgs& args) {
     OptionNames names{{"--serial", "--replay", "--capture", "--csv", "--duration"}, {"--json"}};
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
@@ -55,6 +67,7 @@ MonitorOptions ParseMonitorOptions(const CommandArgs& args) {
     if (const auto csv = options.find("--csv"); csv != options.end())
         monitor.csv = csv->second;
     monitor.json = options.contains("--json");
+    CheckOutputs(monitor);
     return monitor;
 }
 

@@ -168,6 +168,19 @@ int Passes(const Options& options) {
     return RangedOption(options, "--loop", 1, 1, std::numeric_limits<int>::max());
 }
 
+// The files a run writes go into folders that exist and never over what it reads; --save may
+// name the request file itself, which it writes back with the outcomes as "Save" does.
+void CheckOutputs(const Options& options, const std::string& requestFile) {
+    std::vector<std::string> inputs = TlsFiles(options);
+    if (const auto save = options.find("--save"); save != options.end())
+        CheckOutputFile("--save", save->second, inputs);
+    inputs.push_back(requestFile);
+    for (const char* name : {"--record", "--plot-csv"}) {
+        if (const auto output = options.find(name); output != options.end())
+            CheckOutputFile(name, output->second, inputs);
+    }
+}
+
 RunOptions ParseRunOptions(const CommandArgs& args) {
     if (args.empty() || args.front().starts_with("--"))
         throw ArgumentError("FILE.Req is missing");
@@ -175,6 +188,7 @@ RunOptions ParseRunOptions(const CommandArgs& args) {
     RunOptions run;
     run.file = QString::fromLocal8Bit(args.front().c_str());
     run.passes = Passes(options);
+    CheckOutputs(options, args.front());
     if (const auto save = options.find("--save"); save != options.end())
         run.saveTo = QString::fromLocal8Bit(save->second.c_str());
     run.table = options.contains("--table");

@@ -109,6 +109,7 @@ TransferJob ParseJob(bool get, const Options& options) {
                                   static_cast<int>(kSlaveRange.max));
     job.file = QString::fromStdString(Required(options, "--file"));
     if (get) {
+        CheckOutputFile("--file", options.at("--file"), TlsFiles(options));
         job.start = RequiredRangedInt(options, "--address", 0, 65535);
         job.length = RequiredRangedInt(options, "--length", 1, kMaxGetLength);
     }

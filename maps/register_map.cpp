@@ -1,5 +1,6 @@
 #include "maps/register_map.h"
 
+#include "platform/file_read.h"
 #include "platform/translation.h"
 #include "requests/code_page.h"
 #include "requests/field_ranges.h"
@@ -114,10 +115,17 @@ bool IsBitType(const QString& text) {
     return bits.contains(text.trimmed().toLower());
 }
 
-// The records of a CSV text, each with the number of the line it starts on; a line break
-// inside double quotes belongs to its cell.
-std::vector<std::pair<int, QString>> CsvRecords(const QString& text) {
-    std::vector<std::pair<int, QString>> records;
+// One record of a CSV text: the number of the line it starts on, its text, and whether its
+// double quotes closed (a quote left open takes the rest of the file into its cell).
+struct CsvRecord {
+    int line = 0;
+    QString text;
+    bool closed = true;
+};
+
+// The records of a CSV text; a line break inside double quotes belongs to its cell.
+std::vector<CsvRecord> CsvRecords(const QString& text) {
+    std::vector<CsvRecord> records;
     QString record;
     bool quoted = false;
     int line = 1;
@@ -131,7 +139,7 @@ std::vector<std::pair<int, QString>> CsvRecords(const QString& text) {
             ++line;
         if (lineEnd && !quoted) {
             if (!record.trimmed().isEmpty())
-                records.emplace_back(start, record);
+                records.push_back({start, record});
             record.clear();
             start = line;
             continue;
@@ -139,7 +147,7 @@ std::vector<std::pair<int, QString>> CsvRecords(const QString& text) {
         record += c;
     }
     if (!record.trimmed().isEmpty())
-        records.emplace_back(start, record);
+        records.push_back({start, record, !quoted});
     return records;
 }
 
@@ -275,16 +283,28 @@ MapRow ReadRow(const QStringList& cells, const Columns& columns) {
     return row;
 }
 
-std::optional<Columns> ReadHeader(const QStringList& cells) {
+// The columns the header names; a column named twice ("address" and "register") is refused,
+// as either could be the one meant.
+Columns ReadHeader(const QStringList& cells) {
     Columns columns;
     for (qsizetype index = 0; index < cells.size(); ++index) {
         const auto found = ColumnNames().find(Squeezed(cells[index]));
-        if (found != ColumnNames().end())
-            columns.emplace(found->second, index);
+        if (found == ColumnNames().end())
+            continue;
+        if (const auto [named, added] = columns.emplace(found->second, index); !added)
+            throw LineRefused{Translate("Columns '%1' and '%2' are the same column")
+                                  .arg(cells[named->second], cells[index])};
     }
     if (!columns.contains(Column::Address) || !columns.contains(Column::Function))
-        return std::nullopt;
+        throw LineRefused{Translate("The header names no address or no function column")};
     return columns;
+}
+
+// The cells of a record; one whose quote stays open to the end of the file has none to use.
+QStringList RecordCells(const CsvRecord& record, QChar separator) {
+    if (!record.closed)
+        throw LineRefused{Translate("A double quote is not closed before the end of the file")};
+    return CsvCells(record.text, separator);
 }
 
 RowReading ReadingOfRow(const MapRow& row, int blockAddress) {
@@ -376,29 +396,37 @@ QString DecodeMapText(const QByteArray& bytes) {
 
 MapImport ReadRegisterMap(const QByteArray& bytes) {
     MapImport result;
-    const std::vector<std::pair<int, QString>> records = CsvRecords(DecodeMapText(bytes));
+    const std::vector<CsvRecord> records = CsvRecords(DecodeMapText(bytes));
     if (records.empty()) {
         result.problems.push_back({1, Translate("The file has no header")});
         return result;
     }
-    const QChar separator = Separator(records.front().second);
-    const std::optional<Columns> columns = ReadHeader(CsvCells(records.front().second, separator));
-    if (!columns) {
-        result.problems.push_back({records.front().first,
-                                   Translate("The header names no address or no function column")});
+    const QChar separator = Separator(records.front().text);
+    Columns columns;
+    try {
+        columns = ReadHeader(RecordCells(records.front(), separator));
+    } catch (const LineRefused& refused) {
+        result.problems.push_back({records.front().line, refused.reason});
         return result;
     }
     for (std::size_t i = 1; i < records.size(); ++i) {
-        const auto& [line, record] = records[i];
         try {
-            MapRow row = ReadRow(CsvCells(record, separator), *columns);
-            row.line = line;
+            MapRow row = ReadRow(RecordCells(records[i], separator), columns);
+            row.line = records[i].line;
             result.rows.push_back(row);
         } catch (const LineRefused& refused) {
-            result.problems.push_back({line, refused.reason});
+            result.problems.push_back({records[i].line, refused.reason});
         }
     }
     return result;
+}
+
+MapImport ReadRegisterMapFile(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kMaxDocumentFileBytes);
+    if (!bytes)
+        throw FileReadError(
+            Translate("File not found: %s").replace(QStringLiteral("%s"), path).toStdString());
+    return ReadRegisterMap(*bytes);
 }
 
 QList<TRequestRecord> MapRequests(const std::vector<MapRow>& rows, const MapTarget& target,

@@ -49,8 +49,13 @@ struct MapImport {
 QString DecodeMapText(const QByteArray& bytes);
 
 // The rows of a map file; each line that cannot be used is a problem, the others are kept. A
-// header without an address or a function column makes a problem of line 1 and no rows.
+// header without an address or a function column, or naming one twice, makes a problem of
+// line 1 and no rows.
 MapImport ReadRegisterMap(const QByteArray& bytes);
+
+// The rows of the map file at `path`, read whole as every file the user names is, so that a pipe
+// or a device is refused at once. Throws FileReadError when it is not there or cannot be read.
+MapImport ReadRegisterMapFile(const QString& path);
 
 // Where imported requests go.
 struct MapTarget {

@@ -2,12 +2,15 @@
 
 #include "modbus_rtu/bus_monitor.h"
 #include "modbus_rtu/serial_link.h"
+#include "platform/file_read.h"
 #include "platform/port_claims.h"
 #include "platform/tcp_serial_link.h"
 
+#include <QFile>
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +25,9 @@
 namespace {
 
 constexpr std::int64_t kStopCheckUs = 50000;
+
+// The most bytes one read of a line takes, and so the most one line of a capture holds.
+constexpr std::size_t kMaxReadBytes = 4096;
 
 [[noreturn]] void Fail(const std::string& what) {
     throw SerialLinkError(what + ": " + std::strerror(errno));
@@ -140,6 +146,125 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 
 const std::string kCaptureHeader = "# corvanel line capture, baud ";
 
+// The longest line of a capture: a time, a space and the hex of the longest read.
+constexpr std::size_t kMaxCaptureLine = 20 + 1 + 2 * kMaxReadBytes;
+
+// A capture's times are the wall clock's microseconds: a time past the year 9999 is no date, and
+// with times that never go back, it keeps every sum of the monitor's within 64 bits.
+constexpr std::int64_t kLatestCaptureUs = 253402300799999999;
+
+// Opens a capture; a pipe would wait for a writer and a device be read for ever.
+std::ifstream OpenCapture(const std::string& path) {
+    if (const std::optional<QString> refusal = NotARegularFile(QFile::decodeName(path.c_str())))
+        throw std::runtime_error(refusal->toStdString());
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error(path + ": " + std::strerror(errno));
+    return file;
+}
+
+// The next line of `file` without its line end (a "\r" before it too, from an editor), read no
+// further than one character past the longest line; false at the end of the file.
+bool NextCaptureLine(std::istream& file, std::string& line) {
+    line.clear();
+    std::streambuf& in = *file.rdbuf();
+    bool any = false;
+    for (auto c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+        any = true;
+        if (c == '\n')
+            break;
+        line += static_cast<char>(c);
+        if (line.size() > kMaxCaptureLine)
+            break;
+    }
+    if (line.ends_with('\r'))
+        line.pop_back();
+    return any;
+}
+
+// The rate of the first line, "# corvanel line capture, baud B".
+int ReadCaptureHeader(std::istream& file, const std::string& path) {
+    std::string first;
+    if (!NextCaptureLine(file, first) || !first.starts_with(kCaptureHeader))
+        throw std::runtime_error(path + ": not a line capture");
+    const std::string_view digits = std::string_view(first).substr(kCaptureHeader.size());
+    int baud = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), baud);
+    if (error != std::errc() || end != digits.data() + digits.size() || baud <= 0)
+        throw std::runtime_error(path + ":1: no baud rate");
+    return baud;
+}
+
+// Why a line of a capture cannot be played whole.
+struct LineRefusal {
+    std::string why;
+};
+
+struct CaptureRead {
+    std::int64_t atUs = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Microseconds in digits alone, from `earliestUs` (the read before) to the latest date.
+std::int64_t ReadCaptureTime(std::string_view text, std::int64_t earliestUs) {
+    const std::string shown(text);
+    if (text.starts_with('-'))
+        throw LineRefusal{"negative time " + shown};
+    std::int64_t atUs = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), atUs);
+    if (text.empty() || end != text.data() + text.size())
+        throw LineRefusal{"time '" + shown + "' is no count of microseconds"};
+    if (error != std::errc() || atUs > kLatestCaptureUs)
+        throw LineRefusal{"time " + shown + " out of range (0 to " +
+                          std::to_string(kLatestCaptureUs) + ")"};
+    if (atUs < earliestUs)
+        throw LineRefusal{"time " + shown + " is before the previous read's " +
+                          std::to_string(earliestUs)};
+    return atUs;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+std::vector<std::uint8_t> ReadCaptureBytes(std::string_view hex) {
+    if (const std::size_t space = hex.find(' '); space != std::string_view::npos)
+        throw LineRefusal{"text after the bytes: '" + std::string(hex.substr(space + 1)) + "'"};
+    if (hex.empty())
+        throw LineRefusal{"no bytes"};
+    if (hex.size() > 2 * kMaxReadBytes)
+        throw LineRefusal{"more than " + std::to_string(kMaxReadBytes) + " bytes in one read"};
+    if (hex.size() % 2 != 0)
+        throw LineRefusal{"an odd count of hex digits"};
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t at = 0; at < hex.size(); at += 2) {
+        const int high = HexDigit(hex[at]);
+        const int low = HexDigit(hex[at + 1]);
+        if (high < 0 || low < 0)
+            throw LineRefusal{"'" + std::string(hex.substr(at, 2)) + "' is not hex"};
+        bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return bytes;
+}
+
+// "MICROSECONDS HEX", a read no earlier than `earliestUs`.
+CaptureRead ReadCaptureLine(std::string_view line, std::int64_t earliestUs) {
+    if (line.size() > kMaxCaptureLine)
+        throw LineRefusal{"too long: a read holds at most " + std::to_string(kMaxReadBytes) +
+                          " bytes"};
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        throw LineRefusal{"not a read (MICROSECONDS HEX)"};
+    return {ReadCaptureTime(line.substr(0, space), earliestUs),
+            ReadCaptureBytes(line.substr(space + 1))};
+}
+
 } // namespace
 
 std::span<const int> ListenedRates() {
@@ -165,7 +290,7 @@ TLineListener::~TLineListener() {
 
 bool TLineListener::Listen(std::int64_t untilUs, const std::function<bool()>& stop,
                            const LineBytes& bytes, const LineSilence& silence) {
-    std::array<std::uint8_t, 4096> buffer{};
+    std::array<std::uint8_t, kMaxReadBytes> buffer{};
     std::optional<std::int64_t> lastRead;
     for (;;) {
         const std::int64_t now = LineClockUs();
@@ -233,42 +358,27 @@ void TLineCaptureWriter::Write(std::int64_t atUs, std::span<const std::uint8_t> 
 }
 
 int LineCaptureBaud(const std::string& path) {
-    std::ifstream file(path);
-    std::string first;
-    if (!file || !std::getline(file, first) || !first.starts_with(kCaptureHeader))
-        throw std::runtime_error(path + ": not a line capture");
-    try {
-        const int baud = std::stoi(first.substr(kCaptureHeader.size()));
-        if (baud > 0)
-            return baud;
-    } catch (const std::exception&) {
-    }
-    throw std::runtime_error(path + ":1: no baud rate");
+    std::ifstream file = OpenCapture(path);
+    return ReadCaptureHeader(file, path);
 }
 
 std::int64_t ReplayLineCapture(const std::string& path, const LineBytes& bytes,
                                const LineSilence& silence) {
-    const std::int64_t silenceUs = FrameSilenceUs(LineCaptureBaud(path));
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
+    std::ifstream file = OpenCapture(path);
+    const std::int64_t silenceUs = FrameSilenceUs(ReadCaptureHeader(file, path));
     std::optional<std::int64_t> lastRead;
-    for (int number = 2; std::getline(file, line); ++number) {
-        long long atUs = 0;
-        char hex[2 * 4096 + 1] = {};
-        if (std::sscanf(line.c_str(), "%lld %8192s", &atUs, hex) != 2 || std::strlen(hex) % 2)
-            throw std::runtime_error(path + ":" + std::to_string(number) + ": not a read");
-        std::vector<std::uint8_t> read;
-        for (std::size_t at = 0; hex[at]; at += 2) {
-            unsigned value = 0;
-            if (std::sscanf(hex + at, "%2x", &value) != 1)
-                throw std::runtime_error(path + ":" + std::to_string(number) + ": not hex");
-            read.push_back(static_cast<std::uint8_t>(value));
+    std::string line;
+    for (int number = 2; NextCaptureLine(file, line); ++number) {
+        CaptureRead read;
+        try {
+            read = ReadCaptureLine(line, lastRead.value_or(0));
+        } catch (const LineRefusal& refusal) {
+            throw std::runtime_error(path + ":" + std::to_string(number) + ": " + refusal.why);
         }
-        if (lastRead && atUs >= *lastRead + silenceUs)
+        if (lastRead && read.atUs >= *lastRead + silenceUs)
             silence(*lastRead + silenceUs);
-        bytes(atUs, read);
-        lastRead = atUs;
+        bytes(read.atUs, read.bytes);
+        lastRead = read.atUs;
     }
     if (!lastRead)
         return 0;

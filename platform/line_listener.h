@@ -63,10 +63,13 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// A capture's rate, from its first line; throws std::runtime_error when it is no capture.
+// A capture's rate, from its first line; throws std::runtime_error when it is no capture, or no
+// regular file (a pipe, a device).
 int LineCaptureBaud(const std::string& path);
 // Plays a capture back as it was read: its reads, and a silence wherever the next read came
 // later than the frame silence at the capture's rate; returns the moment the last silence
-// ended, or throws std::runtime_error naming the line of the file that is not a capture's.
+// ended. A line it cannot take whole (no time in digits, a time out of range or before the read
+// before it, anything but the hex of 1 to 4096 bytes after it) throws std::runtime_error naming
+// its number and what is wrong, before anything after it is played.
 std::int64_t ReplayLineCapture(const std::string& path, const LineBytes& bytes,
                                const LineSilence& silence);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <variant>
 
 namespace {
 
@@ -23,6 +24,21 @@ bool HasScheme(std::string_view name) {
            });
 }
 
+// The host and port of the text after the prefix, or why it names none.
+std::variant<TcpPortName, std::string> TcpEndpoint(std::string_view endpoint) {
+    const std::size_t colon = endpoint.rfind(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return std::string("needs tcp://HOST:PORT");
+    const std::string_view digits = endpoint.substr(colon + 1);
+    unsigned long port = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (digits.empty() || end != digits.data() + digits.size())
+        return "port '" + std::string(digits) + "' is no number";
+    if (error != std::errc() || port == 0 || port > 65535)
+        return "port " + std::string(digits) + " out of range (1 to 65535)";
+    return TcpPortName{std::string(endpoint.substr(0, colon)), static_cast<std::uint16_t>(port)};
+}
+
 milliseconds Elapsed(Clock::time_point since) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - since);
 }
@@ -32,17 +48,20 @@ milliseconds Elapsed(Clock::time_point since) {
 std::optional<TcpPortName> ParseTcpPortName(std::string_view name) {
     if (!HasScheme(name))
         return std::nullopt;
-    const std::string_view endpoint = name.substr(kScheme.size());
-    const std::size_t colon = endpoint.rfind(':');
-    if (colon == std::string_view::npos || colon == 0)
+    std::variant<TcpPortName, std::string> endpoint = TcpEndpoint(name.substr(kScheme.size()));
+    if (auto* parsed = std::get_if<TcpPortName>(&endpoint))
+        return std::move(*parsed);
+    return std::nullopt;
+}
+
+std::optional<std::string> TcpPortNameError(std::string_view name) {
+    if (!HasScheme(name))
         return std::nullopt;
-    const std::string_view digits = endpoint.substr(colon + 1);
-    unsigned port = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
-        port == 0 || port > 65535)
-        return std::nullopt;
-    return TcpPortName{std::string(endpoint.substr(0, colon)), static_cast<std::uint16_t>(port)};
+    const std::variant<TcpPortName, std::string> endpoint =
+        TcpEndpoint(name.substr(kScheme.size()));
+    if (const auto* error = std::get_if<std::string>(&endpoint))
+        return std::string(name) + ": " + *error;
+    return std::nullopt;
 }
 
 void TcpSerialLink::Fail(const std::string& why) {

@@ -21,6 +21,11 @@ struct TcpPortName {
 // nothing for any other name.
 std::optional<TcpPortName> ParseTcpPortName(std::string_view name);
 
+// Why a name with the "tcp://" prefix names no endpoint ("tcp://host:99999: port 99999 out of
+// range (1 to 65535)"); nothing for one that does and for a name without the prefix, which is a
+// serial port's.
+std::optional<std::string> TcpPortNameError(std::string_view name);
+
 // The serial link to a "tcp://HOST:PORT" port: RTU frames over one TCP connection. The line
 // parameters play no part; reads end by the same time-outs as on a serial port. A connection
 // that fails or that the peer closes is a port error with the system's message, and leaves

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -132,5 +133,60 @@ TEST(BusMonitorLineTest, RefusesWhatItCannotListenTo) {
         const fixtures::CliResult run = fixtures::RunCli(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
         EXPECT_FALSE(run.err.isEmpty()) << c.arguments.join(' ').toStdString();
+    }
+}
+
+// A capture's line is played whole or not at all: a cut read, a time that is no time, or one that
+// goes back would put other exchanges in the table than the line carried.
+TEST(BusMonitorLineTest, AReplayRefusesALineItCannotTakeWholeNamingIt) {
+    QTemporaryDir dir;
+    const QByteArray header = "# corvanel line capture, baud 9600\n1000 010300000001840A\n";
+    const QByteArray longest = QByteArray(2 * 4096, 'A');
+    const struct {
+        QByteArray line;
+        const char* reason; // nullptr: played
+    } cases[] = {
+        {"1000 0103", nullptr},
+        {"2000 " + longest, nullptr},
+        {"2000 0103\r", nullptr},
+        {"2000 " + longest + "AA", "more than 4096 bytes in one read"},
+        {"2000 " + longest + longest, "too long: a read holds at most 4096 bytes"},
+        {"2000 0103 0104", "text after the bytes: '0104'"},
+        {"2000 010", "an odd count of hex digits"},
+        {"2000 01G3", "'G3' is not hex"},
+        {"2000 ", "no bytes"},
+        {"2000", "not a read (MICROSECONDS HEX)"},
+        {"", "not a read (MICROSECONDS HEX)"},
+        {"-5 0103", "negative time -5"},
+        {"1e3 0103", "time '1e3' is no count of microseconds"},
+        {"999 0103", "time 999 is before the previous read's 1000"},
+        {"99999999999999999999 0103",
+         "time 99999999999999999999 out of range (0 to 253402300799999999)"},
+        {"253402300800000000 0103",
+         "time 253402300800000000 out of range (0 to 253402300799999999)"},
+    };
+    const QString path = dir.filePath("line.capture");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.left(40).toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(header + c.line + "\n2000 0103\n");
+        file.close();
+        const fixtures::CliResult run = fixtures::RunCli({"monitor", "--replay", path});
+        if (!c.reason) {
+            EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "corvanel-cli monitor: " + path + ":3: " + c.reason + "\n");
+    }
+    // A pipe would wait for a writer, a device be read for ever.
+    const QString pipe = dir.filePath("pipe.capture");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& unreadable : {pipe, QStringLiteral("/dev/zero")}) {
+        const fixtures::CliResult run = fixtures::RunCli({"monitor", "--replay", unreadable});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "corvanel-cli monitor: " + unreadable +
+                               " is not a regular file (a pipe, a device or a socket)\n");
     }
 }

@@ -10,7 +10,11 @@
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/temp_dir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -53,6 +57,7 @@ TEST(CliCheck, TheExampleListPassesAgainstTheDemoDeviceAndFailsWhenAValueChanges
     fixtures::DemoDevice device;
     QTemporaryDir dir;
     const QString junit = dir.filePath("checks.xml");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("report"));
     const QString html = dir.filePath("report/checks.html");
     const QStringList check{"check",   Example(), "--tcp",  Device(device),
                             "--junit", junit,     "--html", html};
@@ -66,11 +71,11 @@ TEST(CliCheck, TheExampleListPassesAgainstTheDemoDeviceAndFailsWhenAValueChanges
     EXPECT_TRUE(passed.out.contains("# 7 passed, 0 failed"));
     EXPECT_EQ(JUnitFailures(junit), "0");
     EXPECT_TRUE(QString::fromUtf8(fixtures::ReadAll(html)).contains("7 passed"));
-    // A report that cannot be written (its folder is a file) fails the command.
+    // A report that cannot be written (a folder is in its place) fails the command.
     const fixtures::CliResult unwritable =
-        RunCli({"check", Example(), "--tcp", Device(device), "--html", junit + "/checks.html"});
+        RunCli({"check", Example(), "--tcp", Device(device), "--html", dir.filePath("report")});
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_TRUE(unwritable.err.contains("checks.html")) << unwritable.err.toStdString();
+    EXPECT_TRUE(unwritable.err.contains(dir.filePath("report"))) << unwritable.err.toStdString();
 
     ASSERT_EQ(RunCli({"exec", "--tcp", Device(device), "--slave", "1", "--function",
                       "Write1Register", "--address", "13", "--value", "99"})
@@ -100,6 +105,28 @@ TEST(CliCheck, OverTheSerialLineEveryRequestGoesOverThatLine) {
     EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_TRUE(CheckLines(run).value(0).endsWith("Read back 5|5|5: 5|5|5"))
         << run.out.toStdString();
+}
+
+// A walk that checked nothing is no pass: a script reading the exit code or the JSON must not
+// take an empty list for a commissioned plant.
+TEST(CliCheck, AListWithNoRequestIsNoCheckAndFails) {
+    QTemporaryDir dir;
+    const QString empty = dir.filePath("empty.Req");
+    WriteRequestFile(empty, {});
+    const QString noCheck = "corvanel-cli check: no check ran: " + empty + " holds no request\n";
+
+    const fixtures::CliResult lines = RunCli({"check", empty});
+    EXPECT_EQ(lines.exitCode, 1);
+    EXPECT_EQ(lines.out, "# no check ran\n");
+    EXPECT_EQ(lines.err, noCheck);
+
+    const fixtures::CliResult json = RunCli({"check", empty, "--json"});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_EQ(
+        QJsonDocument::fromJson(json.out.toUtf8()).object(),
+        (QJsonObject{
+            {"checks", QJsonArray()}, {"passed", 0}, {"failed", 0}, {"outcome", "no check ran"}}));
+    EXPECT_EQ(json.err, noCheck);
 }
 
 TEST(CliCheck, ArgumentsItCannotRunAreRefusedWithTwo) {

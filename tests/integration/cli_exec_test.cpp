@@ -1,5 +1,6 @@
 // corvanel-cli exec as a whole program, against the demo device.
 
+#include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/loopback_listener.h"
 #include "tests/fixtures/paths.h"
@@ -399,6 +400,30 @@ TEST(CliExecCoilListTest, NineteenSixtyEightCoilsGoWholeOnBothTransports) {
             << write.output.substr(0, 400);
         const CliRun read = RunCli(wire + "--slave 1 --function 1 --address 4960 --length 8");
         EXPECT_NE(read.output.find("data=0|0|1|0|0|1|0|0\n"), std::string::npos) << read.output;
+    }
+}
+
+// A "tcp://" line whose port is out of range is refused as such by every command that takes a
+// line, before anything is opened, rather than taken for a device path.
+TEST(CliSerialTcpName, EveryCommandRefusesAnEndpointItCannotReach) {
+    const QString line = "tcp://127.0.0.1:99999";
+    const QStringList commands[] = {
+        {"exec", "--serial", line, "--slave", "1", "--function", "3", "--address", "0"},
+        {"run", "list.Req", "--serial", line},
+        {"check", "list.Req", "--serial", line},
+        {"scan", "--serial", line},
+        {"transfer", "get", "--serial", line, "--slave", "1", "--address", "0", "--length", "1",
+         "--file", "x.data"},
+        {"transfer", "send", "--serial", line, "--slave", "1", "--file", "x.data"},
+        {"monitor", "--serial", line},
+    };
+    for (const QStringList& arguments : commands) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const fixtures::CliResult run = fixtures::RunCli(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "corvanel-cli " + arguments.front() +
+                               ": --serial tcp://127.0.0.1:99999: port 99999 out of range (1 to "
+                               "65535)\n");
     }
 }
 

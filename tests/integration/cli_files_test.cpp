@@ -50,7 +50,7 @@ TEST(CliFiles, ExportWritesTheResultTableOfOneRequest) {
         {{"export", dir.filePath("list.Req"), "one", dir.filePath("x.txt")}, 2},
         {{"export", dir.filePath("list.Req")}, 2},
         {{"export", dir.filePath("missing.Req"), "0", dir.filePath("x.txt")}, 1},
-        {{"export", dir.filePath("list.Req"), "0", dir.filePath("list.Req/x.txt")}, 1},
+        {{"export", dir.filePath("list.Req"), "0", dir.filePath("list.Req/x.txt")}, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
@@ -126,4 +126,71 @@ TEST(CliFiles, ARecentListThatCannotBeReadIsAnError) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err,
               "corvanel-cli: " + fixtures::UnreadableFiles().front().message(store) + "\n");
+}
+
+// Every file a command writes goes into a folder that exists (a mistyped folder is not made) and
+// never over a file the command reads, however the path is written; both are refused before
+// anything runs, and nothing is written.
+TEST(CliFiles, OutputsGoOnlyIntoFoldersThatExistAndNeverOverAnInput) {
+    QTemporaryDir dir;
+    const QString list = dir.filePath("list.Req");
+    WriteRequestFile(list, {fixtures::RequestRecord({})});
+    const QString map = dir.filePath("map.csv");
+    fixtures::WriteAll(map, "name,address,function\na,1,holding\n");
+    const QString capture = dir.filePath("line.capture");
+    fixtures::WriteAll(capture, "# corvanel line capture, baud 9600\n1000 0103\n");
+    const QString ca = dir.filePath("ca.pem");
+    fixtures::WriteAll(ca, "not read before the refusal\n");
+    const QString link = dir.filePath("link.Req");
+    ASSERT_TRUE(QFile::link(list, link));
+    const QString sameMap = dir.path() + "/./map.csv";
+    const QString folder = dir.filePath("no/such");
+    const auto in = [&folder](const char* name) { return folder + "/" + name; };
+    const auto noFolder = [&folder](const QString& option, const QString& path) {
+        return option + " " + path + ": the folder " + folder + " does not exist";
+    };
+    const auto input = [](const QString& option, const QString& path, const QString& read) {
+        return option + " " + path + ": the same file as the input " + read;
+    };
+    const QStringList transfer{"transfer", "get",       "--tcp", "127.0.0.1:1", "--slave",
+                               "1",        "--address", "0",     "--length",    "1"};
+    const struct {
+        QStringList arguments;
+        QString refusal;
+    } cases[] = {
+        {{"import-map", map, "--out", in("x.Req")}, noFolder("--out", in("x.Req"))},
+        {{"import-map", map, "--out", sameMap}, input("--out", sameMap, map)},
+        {{"export-map", list, "--out", in("m.csv")}, noFolder("--out", in("m.csv"))},
+        {{"export-map", list, "--out", link}, input("--out", link, list)},
+        {{"export", list, "0", in("x.txt")}, noFolder("OUT.txt", in("x.txt"))},
+        {{"export", link, "0", list}, input("OUT.txt", list, link)},
+        {{"check", list, "--html", in("x.html")}, noFolder("--html", in("x.html"))},
+        {{"check", list, "--junit", in("x.xml")}, noFolder("--junit", in("x.xml"))},
+        {{"check", list, "--html", list}, input("--html", list, list)},
+        {{"check", link, "--junit", list}, input("--junit", list, link)},
+        {{"check", list, "--tls", "--ca", ca, "--html", ca}, input("--html", ca, ca)},
+        {{"run", list, "--record", in("r.csv")}, noFolder("--record", in("r.csv"))},
+        {{"run", list, "--record", link}, input("--record", link, list)},
+        {{"run", list, "--plot", "0:0", "--plot-csv", in("p.csv")},
+         noFolder("--plot-csv", in("p.csv"))},
+        {{"run", list, "--plot", "0:0", "--plot-csv", list}, input("--plot-csv", list, list)},
+        {{"run", list, "--save", in("s.Req")}, noFolder("--save", in("s.Req"))},
+        {{"run", list, "--tls", "--pin", ca, "--save", ca}, input("--save", ca, ca)},
+        {transfer + QStringList{"--file", in("x.data")}, noFolder("--file", in("x.data"))},
+        {{"monitor", "--replay", capture, "--csv", in("t.csv")}, noFolder("--csv", in("t.csv"))},
+        {{"monitor", "--replay", capture, "--csv", capture}, input("--csv", capture, capture)},
+        {{"monitor", "--serial", "/dev/null", "--capture", in("c.capture")},
+         noFolder("--capture", in("c.capture"))},
+        {{"monitor", "--serial", "/dev/null", "--capture", "/dev/null"},
+         input("--capture", "/dev/null", "/dev/null")},
+    };
+    const QByteArray before = ReadAll(list) + ReadAll(map) + ReadAll(capture) + ReadAll(ca);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const fixtures::CliResult run = RunCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.endsWith(": " + c.refusal + "\n")) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("no")));
+    EXPECT_EQ(ReadAll(list) + ReadAll(map) + ReadAll(capture) + ReadAll(ca), before);
 }

@@ -279,6 +279,7 @@ TEST_F(CliJsonTest, CheckIsOneDocumentWithTheCounts) {
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(documents.front()["passed"], 6);
     EXPECT_EQ(documents.front()["failed"], 0);
+    EXPECT_EQ(documents.front()["outcome"], "passed");
     EXPECT_EQ(documents.front()["checks"].toArray()[0].toObject()["result"], 1);
     ExpectDocumented("check", documents);
 }

@@ -1,12 +1,17 @@
 // corvanel-cli import-map and export-map as whole programs: the example map reads the demo
 // device, and a list goes out and comes back the same.
 
+#include "platform/file_read.h"
 #include "tests/fixtures/cli_run.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/paths.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/unreadable_files.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,13 +63,40 @@ TEST(CliMap, BadLinesAreReportedAndTheRestWritten) {
     fixtures::WriteAll(map, "name,address,type,function\n"
                             "a,1,uint16,holding\n"
                             "b,99999,uint16,holding\n"
-                            "c,2,uint16,holding\n");
+                            "c,2,uint16,holding\n"
+                            "d,2,uint16,holding\n");
     const fixtures::CliResult imported = RunCli({"import-map", map, "--out", requests});
     EXPECT_EQ(imported.exitCode, 1);
     EXPECT_EQ(imported.err,
-              "corvanel-cli import-map: " + map + ":3: Address 99999 out of range (0 to 65535)\n");
+              "corvanel-cli import-map: " + map + ":3: Address 99999 out of range (0 to 65535)\n" +
+                  "corvanel-cli import-map: " + map + ":5: Address 2 overlaps the row of line 4\n");
+    // The rows the requests read: neither refused row counts.
     EXPECT_EQ(imported.out, "1 requests, 2 rows\n");
     EXPECT_EQ(RunCli({"list", requests}).Lines().size(), 2);
+}
+
+// A map is read as every file the user names: a pipe or a device is refused at once rather than
+// waited on or read for ever, and nothing is written.
+TEST(CliMap, AMapThatCannotBeReadWholeIsRefusedAtOnce) {
+    const fixtures::TempDir dir;
+    const QString out = QString::fromStdString(dir.File("out.Req"));
+    // Process start-up is no part of the refusal: the limit is generous, a blocked open is not.
+    constexpr int kLimitMs = 20000;
+    std::vector<std::pair<QString, QString>> maps{
+        {"/dev/zero", "/dev/zero is not a regular file (a pipe, a device or a socket)"}};
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        const QString path = QString::fromStdString(dir.File(kind.name + std::string(".csv")));
+        kind.make(path, kMaxDocumentFileBytes);
+        maps.emplace_back(path, kind.message(path));
+    }
+    for (const auto& [map, message] : maps) {
+        SCOPED_TRACE(map.toStdString());
+        const fixtures::CliResult run = RunCli({"import-map", map, "--out", out}, kLimitMs);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith("corvanel-cli import-map: " + message))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }
 
 TEST(CliMap, BadArguments) {

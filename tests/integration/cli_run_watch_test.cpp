@@ -10,6 +10,7 @@
 #include "tests/fixtures/scripted_tcp_server.h"
 #include "tests/fixtures/temp_dir.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -165,10 +166,11 @@ TEST_F(CliRunWatch, RecordWritesAHeaderAndOneLinePerRun) {
 }
 
 TEST_F(CliRunWatch, ARecordingFileThatCannotBeOpenedEndsBeforeTheWalk) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("runs.csv")); // a folder in its place
     const fixtures::CliResult run =
-        fixtures::RunCli({"run", Path("in.Req"), "--record", Path("missing/runs.csv")});
+        fixtures::RunCli({"run", Path("in.Req"), "--record", Path("runs.csv")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("missing/runs.csv")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(Path("runs.csv"))) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
 }
 
@@ -213,7 +215,8 @@ TEST_F(CliRunWatch, PlotOptionsThatNameNoRowAreRefused) {
 }
 
 TEST_F(CliRunWatch, APlotCsvThatCannotBeWrittenFailsTheRunAfterTheWalk) {
-    const QString unwritable = Path("in.Req") + "/trend.csv"; // under a file, not a folder
+    const QString unwritable = Path("trend.csv");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("trend.csv")); // a folder in its place
     const fixtures::CliResult run =
         fixtures::RunCli({"run", Path("in.Req"), "--plot", "0:0", "--plot-csv", unwritable,
                           "--connect-timeout", "500"});

@@ -333,6 +333,25 @@ TEST_F(RequestFilesFormTest, AFileThatCannotBeReadWholeKeepsTheList) {
     }
 }
 
+// "Import map..." reads its file as "Load" does: a pipe is refused at once, saying why, where an
+// open would wait for a writer, and the list stays as it was.
+TEST_F(RequestFilesFormTest, AMapThatIsAPipeIsRefusedAndTheListKept) {
+    Start();
+    ShowRecords({Named("a")});
+    const fixtures::UnreadableFile& pipe = fixtures::UnreadableFiles().front();
+    const QString path = File("pipe.csv");
+    pipe.make(path, kMaxDocumentFileBytes);
+    QString message;
+    WhenModal<QFileDialog>([&path, &message](QFileDialog& dialog) {
+        ReadMessage(message);
+        dialog.selectFile(path);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    main->ImportMapAction->trigger();
+    EXPECT_EQ(message, pipe.message(path));
+    EXPECT_EQ(main->Session().Database.Records(), QList<TRequestRecord>({Named("a")}));
+}
+
 TEST_F(RequestFilesFormTest, AFileWithoutItsDefinitionLineLoadsAndTheStatusBarSaysSo) {
     Start();
     const QByteArray first = Named("first").Line().toLatin1() + "\r\n";

@@ -1,8 +1,12 @@
 #include "maps/register_map.h"
+#include "platform/file_read.h"
 #include "requests/function_codes.h"
 #include "requests/request_file.h"
+#include "tests/fixtures/temp_dir.h"
+#include "tests/fixtures/unreadable_files.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,6 +221,59 @@ TEST(MapImport, HeaderWithoutAddressOrFunctionImportsNothing) {
         EXPECT_TRUE(imported.rows.empty());
         EXPECT_EQ(ProblemLines(imported.problems), std::vector<int>{1});
     }
+}
+
+// A header that names a column twice, or a quote left open, would have the import guess: the
+// first of two address columns, or the rest of the file as one cell.
+TEST(MapImport, AmbiguousHeadersAndOpenQuotesAreRefusedWithTheirLine) {
+    const struct {
+        const char* what;
+        QByteArray csv;
+        int line;
+        const char* reason;
+        std::size_t rows;
+    } cases[] = {
+        {"the same name", "name,address,function,address\na,1,holding,2\n", 1,
+         "Columns 'address' and 'address' are the same column", 0},
+        {"two names of one column", "Tag;Address;Register Kind;Register\na;1;holding;2\n", 1,
+         "Columns 'Address' and 'Register' are the same column", 0},
+        {"a quote open in the header", "name,\"address,function\na,1,holding\n", 1,
+         "A double quote is not closed before the end of the file", 0},
+        {"a quote open in a row",
+         "name,address,function\n"
+         "kept,1,holding\n"
+         "\"open,2,holding\n"
+         "swallowed,3,holding\n",
+         3, "A double quote is not closed before the end of the file", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MapImport imported = ReadRegisterMap(c.csv);
+        EXPECT_EQ(imported.rows.size(), c.rows);
+        ASSERT_EQ(ProblemLines(imported.problems), std::vector<int>{c.line});
+        EXPECT_EQ(imported.problems.front().reason, c.reason);
+    }
+}
+
+// A map file is read as every file the user names: what is no regular file, or is over the cap,
+// is refused before it is opened or read whole.
+TEST(MapImport, AFileThatCannotBeReadWholeIsRefused) {
+    const QTemporaryDir dir;
+    for (const fixtures::UnreadableFile& kind : fixtures::UnreadableFiles()) {
+        SCOPED_TRACE(kind.name);
+        const QString path = dir.filePath(QStringLiteral("%1.csv").arg(kind.name));
+        kind.make(path, kMaxDocumentFileBytes);
+        try {
+            ReadRegisterMapFile(path);
+            ADD_FAILURE() << "read";
+        } catch (const FileReadError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(kind.message(path)))
+                << error.what();
+        }
+    }
+    EXPECT_THROW(ReadRegisterMapFile(dir.filePath("missing.csv")), FileReadError);
+    fixtures::WriteAll(dir.filePath("map.csv"), "name,address,function\na,1,holding\n");
+    EXPECT_EQ(ReadRegisterMapFile(dir.filePath("map.csv")).rows.size(), 1u);
 }
 
 TEST(MapImport, LinesAreCountedAcrossBlankLinesAndQuotedBreaks) {

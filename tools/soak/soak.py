@@ -8,6 +8,9 @@ of corvanel-cli after the first 1 000 requests and at the end.
     tools/soak/soak.py --build build-asan [--requests 100000] [--limit-s 3600] [--seed 1]
 
 Bounded: the run stops after --requests requests or --limit-s seconds, whichever comes first.
+The soak fails when no request was run, when corvanel-cli run ended other than by its outcomes
+(exit 0, or 1 for failed runs, which the faults make), when it crashed, or when it accepted a
+wrong value.
 Only header corruptions are injected: Modbus TCP carries no checksum, so a changed value byte
 is a valid answer with other values, which no client can tell from the device's own
 (--check-the-check injects such changes too, to show that the count of wrong values works).
@@ -256,7 +259,8 @@ def main():
     parser.add_argument("--requests", type=int, default=100000)
     parser.add_argument("--limit-s", type=int, default=3600)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--timeout-ms", type=int, default=200)
+    # corvanel-cli takes time-outs from 500 to 60 000 ms.
+    parser.add_argument("--timeout-ms", type=int, default=500)
     parser.add_argument("--check-the-check", action="store_true",
                         help="also flip a value bit in some read answers, which no client can "
                              "detect: the wrong values must then show in the report")
@@ -281,7 +285,24 @@ def main():
     report["faults injected"] = {k: v for k, v in proxy.counts.items() if v}
     for key, value in report.items():
         print(f"{key}: {value}")
-    return 0 if report["wrong values accepted"] == 0 and report["crashes"] == 0 else 1
+    failures = soak_failures(report)
+    for failure in failures:
+        print(f"FAILED: {failure}")
+    return 1 if failures else 0
+
+
+def soak_failures(report):
+    """Why the soak failed: a soak that ran nothing proves nothing."""
+    failures = []
+    if report["requests done"] == 0:
+        failures.append("no request was run")
+    if report["run error"]:
+        failures.append(f"corvanel-cli run ended with exit status {report['exit status']}")
+    if report["crashes"]:
+        failures.append("corvanel-cli crashed")
+    if report["wrong values accepted"]:
+        failures.append("wrong values were accepted")
+    return failures
 
 
 def soak(cli, path, truth, args):
@@ -295,7 +316,8 @@ def soak(cli, path, truth, args):
                             str(args.timeout_ms)], stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, text=True, env=env)
     stderr_lines = []
-    threading.Thread(target=lambda: stderr_lines.extend(run.stderr), daemon=True).start()
+    stderr_reader = threading.Thread(target=lambda: stderr_lines.extend(run.stderr), daemon=True)
+    stderr_reader.start()
     outcomes, wrong, done = {}, [], 0
     rss_first = rss_last = None
     stopped_early = False
@@ -322,8 +344,11 @@ def soak(cli, path, truth, args):
     if not stopped_early:
         rss_last = resident_kb(run.pid) or rss_last
     status = run.wait(timeout=60)
+    stderr_reader.join(timeout=10)
     crashed = (status < 0 and not stopped_early) or any(
         "Sanitizer" in line or "runtime error" in line for line in stderr_lines)
+    # 1 is a run that failed, which the faults make; SIGTERM is the soak's own stop.
+    ended_normally = status in (0, 1) or (stopped_early and status == -signal.SIGTERM)
     growth = None if not rss_first or not rss_last else round(100.0 * (rss_last - rss_first)
                                                              / rss_first, 1)
     return {
@@ -334,6 +359,7 @@ def soak(cli, path, truth, args):
         "first wrong values": wrong[:5],
         "crashes": 1 if crashed else 0,
         "exit status": status,
+        "run error": "" if ended_normally or crashed else "".join(stderr_lines[-20:]),
         "resident KiB at 1000": rss_first,
         f"resident KiB at {done}": rss_last,
         "resident growth %": growth,
