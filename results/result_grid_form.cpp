@@ -159,17 +159,27 @@ void TResultGrid::BuildCellMenu() {
     CellMenu = new QMenu(this);
     CellMenu->setObjectName("ResultCellMenu");
     PlotAction = CellMenu->addAction(Translate("Plot"));
-    connect(PlotAction, &QAction::triggered, this, [this] { PlotCell(menuIndex_); });
+    connect(PlotAction, &QAction::triggered, this, [this] {
+        if (onPlot)
+            onPlot(menuCell_.row, menuCell_.column);
+    });
     WriteAction = CellMenu->addAction(Translate("Write value..."));
-    connect(WriteAction, &QAction::triggered, this, [this] { WriteCell(menuIndex_); });
+    connect(WriteAction, &QAction::triggered, this, [this] {
+        if (onWrite)
+            onWrite(menuCell_.row, menuCell_.column);
+    });
     ExpectAction = CellMenu->addAction(Translate("Expect this value"));
-    connect(ExpectAction, &QAction::triggered, this, [this] { ExpectCell(menuIndex_); });
+    connect(ExpectAction, &QAction::triggered, this, [this] {
+        if (onExpect)
+            onExpect(menuCell_.row, menuCell_.column);
+    });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        menuIndex_ = indexAt(at);
-        if (!menuIndex_.isValid())
+        const QModelIndex index = indexAt(at);
+        if (!index.isValid())
             return;
-        WriteAction->setEnabled(canWrite && canWrite(menuIndex_.row(), menuIndex_.column()));
+        menuCell_ = {index.row(), index.column()};
+        WriteAction->setEnabled(canWrite && canWrite(index.row(), index.column()));
         ExpectAction->setVisible(static_cast<bool>(onExpect));
         CellMenu->popup(viewport()->mapToGlobal(at));
     });

@@ -76,7 +76,14 @@ private:
 
     TResultTable& table_;
     TResultGridModel* model_ = nullptr;
-    QPersistentModelIndex menuIndex_;
+    // The cell the menu opened on, as row and column: a run that reshapes the table while the
+    // menu is open (a request of another shape, a loop side by side) must not lose it, as a
+    // model index would.
+    struct MenuCell {
+        int row = -1;
+        int column = -1;
+    };
+    MenuCell menuCell_;
     // The outcome whose icon the tab shows.
     std::optional<Outcome> shownIcon_;
     TRepaintThrottle repaint_{[this] { RefreshNow(); }};

@@ -215,6 +215,24 @@ QAction* FormatAction(QMenu& menu, const QString& name) {
 
 } // namespace
 
+// A run that reshapes the table while the cell menu is open (a loop side by side) leaves "Plot"
+// acting on the cell it was opened on.
+TEST_F(ResultGridFormTest, TheCellMenuActsAfterTheTableChangedShape) {
+    Show("ReadNHoldingRegister", 2, "1|2");
+    std::vector<std::pair<int, int>> plotted;
+    grid.onPlot = [&plotted](int row, int column) { plotted.emplace_back(row, column); };
+    const QPoint at = grid.visualRect(grid.model()->index(1, 1)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid.viewport(), &click);
+    ASSERT_TRUE(grid.CellMenu->isVisible());
+    Show("ReadNHoldingRegister", 5, "1|2|3|4|5");
+    grid.FlushRefresh();
+    ASSERT_EQ(grid.model()->rowCount(), 5);
+    grid.PlotAction->trigger();
+    grid.CellMenu->close();
+    EXPECT_EQ(plotted, (std::vector<std::pair<int, int>>{{1, 1}}));
+}
+
 TEST_F(ResultGridFormTest, TheHeaderMenuTurnsFormatColumnsOnAndOff) {
     // 1.0 stored high word first.
     Show("ReadNHoldingRegister", 2, "16256|0");
