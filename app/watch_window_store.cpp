@@ -26,6 +26,7 @@ QJsonArray StoredFiles(const QString& storePath) {
 
 QJsonObject PlaceObject(const WatchWindowPlace& place) {
     return {{"row", place.row},
+            {"request", QJsonArray::fromStringList(place.request)},
             {"x", place.geometry.x()},
             {"y", place.geometry.y()},
             {"width", place.geometry.width()},
@@ -35,9 +36,14 @@ QJsonObject PlaceObject(const WatchWindowPlace& place) {
 std::optional<WatchWindowPlace> ReadPlace(const QJsonValue& value) {
     const QJsonObject object = value.toObject();
     const int row = object.value("row").toInt(-1);
-    if (row < 0)
+    QStringList request;
+    for (const QJsonValue& field : object.value("request").toArray())
+        request << field.toString();
+    // A place that does not tell its request (as stores of earlier versions) could open a
+    // window on another one.
+    if (row < 0 || request.isEmpty())
         return std::nullopt;
-    return WatchWindowPlace{row,
+    return WatchWindowPlace{row, request,
                             QRect(object.value("x").toInt(), object.value("y").toInt(),
                                   object.value("width").toInt(), object.value("height").toInt())};
 }
@@ -77,6 +83,26 @@ void TWatchWindowStore::Store(const QString& requestFile,
             files.append(entry);
     }
     WriteFileAtomically(storePath_, QJsonDocument(files).toJson());
+}
+
+QStringList RequestIdentity(const TRequestRecord& record) {
+    QStringList identity;
+    for (const RequestField field :
+         {RequestField::ID, RequestField::IP, RequestField::PORT, RequestField::SLAVE,
+          RequestField::FUNCTION, RequestField::ADDRESS, RequestField::LENGTH, RequestField::NAME})
+        identity << record.AsString(field);
+    return identity;
+}
+
+int RowOfPlace(const TRequestTable& table, const WatchWindowPlace& place) {
+    const int count = table.RecordCount();
+    if (place.row < count && RequestIdentity(table.RecordAt(place.row)) == place.request)
+        return place.row;
+    for (int row = 0; row < count; ++row) {
+        if (RequestIdentity(table.RecordAt(row)) == place.request)
+            return row;
+    }
+    return -1;
 }
 
 QString WatchWindowStorePath() {

@@ -133,7 +133,8 @@ void TWatchWindows::StorePlaces(const QString& requestFile) {
         const auto open = forms_.find(watch->Key());
         const int row = session_.Database.IndexOfKey(watch->Key());
         if (open != forms_.end() && row >= 0)
-            places.append({row, open->second->normalGeometry()});
+            places.append({row, RequestIdentity(session_.Database.RecordAt(row)),
+                           open->second->normalGeometry()});
     }
     store_.Store(requestFile, places);
 }
@@ -145,7 +146,8 @@ void TWatchWindows::Reopen(const QString& requestFile) {
     for (const QScreen* screen : QGuiApplication::screens())
         areas << screen->availableGeometry();
     for (const WatchWindowPlace& place : store_.PlacesOf(requestFile)) {
-        TRequestWatchForm* form = OpenRow(place.row);
+        const int row = RowOfPlace(session_.Database, place);
+        TRequestWatchForm* form = row >= 0 ? OpenRow(row) : nullptr;
         if (form && place.geometry.isValid())
             form->setGeometry(FitPlacementToScreens(place.geometry, areas));
     }

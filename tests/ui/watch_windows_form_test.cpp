@@ -135,6 +135,40 @@ TEST_F(WatchWindowsTest, TheWindowsOfAFileReopenWhenItIsLoadedAgain) {
     EXPECT_EQ(main->WatchWindows().Forms().size(), 2);
 }
 
+// After a delete that is not saved, the file's rows are not the list's: a window comes back on
+// its own request, never on the one that took its row.
+TEST_F(WatchWindowsTest, AWindowComesBackOnItsOwnRequestAfterAnUnsavedDelete) {
+    const QString requests = dir.filePath("plant.Req");
+    WriteRequestFile(requests,
+                     {fixtures::DemoRequest(device.Port(), mbfcReadCoilStatus, 20, 1),
+                      fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 100, 3),
+                      fixtures::DemoRequest(device.Port(), mbfcReadNInputRegister, 7, 2)});
+    const TMainFormFiles files{SettingsPath(), dir.filePath("Corvanel.mod"),
+                               dir.filePath("RecentFiles.json"), dir.filePath("Watch.json")};
+    const auto open = [&] {
+        auto main = std::make_unique<TMainForm>(files);
+        form = new TRequestForm(main.get());
+        main->AttachRequestForm(*form);
+        main->show();
+        main->LoadFile(requests);
+        return main;
+    };
+    {
+        auto main = open();
+        OpenInAWindow(*main, 2);
+        main->Session().Database.MoveTo(0);
+        QTest::mouseClick(main->DelBtn, Qt::LeftButton);
+        ASSERT_EQ(main->Session().Database.RecordCount(), 2);
+        uitest::AnswerSaveQuestion(QMessageBox::Discard);
+        EXPECT_TRUE(main->close());
+    }
+    auto main = open();
+    ASSERT_EQ(main->Session().Database.RecordCount(), 3);
+    const QList<TRequestWatchForm*> reopened = main->WatchWindows().Forms();
+    ASSERT_EQ(reopened.size(), 1);
+    EXPECT_EQ(FirstLabel(*reopened[0]), "%MW7");
+}
+
 TEST_F(WatchWindowsTest, AWindowClosesWithItsRequestAndFollowsItsName) {
     auto main = OpenWindow();
     AppendDemoList(*main);
