@@ -65,7 +65,7 @@ ExecutorResult SerialResultOf(const ExecutorRequest& request, Reply reply) {
     result.end = RunEndOf(reply.status);
     result.outcomeText = SerialOutcomeText(reply);
     if (reply.status == ReplyStatus::Ok) {
-        result.outcomeText = SuccessOutcomeText(request);
+        result.outcomeText = SuccessTextOf(request, reply);
         result.answer = IsItemFunction(request.function) ? AnswerText(request, reply)
                                                          : FunctionAnswerText(request, reply);
     }

@@ -81,7 +81,7 @@ ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply) {
     result.end = RunEndOf(reply.status);
     result.outcomeText = TcpOutcomeText(reply);
     if (reply.status == ReplyStatus::Ok) {
-        result.outcomeText = SuccessOutcomeText(request);
+        result.outcomeText = SuccessTextOf(request, reply);
         if (!IsItemFunction(request.function))
             result.answer = FunctionAnswerText(request, reply);
         else if (!IsWriteFunction(request.function))
