@@ -47,6 +47,8 @@ QString SerialOutcomeText(const Reply& reply) {
     case ReplyStatus::NoAnswer:
         return Untranslated(TranslateLater("No answer"));
     case ReplyStatus::WrongAnswer:
+        if (!reply.detail.empty())
+            return QString::fromStdString(reply.detail);
         return Untranslated(TranslateLater("Answer error"));
     case ReplyStatus::Exception:
         return ExceptionOutcomeText(reply.exceptionCode);

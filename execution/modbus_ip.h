@@ -16,9 +16,10 @@
 // or register of the range, at most 251 coils or 126 registers; `value` is the truncated VALUE.
 Exchange TcpExchangeOf(const ExecutorRequest& request, std::int64_t value);
 
-// "Ok", "Error" (an answer that does not fit the request; the unit that answered when that was
-// the reason), "No answer", "Exception", "Connection", the link's message when the connection
-// failed during the exchange, or the empty text when nothing was sent.
+// "Ok", what was wrong with an answer that does not fit the request ("Answer with function 4,
+// asked 3", "Answer from unit 0, asked 3"; "Error" when nothing says it), "No answer",
+// "Exception", "Connection", the link's message when the connection failed during the exchange,
+// or the empty text when nothing was sent.
 QString TcpOutcomeText(const Reply& reply);
 
 // The outcome of a reply: no connection is NotReached, an exception or a mismatching answer

@@ -58,3 +58,12 @@ const char* ExceptionName(std::uint8_t code) {
         return "unknown exception";
     }
 }
+
+std::string OtherFunctionReason(std::uint8_t answered, std::uint8_t asked) {
+    return "Answer with function " + std::to_string(answered) + ", asked " + std::to_string(asked);
+}
+
+std::string ByteCountReason(std::size_t byteCount, std::size_t items, bool bits) {
+    return "Byte count " + std::to_string(byteCount) + " for " + std::to_string(items) +
+           (bits ? " bits" : " registers");
+}

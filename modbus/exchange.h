@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -147,3 +148,11 @@ Reply RefusedReply(ReplyStatus status, std::string detail = {});
 // The protocol's name of an exception code ("illegal data address"); "unknown exception" for
 // a code the protocol does not define.
 const char* ExceptionName(std::uint8_t code);
+
+// Why an answer is not the answer to its request, in the same words on every transport.
+// "Answer with function 4, asked 3".
+std::string OtherFunctionReason(std::uint8_t answered, std::uint8_t asked);
+// "Byte count 4 for 3 registers", "Byte count 1 for 10 bits".
+std::string ByteCountReason(std::size_t byteCount, std::size_t items, bool bits);
+inline constexpr char kEchoDiffersReason[] = "The echo differs from the request";
+inline constexpr char kCutShortReason[] = "Answer cut short";

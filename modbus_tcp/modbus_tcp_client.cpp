@@ -392,6 +392,8 @@ ReplyStatus TModbusTcpClient::JudgeAnswer(const TModBusRequestBuffer& request,
         reply.exceptionCode = FReceiveBuffer.MBPData[0];
         return ReplyStatus::Exception;
     default:
+        reply.detail =
+            whole ? AnswerMismatch(request, FReceiveBuffer, items.size()) : kCutShortReason;
         return ReplyStatus::WrongAnswer;
     }
 }
@@ -405,7 +407,7 @@ ReplyStatus TModbusTcpClient::JudgeFraming(bool whole, Reply& reply) {
         return ReplyStatus::Ok;
     }
     FModBusErrCode = kModbusAnswerMismatch;
-    reply.detail = whole ? "Length field " + std::to_string(length) : "Answer cut short";
+    reply.detail = whole ? LengthFieldReason(length) : kCutShortReason;
     return ReplyStatus::WrongAnswer;
 }
 
