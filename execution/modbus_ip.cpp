@@ -135,6 +135,23 @@ bool KeepsConnection(ReplyStatus status) {
     return status == ReplyStatus::Ok || status == ReplyStatus::Exception;
 }
 
+// The connection failed or the device closed it before any answer came.
+bool EndedBeforeAnswer(const Reply& reply) {
+    return reply.status == ReplyStatus::LinkFailed ||
+           (reply.status == ReplyStatus::NoAnswer && reply.closedByDevice);
+}
+
+// A kept connection that ended before the answer: the request goes again on a new one when
+// nothing of it went out, or when it changes nothing in the device. A device may close between
+// its answer and the next request, faster than any check before the send can see; a write that
+// may have reached it is never sent twice.
+bool SendsAgain(const ExecutorRequest& request, const Reply& reply) {
+    if (reply.status == ReplyStatus::LinkFailed && reply.sent.empty())
+        return true;
+    const auto function = static_cast<std::uint8_t>(ModbusFunctionCode(request.function));
+    return IsRepeatableFunction(function) && EndedBeforeAnswer(reply);
+}
+
 // `kept` is still open on `client` to `host`:`port`, made as `setup` asks for now, and was used
 // less than its idle time before `now`.
 bool KeptConnectionFits(const TModbusTcpClient& client,
@@ -184,9 +201,10 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
         session = SessionOf(client);
     }
     Reply reply = client.Transact(ExchangeOf(request));
-    // A device may close a connection that waited: found before the request went out, it is
-    // made again and the request sent on the new one.
-    if (reused && reply.status == ReplyStatus::LinkFailed && reply.sent.empty()) {
+    // A device may close a connection that waited: it is made again and the request sent on the
+    // new one.
+    if (reused && SendsAgain(request, reply)) {
+        client.Disconnect();
         if (std::optional<Reply> failed = Connected(client))
             return TcpResultOf(request, std::move(*failed));
         session = SessionOf(client);

@@ -48,7 +48,10 @@ struct KeptTcpConnection {
 // Runs `request` as TcpExecuteRequest does, on the connection `kept` when it fits, and leaves
 // the connection open in `kept` after an answer (a value or an exception). Anything else (no
 // answer, a wrong answer, a failing link) closes it, so the next run starts on a fresh one. A
-// kept connection the device closed meanwhile is made again before anything is sent.
+// kept connection that ends before the answer (the device closed it meanwhile) is made again
+// and the request sent on the new one, when nothing of it went out or when it changes nothing
+// in the device (IsRepeatableFunction): a write that may have reached the device is never sent
+// twice.
 ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const ExecutorRequest& request,
                                           const TcpTimeouts& setup,
                                           std::optional<KeptTcpConnection>& kept);

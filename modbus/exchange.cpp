@@ -21,6 +21,11 @@ bool IsBroadcastFunction(std::uint8_t function) {
            function == kFuncMaskWriteRegister;
 }
 
+bool IsRepeatableFunction(std::uint8_t function) {
+    return IsReadFunction(function) || function == kFuncReadExceptionStatus ||
+           function == kFuncReportServerId || function == kFuncDeviceIdentification;
+}
+
 bool IsPduFunction(std::uint8_t function) {
     return function == kFuncReadExceptionStatus || function == kFuncDiagnostics ||
            function == kFuncReportServerId || function == kFuncMaskWriteRegister ||

@@ -328,9 +328,12 @@ void TlsLink::CheckForGracefulDisconnect() {
 void TlsLink::StartRequest() {
     RequireOpen();
     Discard();
+    // What the connection showed now, it showed before any byte of the request went out.
+    if (failure_ && !setupRefused_)
+        throw TcpNothingSentError(*failure_);
     RequireOpen();
     if (peerClosed_)
-        throw TcpLinkError("Connection closed gracefully");
+        throw TcpNothingSentError("Connection closed gracefully");
 }
 
 void TlsLink::Write(std::span<const std::uint8_t> bytes) {
