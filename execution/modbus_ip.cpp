@@ -152,6 +152,21 @@ bool SendsAgain(const ExecutorRequest& request, const Reply& reply) {
     return IsRepeatableFunction(function) && EndedBeforeAnswer(reply);
 }
 
+// What a device that ended a connection made for this run before answering may want, which no
+// link can tell: TLS, when the request went in the clear; a client certificate, when the client
+// showed none. The outcome text stands as it was otherwise.
+QString WithConnectionHint(const QString& text, const Reply& reply,
+                           const std::optional<TlsSettings>& tls) {
+    if (!EndedBeforeAnswer(reply))
+        return text;
+    if (!tls && !reply.sent.empty())
+        return Translate("%1; the device may expect TLS").arg(TranslateStored(text));
+    if (tls && tls->certFile.empty())
+        return Translate("%1; the device may require a client certificate")
+            .arg(TranslateStored(text));
+    return text;
+}
+
 // `kept` is still open on `client` to `host`:`port`, made as `setup` asks for now, and was used
 // less than its idle time before `now`.
 bool KeptConnectionFits(const TModbusTcpClient& client,
@@ -178,6 +193,7 @@ ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest
     Reply reply = client.Transact(ExchangeOf(request));
     client.Disconnect();
     ExecutorResult result = TcpResultOf(request, std::move(reply));
+    result.outcomeText = WithConnectionHint(result.outcomeText, result.reply, setup.Tls());
     result.session = session;
     return result;
 }
@@ -216,6 +232,9 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
     else
         client.Disconnect();
     ExecutorResult result = TcpResultOf(request, std::move(reply));
+    // On a kept connection the device answered already: it took the connection as it was made.
+    if (!reused)
+        result.outcomeText = WithConnectionHint(result.outcomeText, result.reply, setup.Tls());
     result.session = session;
     return result;
 }

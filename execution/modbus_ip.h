@@ -28,7 +28,9 @@ QString TcpOutcomeText(const Reply& reply);
 ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply);
 
 // Runs `request` on `client` on a connection of its own, closed at the end, with the time-outs
-// and the unit rule of `setup`.
+// and the unit rule of `setup`. A device that ends the connection before it answers may want
+// what the link cannot tell: the outcome text then says that it may expect TLS (the request went
+// in the clear) or a client certificate (over TLS, the client showed none).
 ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest& request,
                                  const TcpTimeouts& setup);
 
