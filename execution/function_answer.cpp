@@ -1,5 +1,6 @@
 #include "execution/function_answer.h"
 
+#include "platform/translation.h"
 #include "requests/function_codes.h"
 #include "requests/request_record.h"
 
@@ -26,19 +27,25 @@ QString NumberList(const Numbers& numbers) {
     return entries.join(QLatin1Char('|'));
 }
 
+struct ObjectList {
+    QString text;
+    std::size_t kept = 0;
+};
+
 // The objects that fit the DATA field whole: one cut by the field's width would show a value
 // the device never sent.
-QString ObjectList(const std::vector<DeviceObject>& objects) {
+ObjectList FittingObjects(const std::vector<DeviceObject>& objects) {
     const int width = Definition(RequestField::DATA).width;
-    QString list;
+    ObjectList list;
     for (const DeviceObject& object : objects) {
         const QString entry = ObjectEntry(object);
-        const qsizetype length = list.size() + (list.isEmpty() ? 0 : 1) + entry.size();
+        const qsizetype length = list.text.size() + (list.kept == 0 ? 0 : 1) + entry.size();
         if (length > width)
             break;
-        if (!list.isEmpty())
-            list += QLatin1Char('|');
-        list += entry;
+        if (list.kept > 0)
+            list.text += QLatin1Char('|');
+        list.text += entry;
+        ++list.kept;
     }
     return list;
 }
@@ -58,10 +65,21 @@ QString FunctionAnswerText(const ExecutorRequest& request, const Reply& reply) {
     case mbfcReadExceptionStatus:
         return NumberList(reply.data);
     case mbfcReadDeviceId:
-        return ObjectList(reply.objects);
+        return FittingObjects(reply.objects).text;
     default:
         return {};
     }
+}
+
+QString SuccessTextOf(const ExecutorRequest& request, const Reply& reply) {
+    const std::size_t sent = reply.objects.size();
+    const std::size_t kept =
+        request.function == mbfcReadDeviceId ? FittingObjects(reply.objects).kept : sent;
+    if (kept == sent)
+        return SuccessOutcomeText(request);
+    return Translate("Ok, but the DATA field leaves out %1 of the %2 objects")
+        .arg(sent - kept)
+        .arg(sent);
 }
 
 QString ObjectEntry(const DeviceObject& object) {

@@ -13,6 +13,12 @@
 // DATA field holds. Empty for the item functions.
 QString FunctionAnswerText(const ExecutorRequest& request, const Reply& reply);
 
+// The outcome text of a successful run: SuccessOutcomeText, or for a device identification
+// whose objects do not all fit the DATA field, how many of them the answer text leaves out. The
+// record holds no more, and every view shows the record: the count is said with the outcome
+// rather than objects going missing unsaid.
+QString SuccessTextOf(const ExecutorRequest& request, const Reply& reply);
+
 // An object of a device identification as an entry of the answer text: its id in decimal, "=",
 // and its bytes, printable ASCII as it stands and every other byte, "%", "|" and "=" included,
 // as "%" and two hex digits, so that any value fits the entry list and reads back whole.

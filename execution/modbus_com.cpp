@@ -47,6 +47,8 @@ QString SerialOutcomeText(const Reply& reply) {
     case ReplyStatus::NoAnswer:
         return Untranslated(TranslateLater("No answer"));
     case ReplyStatus::WrongAnswer:
+        if (!reply.detail.empty())
+            return QString::fromStdString(reply.detail);
         return Untranslated(TranslateLater("Answer error"));
     case ReplyStatus::Exception:
         return ExceptionOutcomeText(reply.exceptionCode);
@@ -65,7 +67,7 @@ ExecutorResult SerialResultOf(const ExecutorRequest& request, Reply reply) {
     result.end = RunEndOf(reply.status);
     result.outcomeText = SerialOutcomeText(reply);
     if (reply.status == ReplyStatus::Ok) {
-        result.outcomeText = SuccessOutcomeText(request);
+        result.outcomeText = SuccessTextOf(request, reply);
         result.answer = IsItemFunction(request.function) ? AnswerText(request, reply)
                                                          : FunctionAnswerText(request, reply);
     }

@@ -15,9 +15,10 @@
 // item: a register takes its low 16 bits, a coil its low 8 bits (on only for 1).
 Exchange SerialExchangeOf(const ExecutorRequest& request, std::int64_t value);
 
-// "Ok", "No answer", "Answer error", "Exception", untranslated; the port's own message when it
-// could not be opened or failed ("Cannot open /dev/ttyUSB0: No such file or directory"); the
-// empty text when nothing was sent.
+// "Ok", "No answer", "Answer error", "Exception", untranslated; what was wrong with an answer
+// when the master says it ("Wrong CRC", "Answer with function 4, asked 23"), as over TCP; the
+// port's own message when it could not be opened or failed ("Cannot open /dev/ttyUSB0: No such
+// file or directory"); the empty text when nothing was sent.
 QString SerialOutcomeText(const Reply& reply);
 
 // The outcome of a reply: no answer is NotReached, an exception Exception, anything else that

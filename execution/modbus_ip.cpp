@@ -81,7 +81,7 @@ ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply) {
     result.end = RunEndOf(reply.status);
     result.outcomeText = TcpOutcomeText(reply);
     if (reply.status == ReplyStatus::Ok) {
-        result.outcomeText = SuccessOutcomeText(request);
+        result.outcomeText = SuccessTextOf(request, reply);
         if (!IsItemFunction(request.function))
             result.answer = FunctionAnswerText(request, reply);
         else if (!IsWriteFunction(request.function))
@@ -135,6 +135,38 @@ bool KeepsConnection(ReplyStatus status) {
     return status == ReplyStatus::Ok || status == ReplyStatus::Exception;
 }
 
+// The connection failed or the device closed it before any answer came.
+bool EndedBeforeAnswer(const Reply& reply) {
+    return reply.status == ReplyStatus::LinkFailed ||
+           (reply.status == ReplyStatus::NoAnswer && reply.closedByDevice);
+}
+
+// A kept connection that ended before the answer: the request goes again on a new one when
+// nothing of it went out, or when it changes nothing in the device. A device may close between
+// its answer and the next request, faster than any check before the send can see; a write that
+// may have reached it is never sent twice.
+bool SendsAgain(const ExecutorRequest& request, const Reply& reply) {
+    if (reply.status == ReplyStatus::LinkFailed && reply.sent.empty())
+        return true;
+    const auto function = static_cast<std::uint8_t>(ModbusFunctionCode(request.function));
+    return IsRepeatableFunction(function) && EndedBeforeAnswer(reply);
+}
+
+// What a device that ended a connection made for this run before answering may want, which no
+// link can tell: TLS, when the request went in the clear; a client certificate, when the client
+// showed none. The outcome text stands as it was otherwise.
+QString WithConnectionHint(const QString& text, const Reply& reply,
+                           const std::optional<TlsSettings>& tls) {
+    if (!EndedBeforeAnswer(reply))
+        return text;
+    if (!tls && !reply.sent.empty())
+        return Translate("%1; the device may expect TLS").arg(TranslateStored(text));
+    if (tls && tls->certFile.empty())
+        return Translate("%1; the device may require a client certificate")
+            .arg(TranslateStored(text));
+    return text;
+}
+
 // `kept` is still open on `client` to `host`:`port`, made as `setup` asks for now, and was used
 // less than its idle time before `now`.
 bool KeptConnectionFits(const TModbusTcpClient& client,
@@ -161,6 +193,7 @@ ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest
     Reply reply = client.Transact(ExchangeOf(request));
     client.Disconnect();
     ExecutorResult result = TcpResultOf(request, std::move(reply));
+    result.outcomeText = WithConnectionHint(result.outcomeText, result.reply, setup.Tls());
     result.session = session;
     return result;
 }
@@ -184,9 +217,10 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
         session = SessionOf(client);
     }
     Reply reply = client.Transact(ExchangeOf(request));
-    // A device may close a connection that waited: found before the request went out, it is
-    // made again and the request sent on the new one.
-    if (reused && reply.status == ReplyStatus::LinkFailed && reply.sent.empty()) {
+    // A device may close a connection that waited: it is made again and the request sent on the
+    // new one.
+    if (reused && SendsAgain(request, reply)) {
+        client.Disconnect();
         if (std::optional<Reply> failed = Connected(client))
             return TcpResultOf(request, std::move(*failed));
         session = SessionOf(client);
@@ -198,6 +232,9 @@ ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const Execut
     else
         client.Disconnect();
     ExecutorResult result = TcpResultOf(request, std::move(reply));
+    // On a kept connection the device answered already: it took the connection as it was made.
+    if (!reused)
+        result.outcomeText = WithConnectionHint(result.outcomeText, result.reply, setup.Tls());
     result.session = session;
     return result;
 }

@@ -16,9 +16,10 @@
 // or register of the range; `value` is the truncated VALUE.
 Exchange TcpExchangeOf(const ExecutorRequest& request, std::int64_t value);
 
-// "Ok", "Error" (an answer that does not fit the request; the unit that answered when that was
-// the reason), "No answer", "Exception", "Connection", the link's message when the connection
-// failed during the exchange, or the empty text when nothing was sent.
+// "Ok", what was wrong with an answer that does not fit the request ("Answer with function 4,
+// asked 3", "Answer from unit 0, asked 3"; "Error" when nothing says it), "No answer",
+// "Exception", "Connection", the link's message when the connection failed during the exchange,
+// or the empty text when nothing was sent.
 QString TcpOutcomeText(const Reply& reply);
 
 // The outcome of a reply: no connection is NotReached, an exception or a mismatching answer
@@ -27,7 +28,9 @@ QString TcpOutcomeText(const Reply& reply);
 ExecutorResult TcpResultOf(const ExecutorRequest& request, Reply reply);
 
 // Runs `request` on `client` on a connection of its own, closed at the end, with the time-outs
-// and the unit rule of `setup`.
+// and the unit rule of `setup`. A device that ends the connection before it answers may want
+// what the link cannot tell: the outcome text then says that it may expect TLS (the request went
+// in the clear) or a client certificate (over TLS, the client showed none).
 ExecutorResult TcpExecuteRequest(TModbusTcpClient& client, const ExecutorRequest& request,
                                  const TcpTimeouts& setup);
 
@@ -47,7 +50,10 @@ struct KeptTcpConnection {
 // Runs `request` as TcpExecuteRequest does, on the connection `kept` when it fits, and leaves
 // the connection open in `kept` after an answer (a value or an exception). Anything else (no
 // answer, a wrong answer, a failing link) closes it, so the next run starts on a fresh one. A
-// kept connection the device closed meanwhile is made again before anything is sent.
+// kept connection that ends before the answer (the device closed it meanwhile) is made again
+// and the request sent on the new one, when nothing of it went out or when it changes nothing
+// in the device (IsRepeatableFunction): a write that may have reached the device is never sent
+// twice.
 ExecutorResult TcpExecuteOnKeptConnection(TModbusTcpClient& client, const ExecutorRequest& request,
                                           const TcpTimeouts& setup,
                                           std::optional<KeptTcpConnection>& kept);

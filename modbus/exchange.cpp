@@ -21,6 +21,11 @@ bool IsBroadcastFunction(std::uint8_t function) {
            function == kFuncMaskWriteRegister;
 }
 
+bool IsRepeatableFunction(std::uint8_t function) {
+    return IsReadFunction(function) || function == kFuncReadExceptionStatus ||
+           function == kFuncReportServerId || function == kFuncDeviceIdentification;
+}
+
 bool IsPduFunction(std::uint8_t function) {
     return function == kFuncReadExceptionStatus || function == kFuncDiagnostics ||
            function == kFuncReportServerId || function == kFuncMaskWriteRegister ||
@@ -91,4 +96,13 @@ const char* ExceptionName(std::uint8_t code) {
     default:
         return "unknown exception";
     }
+}
+
+std::string OtherFunctionReason(std::uint8_t answered, std::uint8_t asked) {
+    return "Answer with function " + std::to_string(answered) + ", asked " + std::to_string(asked);
+}
+
+std::string ByteCountReason(std::size_t byteCount, std::size_t items, bool bits) {
+    return "Byte count " + std::to_string(byteCount) + " for " + std::to_string(items) +
+           (bits ? " bits" : " registers");
 }

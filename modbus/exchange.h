@@ -66,6 +66,10 @@ bool IsBroadcastFunction(std::uint8_t function);
 // The functions beyond the reads and writes of items (7, 8, 17, 22, 23, 43): built and
 // judged by modbus/pdu.h for both transports.
 bool IsPduFunction(std::uint8_t function);
+// The functions whose request changes nothing in the device, so that one sent twice does no
+// harm: the reads of items, the exception status, the server id and the device identification.
+// Diagnostics are not among them: some sub-functions clear counters or restart the device.
+bool IsRepeatableFunction(std::uint8_t function);
 
 struct Exchange {
     std::uint8_t slave = 1;
@@ -144,6 +148,9 @@ struct Reply {
     std::vector<std::uint8_t> received;
     // From the send to the end of the answer (or of the wait for it).
     std::chrono::microseconds time{0};
+    // Over TCP, with NoAnswer: the device closed the connection before anything like a Modbus
+    // frame came after the request (nothing, or the alert of a TLS port).
+    bool closedByDevice = false;
 
     // The device answered: with values or an echo, or with an exception.
     bool DeviceAnswered() const {
@@ -165,3 +172,11 @@ Reply RefusedReply(ReplyStatus status, std::string detail = {});
 // The protocol's name of an exception code ("illegal data address"); "unknown exception" for
 // a code the protocol does not define.
 const char* ExceptionName(std::uint8_t code);
+
+// Why an answer is not the answer to its request, in the same words on every transport.
+// "Answer with function 4, asked 3".
+std::string OtherFunctionReason(std::uint8_t answered, std::uint8_t asked);
+// "Byte count 4 for 3 registers", "Byte count 1 for 10 bits".
+std::string ByteCountReason(std::size_t byteCount, std::size_t items, bool bits);
+inline constexpr char kEchoDiffersReason[] = "The echo differs from the request";
+inline constexpr char kCutShortReason[] = "Answer cut short";

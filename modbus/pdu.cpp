@@ -121,8 +121,7 @@ Judged JudgeDiagnostics(ByteSpan request, ByteSpan answer, Reply& reply) {
 Judged JudgeReadWrite(ByteSpan request, ByteSpan answer, Reply& reply) {
     const std::uint16_t asked = WordAt(request, 3);
     if (answer[1] != 2 * asked)
-        return Wrong(reply, "Byte count " + std::to_string(answer[1]) + " for " +
-                                std::to_string(asked) + " registers");
+        return Wrong(reply, ByteCountReason(answer[1], asked, false));
     reply.values = WordsFrom(answer, 2);
     return {true, {}};
 }
@@ -167,7 +166,7 @@ Judged JudgeOwnAnswer(ByteSpan request, ByteSpan answer, Reply& reply) {
         return {true, {}};
     case kFuncMaskWriteRegister:
         if (!std::equal(request.begin(), request.end(), answer.begin()))
-            return Wrong(reply, "The echo differs from the request");
+            return Wrong(reply, kEchoDiffersReason);
         return {true, {}};
     case kFuncReadWriteRegisters:
         return JudgeReadWrite(request, answer, reply);
@@ -256,8 +255,7 @@ std::optional<std::uint8_t> JudgeAnswerPdu(std::span<const std::uint8_t> request
     }
     const std::uint8_t function = request[0];
     if (answer[0] != function && answer[0] != (function | kExceptionFlag)) {
-        reply.detail = "Answer with function " + std::to_string(answer[0]) + ", asked " +
-                       std::to_string(function);
+        reply.detail = OtherFunctionReason(answer[0], function);
         return std::nullopt;
     }
     const std::optional<std::size_t> size = AnswerPduSize(request, answer);

@@ -90,6 +90,36 @@ bool AnswerFitsRequest(const TTarnelBuf& request, const TTarnelBuf& answer) {
     }
 }
 
+std::string FrameRefusal(const TTarnelBuf& request, const TTarnelBuf& answer, std::uint16_t len) {
+    const TTarnelErrCode analysed = AnalyseAnswer(answer, len);
+    if (analysed == Tarnel_ERR_ANSWER)
+        return "Wrong CRC";
+    if (analysed != Tarnel_ERR_NOANSWER && answer[0] != request[0])
+        return "Answer from slave " + std::to_string(answer[0]) + ", asked " +
+               std::to_string(request[0]);
+    return {};
+}
+
+std::string AnswerRefusal(const TTarnelBuf& request, const TTarnelBuf& answer, std::uint16_t len) {
+    if (std::string refusal = FrameRefusal(request, answer, len); !refusal.empty())
+        return refusal;
+    if (len >= kMinAnswerSize && (answer[1] & 0x7F) != request[1])
+        return OtherFunctionReason(answer[1], request[1]);
+    if (AnalyseAnswer(answer, len) != Tarnel_OK || AnswerFitsRequest(request, answer))
+        return {};
+    const auto count = static_cast<std::uint16_t>((request[4] << 8) | request[5]);
+    switch (request[1]) {
+    case 1:
+    case 2:
+        return ByteCountReason(answer[2], count, true);
+    case 3:
+    case 4:
+        return ByteCountReason(answer[2], count, false);
+    default:
+        return kEchoDiffersReason;
+    }
+}
+
 bool IsWholeExceptionAnswer(std::span<const std::uint8_t> bytes) {
     if (bytes.size() != kMinAnswerSize)
         return false;

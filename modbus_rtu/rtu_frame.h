@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 // Modbus RTU frames: building requests, checking answers, decoding their data. Pure functions,
 // apart from the port, so they are tested without one.
@@ -73,6 +74,13 @@ bool AnswersRequest(const TTarnelBuf& request, const TTarnelBuf& answer);
 // count is exactly what the count asks for, a write's answer repeats the address and the value
 // (5, 6) or the count (15, 16). Anything else is no answer to this request, whatever its CRC.
 bool AnswerFitsRequest(const TTarnelBuf& request, const TTarnelBuf& answer);
+
+// Why an answer of `len` bytes is refused, in the words every transport uses: first by its
+// frame ("Wrong CRC", "Answer from slave 0, asked 3"), then, for the reads and writes of items,
+// by AnswersRequest and AnswerFitsRequest ("Answer with function 4, asked 3", "Byte count 4 for 3
+// registers", "The echo differs from the request"). Empty when it passes them.
+std::string FrameRefusal(const TTarnelBuf& request, const TTarnelBuf& answer, std::uint16_t len);
+std::string AnswerRefusal(const TTarnelBuf& request, const TTarnelBuf& answer, std::uint16_t len);
 
 // Request frames with their CRC; each returns the length of the frame, or 0 (nothing built)
 // for no values or more than kRtuMaxWriteRegisters / kRtuMaxWriteCoils.

@@ -169,22 +169,14 @@ TModBus::PduRoundTrip(std::uint8_t slave, std::span<const std::uint8_t> pdu, Rep
     FAnswerSz = static_cast<std::uint16_t>(std::min<std::size_t>(received, kRtuMaxFrameSize));
     reply.sent.assign(FRequestBuf.begin(), FRequestBuf.begin() + FRequestSz);
     reply.received.assign(FAnswerBuf.begin(), FAnswerBuf.begin() + FAnswerSz);
-    switch (AnalyseAnswer(FAnswerBuf, FAnswerSz)) {
-    case Tarnel_ERR_NOANSWER:
+    if (AnalyseAnswer(FAnswerBuf, FAnswerSz) == Tarnel_ERR_NOANSWER) {
         reply.status = ReplyStatus::NoAnswer;
         return std::nullopt;
-    case Tarnel_ERR_ANSWER:
-        reply.status = ReplyStatus::WrongAnswer;
-        reply.detail = "Wrong CRC";
-        return std::nullopt;
-    default:
-        break;
     }
-    if (!AnswersRequest(FRequestBuf, FAnswerBuf)) {
+    // The function code is judged with the rest of the answer, as over TCP.
+    if (std::string refusal = FrameRefusal(FRequestBuf, FAnswerBuf, FAnswerSz); !refusal.empty()) {
         reply.status = ReplyStatus::WrongAnswer;
-        reply.detail = "Answer from slave " + std::to_string(FAnswerBuf[0]) + " to function " +
-                       std::to_string(FAnswerBuf[1] & 0x7F) + ", asked slave " +
-                       std::to_string(slave) + " function " + std::to_string(pdu[0]);
+        reply.detail = std::move(refusal);
         return std::nullopt;
     }
     return std::vector<std::uint8_t>(FAnswerBuf.begin() + 1, FAnswerBuf.begin() + FAnswerSz - 2);
@@ -294,6 +286,8 @@ Reply TModBus::ReplyOfLastOperation(const Exchange& exchange) const {
         return RefusedReply(ReplyStatus::Refused);
     default:
         reply.status = ReplyStatus::WrongAnswer;
+        if (FErrorCode == Tarnel_ERR_ANSWER)
+            reply.detail = AnswerRefusal(FRequestBuf, FAnswerBuf, FAnswerSz);
         break;
     }
     reply.sent.assign(FRequestBuf.begin(), FRequestBuf.begin() + FRequestSz);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -191,30 +192,48 @@ bool IsOtherTransaction(const TModBusRequestBuffer& request,
     return !sameIdentifier && Word(received[4], received[5]) <= kTcpMaxRecLength;
 }
 
+std::string AnswerMismatch(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer,
+                           std::size_t asked) {
+    const std::uint8_t functionCode = request.FunctionCode;
+    const std::uint16_t length = RecLength(answer.Header);
+    if (length > kTcpMaxRecLength)
+        return LengthFieldReason(length);
+    if (answer.FunctionCode == static_cast<std::uint8_t>(functionCode + kExceptionFlag))
+        return {};
+    if (answer.FunctionCode != functionCode)
+        return OtherFunctionReason(answer.FunctionCode, functionCode);
+    if (functionCode < 1 || functionCode > 4)
+        return RepeatsWrite(request, answer) ? std::string() : kEchoDiffersReason;
+    const bool bits = functionCode <= 2;
+    const std::size_t items =
+        std::min<std::size_t>(asked, bits ? kTcpMaxReadBits : kTcpMaxReadRegisters);
+    const std::size_t needed = bits ? (items + 7) / 8 : 2 * items;
+    if (CarriedDataBytes(answer) >= needed)
+        return {};
+    // The frame ends before the data its byte count announces.
+    if (answer.MBPData[0] >= needed)
+        return kCutShortReason;
+    return ByteCountReason(answer.MBPData[0], items, bits);
+}
+
 int CheckAnswer(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer,
                 std::span<std::uint16_t> items) {
     const std::uint8_t functionCode = request.FunctionCode;
-    if (RecLength(answer.Header) > kTcpMaxRecLength)
+    if (!AnswerMismatch(request, answer, items.size()).empty())
         return kModbusAnswerMismatch;
-    if (answer.FunctionCode != functionCode) {
-        const bool exception =
-            answer.FunctionCode == static_cast<std::uint8_t>(functionCode + kExceptionFlag);
-        return exception ? kModbusExceptionAnswer : kModbusAnswerMismatch;
-    }
-    if (functionCode == 1 || functionCode == 2) {
-        const std::size_t asked = std::min<std::size_t>(items.size(), kTcpMaxReadBits);
-        if (CarriedDataBytes(answer) < (asked + 7) / 8)
-            return kModbusAnswerMismatch;
-        DecodeBits(answer.MBPData, items.first(asked));
-    } else if (functionCode == 3 || functionCode == 4) {
-        const std::size_t asked = std::min<std::size_t>(items.size(), kTcpMaxReadRegisters);
-        if (CarriedDataBytes(answer) < 2 * asked)
-            return kModbusAnswerMismatch;
-        DecodeRegisters(answer.MBPData, items.first(asked));
-    } else if (!RepeatsWrite(request, answer)) {
-        return kModbusAnswerMismatch;
-    }
+    if (answer.FunctionCode != functionCode)
+        return kModbusExceptionAnswer;
+    if (functionCode == 1 || functionCode == 2)
+        DecodeBits(answer.MBPData,
+                   items.first(std::min<std::size_t>(items.size(), kTcpMaxReadBits)));
+    else if (functionCode == 3 || functionCode == 4)
+        DecodeRegisters(answer.MBPData,
+                        items.first(std::min<std::size_t>(items.size(), kTcpMaxReadRegisters)));
     return kModbusAnswerOk;
+}
+
+std::string LengthFieldReason(std::uint16_t length) {
+    return "Not a Modbus answer: length field " + std::to_string(length);
 }
 
 bool AnswersUnit(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer) {

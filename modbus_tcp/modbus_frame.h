@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 // Building and judging Modbus TCP frames, apart from any connection.
 
@@ -78,6 +79,16 @@ TModBusResponseBuffer ResponseFromBytes(std::span<const std::uint8_t> received);
 // the unit identifier is the caller's to compare (AnswersUnit), since some gateways rewrite it.
 int CheckAnswer(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer,
                 std::span<std::uint16_t> items);
+
+// What CheckAnswer finds wrong with `answer` to `request` when it judges it no answer, for a
+// read of `asked` items: "Not a Modbus answer: length field 24935", "Answer with function 4,
+// asked 3", "Byte count 2 for 3 registers", "The echo differs from the request"; empty when it
+// answers the request (with its values, its echo or an exception).
+std::string AnswerMismatch(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer,
+                           std::size_t asked);
+
+// A length field that no Modbus answer has: "Not a Modbus answer: length field 24935".
+std::string LengthFieldReason(std::uint16_t length);
 
 // Whether the answer carries the request's unit identifier.
 bool AnswersUnit(const TModBusRequestBuffer& request, const TModBusResponseBuffer& answer);

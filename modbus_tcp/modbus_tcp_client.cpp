@@ -59,6 +59,14 @@ std::size_t DropFirstFrame(std::span<std::uint8_t> received) {
     return received.size() - frame;
 }
 
+// Whether `received` begins as a Modbus frame does: the transaction identifier of `request`, or
+// the protocol identifier 0 of every Modbus frame.
+bool BeginsModbus(const TModBusRequestBuffer& request, std::span<const std::uint8_t> received) {
+    const bool ours = received.size() >= 2 && received[0] == request.Header.TransactionID[0] &&
+                      received[1] == request.Header.TransactionID[1];
+    return ours || (received.size() >= 4 && received[2] == 0 && received[3] == 0);
+}
+
 } // namespace
 
 TModbusTcpClient::TModbusTcpClient(std::unique_ptr<TcpLink> link) : link_(std::move(link)) {}
@@ -312,12 +320,22 @@ TModBusRequestBuffer TModbusTcpClient::ItemsRequest(const Exchange& exchange, st
 
 void TModbusTcpClient::SendBroadcast(const TModBusRequestBuffer& request, Reply& reply) {
     link_->StartRequest();
-    const std::span<const std::uint8_t> frame = FrameBytes(request);
-    link_->Write(frame);
-    FSendBuffer = request;
+    Send(request, reply);
     FModBusErrCode = kModbusAnswerOk;
-    reply.sent.assign(frame.begin(), frame.end());
     reply.status = ReplyStatus::Ok;
+}
+
+void TModbusTcpClient::Send(const TModBusRequestBuffer& request, Reply& reply) {
+    const std::span<const std::uint8_t> frame = FrameBytes(request);
+    FSendBuffer = request;
+    // Sent, as far as anyone can tell, once a byte of it may have gone out.
+    reply.sent.assign(frame.begin(), frame.end());
+    try {
+        link_->Write(frame);
+    } catch (const TcpNothingSentError&) {
+        reply.sent.clear();
+        throw;
+    }
 }
 
 void TModbusTcpClient::TransactPdu(std::uint8_t unit, std::vector<std::uint8_t> pdu, Reply& reply) {
@@ -343,12 +361,9 @@ void TModbusTcpClient::RoundTrip(const TModBusRequestBuffer& request,
     // Bytes that came before the request (a late answer to an earlier one, a device that
     // talks first) are never this request's answer.
     link_->StartRequest();
-    const std::span<const std::uint8_t> frame = FrameBytes(request);
-    link_->Write(frame);
-    FSendBuffer = request;
-    reply.sent.assign(frame.begin(), frame.end());
+    Send(request, reply);
     std::array<std::uint8_t, kModBusFrameSize> bytes{};
-    const std::optional<std::size_t> received = ReceiveAnswer(request, bytes);
+    const std::optional<std::size_t> received = ReceiveAnswer(request, bytes, reply);
     if (!received) {
         FModBusErrCode = kModbusNoAnswer;
         reply.status = ReplyStatus::NoAnswer;
@@ -394,6 +409,8 @@ ReplyStatus TModbusTcpClient::JudgeAnswer(const TModBusRequestBuffer& request,
         reply.exceptionCode = FReceiveBuffer.MBPData[0];
         return ReplyStatus::Exception;
     default:
+        reply.detail =
+            whole ? AnswerMismatch(request, FReceiveBuffer, items.size()) : kCutShortReason;
         return ReplyStatus::WrongAnswer;
     }
 }
@@ -407,23 +424,29 @@ ReplyStatus TModbusTcpClient::JudgeFraming(bool whole, Reply& reply) {
         return ReplyStatus::Ok;
     }
     FModBusErrCode = kModbusAnswerMismatch;
-    reply.detail = whole ? "Length field " + std::to_string(length) : "Answer cut short";
+    reply.detail = whole ? LengthFieldReason(length) : kCutShortReason;
     return ReplyStatus::WrongAnswer;
 }
 
 // Waits until the whole answer that the header announces has arrived, skipping whole frames
 // of other transactions within the same deadline; an answer still short at the deadline, or
-// cut short by the server closing the connection, is no answer. Returns the length of the
-// answer's frame in `bytes` (at most a record); bytes beyond it are dropped.
+// cut short by the server closing the connection, is no answer (`reply.closedByDevice` when
+// nothing that looks like Modbus had come).
+// Returns the length of the answer's frame in `bytes` (at most a record); bytes beyond it are
+// dropped.
 std::optional<std::size_t> TModbusTcpClient::ReceiveAnswer(const TModBusRequestBuffer& request,
-                                                           std::span<std::uint8_t> bytes) {
+                                                           std::span<std::uint8_t> bytes,
+                                                           Reply& reply) {
     std::size_t received = link_->Take(bytes);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(FTimeOut);
     bool open = true;
+    bool skipped = false;
     for (;;) {
         while (FTimeOut > 0 && received < AnswerBytesNeeded(bytes.first(received))) {
-            if (!open)
+            if (!open) {
+                reply.closedByDevice = !skipped && !BeginsModbus(request, bytes.first(received));
                 return std::nullopt;
+            }
             open = link_->WaitForData(WaitSliceMs(deadline));
             // Taken before the deadline is checked: a wait that let a modal window run past it
             // may end with the whole answer already in.
@@ -435,6 +458,7 @@ std::optional<std::size_t> TModbusTcpClient::ReceiveAnswer(const TModBusRequestB
             break;
         if (FTimeOut > 0 && Clock::now() >= deadline)
             return std::nullopt;
+        skipped = true;
         received = DropFirstFrame(bytes.first(received));
         received += link_->Take(bytes.subspan(received));
     }

@@ -110,6 +110,9 @@ private:
                                       std::span<const std::uint16_t> items);
     // Sends `request` and awaits no answer: a broadcast has none.
     void SendBroadcast(const TModBusRequestBuffer& request, Reply& reply);
+    // Writes `request` and keeps it in `reply.sent`, which stays empty when nothing of it went
+    // out.
+    void Send(const TModBusRequestBuffer& request, Reply& reply);
     // The functions of modbus/pdu.h: each request of the exchange in a frame of its own.
     void TransactPdu(std::uint8_t unit, std::vector<std::uint8_t> pdu, Reply& reply);
     ReplyStatus JudgeFraming(bool whole, Reply& reply);
@@ -120,7 +123,7 @@ private:
     ReplyStatus JudgeAnswer(const TModBusRequestBuffer& request, std::span<std::uint16_t> items,
                             bool whole, Reply& reply);
     std::optional<std::size_t> ReceiveAnswer(const TModBusRequestBuffer& request,
-                                             std::span<std::uint8_t> bytes);
+                                             std::span<std::uint8_t> bytes, Reply& reply);
     int WaitSliceMs(std::chrono::steady_clock::time_point deadline) const;
     void ReportAnswer(std::uint8_t functionCode, int code) const;
     std::uint16_t NextTransactionID();

@@ -12,12 +12,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The connection failed before any byte of the request went out: found closed or reset just
+// before the request, or a write that sent nothing. The device cannot have had the request.
+class TcpNothingSentError : public TcpLinkError {
+public:
+    using TcpLinkError::TcpLinkError;
+};
+
 // The device ended a connection it had not yet accepted: a TLS 1.3 device judges the client's
 // certificate after the client's part of the handshake, so its refusal comes instead of the
 // first answer. Nothing reached the device.
-class TcpSetupRefusedError : public TcpLinkError {
+class TcpSetupRefusedError : public TcpNothingSentError {
 public:
-    using TcpLinkError::TcpLinkError;
+    using TcpNothingSentError::TcpNothingSentError;
 };
 
 // The TCP connection under the Modbus client. Every failure throws TcpLinkError.
@@ -32,7 +39,8 @@ public:
     virtual void Disconnect() = 0;
     // Throws when there is no open connection or the server has closed it.
     virtual void CheckForGracefulDisconnect() = 0;
-    // Writes all bytes at once, unbuffered.
+    // Writes all bytes at once, unbuffered. A failure throws TcpNothingSentError only when it
+    // certainly sent nothing.
     virtual void Write(std::span<const std::uint8_t> bytes) = 0;
     // Waits up to timeoutMs for data and keeps what arrived. Returns false once the server
     // has closed its side in an orderly way, so no more data can come.
@@ -46,7 +54,8 @@ public:
     virtual void Discard() = 0;
     // Before a request is written: what arrived since the last answer (a late answer, a device
     // that talks first) is dropped, and a connection that is gone throws as
-    // CheckForGracefulDisconnect does. A link on a socket reads it once at most.
+    // CheckForGracefulDisconnect does (a link on a socket throws TcpNothingSentError then). A
+    // link on a socket reads it once at most.
     virtual void StartRequest() {
         CheckForGracefulDisconnect();
         Discard();

@@ -21,6 +21,15 @@ namespace {
     throw TcpLinkError(what + ": " + std::strerror(error));
 }
 
+// A server that reset the connection since the last check refuses the first send: one that
+// sent nothing says so.
+[[noreturn]] void FailWrite(int error, bool nothingSent) {
+    const std::string why = std::string("Write failed: ") + std::strerror(error);
+    if (nothingSent)
+        throw TcpNothingSentError(why);
+    throw TcpLinkError(why);
+}
+
 struct PeerAddress {
     sockaddr_storage address{};
     socklen_t size = 0;
@@ -121,25 +130,26 @@ void TcpSocketLink::CheckForGracefulDisconnect() {
 // One read finds both what is stale and a server that closed its side.
 void TcpSocketLink::StartRequest() {
     if (socket_ < 0)
-        throw TcpLinkError("Not connected");
+        throw TcpNothingSentError("Not connected");
     Discard();
     if (peerClosed_)
-        throw TcpLinkError("Connection closed gracefully");
+        throw TcpNothingSentError("Connection closed gracefully");
 }
 
 void TcpSocketLink::Write(std::span<const std::uint8_t> bytes) {
     if (socket_ < 0)
-        throw TcpLinkError("Not connected");
+        throw TcpNothingSentError("Not connected");
     // A frame fits the socket's send buffer; the loop only covers a full buffer.
     constexpr int kWriteTimeoutMs = 10000;
+    const std::size_t size = bytes.size();
     while (!bytes.empty()) {
         const ssize_t sent = ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (sent >= 0)
             bytes = bytes.subspan(static_cast<std::size_t>(sent));
         else if (errno != EAGAIN && errno != EINTR)
-            Fail("Write failed", errno);
+            FailWrite(errno, bytes.size() == size);
         else if (!WaitFor(POLLOUT, kWriteTimeoutMs))
-            Fail("Write failed", ETIMEDOUT);
+            FailWrite(ETIMEDOUT, bytes.size() == size);
     }
 }
 

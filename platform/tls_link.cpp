@@ -1,16 +1,21 @@
 #include "platform/tls_link.h"
 
 #include "platform/socket_wait.h"
+#include "platform/translation.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -73,34 +78,102 @@ int PassPhrase(char* buffer, int size, int /*writing*/, void* data) {
     return length;
 }
 
+// Why the file at `path` is not handed to OpenSSL: nothing there, no regular file (opening a
+// pipe would wait for its writer), or refused by the system; none when it can be read.
+std::optional<QString> UnreadableFile(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? Translate("no such file")
+                               : QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(status.st_mode))
+        return Translate("it is a folder");
+    if (!S_ISREG(status.st_mode))
+        return Translate("it is not a regular file (a pipe, a device or a socket)");
+    if (::access(path.c_str(), R_OK) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    return std::nullopt;
+}
+
+enum class PemContent { Certificate, Key };
+
+// What OpenSSL found wrong in a file it could not read, from the first error it queued (the
+// last, "PEM lib", names no fault of the file); the queue is left empty.
+QString PemProblem(PemContent content) {
+    const unsigned long first = ERR_get_error();
+    ERR_clear_error();
+    const int library = ERR_GET_LIB(first);
+    const int reason = ERR_GET_REASON(first);
+    if (library == ERR_LIB_PEM && (reason == PEM_R_BAD_BASE64_DECODE ||
+                                   reason == PEM_R_BAD_END_LINE || reason == PEM_R_SHORT_HEADER))
+        return Translate("its PEM text is damaged");
+    const bool none = (library == ERR_LIB_PEM && reason == PEM_R_NO_START_LINE) ||
+                      (library == ERR_LIB_X509 && reason == X509_R_NO_CERTIFICATE_OR_CRL_FOUND) ||
+                      (library == ERR_LIB_OSSL_DECODER && reason == ERR_R_UNSUPPORTED);
+    if (none && content == PemContent::Key)
+        return Translate("no PEM key in it");
+    if (none)
+        return Translate("no PEM certificate in it");
+    const char* said = first != 0 ? ERR_reason_error_string(first) : nullptr;
+    return QString::fromLatin1(said ? said : "unknown error");
+}
+
+// Reads `path` by `load` (an OpenSSL call on it, true when it read it); `failure` holds the
+// path (%1) and why it could not be read (%2).
+void ReadPem(const std::string& path, PemContent content, const QString& failure,
+             const std::function<bool()>& load) {
+    std::optional<QString> problem = UnreadableFile(path);
+    if (!problem && load())
+        return;
+    if (!problem)
+        problem = PemProblem(content);
+    Fail(failure.arg(QString::fromStdString(path), *problem).toStdString());
+}
+
 void TrustDevice(SSL_CTX* context, const TlsSettings& settings) {
     if (!settings.pinnedFile.empty()) {
         // The pinned certificate is the only trust anchor, and a chain may end at it.
         X509_STORE* store = SSL_CTX_get_cert_store(context);
-        if (X509_STORE_load_file(store, settings.pinnedFile.c_str()) != 1)
-            Fail("Cannot read the pinned certificate " + settings.pinnedFile + ": " +
-                 OpenSslReason());
+        ReadPem(settings.pinnedFile, PemContent::Certificate,
+                Translate("Cannot read the pinned certificate %1: %2"),
+                [&] { return X509_STORE_load_file(store, settings.pinnedFile.c_str()) == 1; });
         X509_STORE_set_flags(store, X509_V_FLAG_PARTIAL_CHAIN);
     } else if (settings.caFile.empty()) {
         Fail("TLS needs a CA file or a pinned certificate to check the device");
-    } else if (SSL_CTX_load_verify_locations(context, settings.caFile.c_str(), nullptr) != 1) {
-        Fail("Cannot read the CA file " + settings.caFile + ": " + OpenSslReason());
+    } else {
+        ReadPem(settings.caFile, PemContent::Certificate,
+                Translate("Cannot read the CA file %1: %2"), [&] {
+                    return SSL_CTX_load_verify_locations(context, settings.caFile.c_str(),
+                                                         nullptr) == 1;
+                });
     }
 }
 
-void ReadClientKey(SSL_CTX* context, const std::string& keyFile) {
+// Why OpenSSL could not take the client key: a pass phrase, a key of another certificate, or
+// the file itself.
+QString KeyProblem(const KeyReading& reading, const std::string& certFile) {
+    if (ERR_GET_LIB(ERR_peek_last_error()) == ERR_LIB_X509 &&
+        OpenSslReasonCode() == X509_R_KEY_VALUES_MISMATCH)
+        return Translate("it is not the key of %1").arg(QString::fromStdString(certFile));
+    if (reading.declined)
+        return Translate("it is encrypted and no pass phrase was given");
+    if (reading.asked)
+        return Translate("wrong pass phrase");
+    return PemProblem(PemContent::Key);
+}
+
+void ReadClientKey(SSL_CTX* context, const std::string& keyFile, const std::string& certFile) {
     KeyReading reading{keyFile};
+    const QString failure = Translate("Cannot read the client key %1: %2");
+    if (const std::optional<QString> problem = UnreadableFile(keyFile))
+        Fail(failure.arg(QString::fromStdString(keyFile), *problem).toStdString());
     SSL_CTX_set_default_passwd_cb(context, PassPhrase);
     SSL_CTX_set_default_passwd_cb_userdata(context, &reading);
     const int read = SSL_CTX_use_PrivateKey_file(context, keyFile.c_str(), SSL_FILETYPE_PEM);
     SSL_CTX_set_default_passwd_cb(context, nullptr);
     SSL_CTX_set_default_passwd_cb_userdata(context, nullptr);
-    if (read == 1)
-        return;
-    const std::string why = reading.declined ? "it is encrypted and no pass phrase was given"
-                            : reading.asked  ? "wrong pass phrase"
-                                             : OpenSslReason();
-    Fail("Cannot read the client key " + keyFile + ": " + why);
+    if (read != 1)
+        Fail(failure.arg(QString::fromStdString(keyFile), KeyProblem(reading, certFile))
+                 .toStdString());
 }
 
 void ShowClientCertificate(SSL_CTX* context, const TlsSettings& settings) {
@@ -108,9 +181,11 @@ void ShowClientCertificate(SSL_CTX* context, const TlsSettings& settings) {
         return;
     if (settings.certFile.empty() || settings.keyFile.empty())
         Fail("A client certificate needs both its certificate file and its key file");
-    if (SSL_CTX_use_certificate_chain_file(context, settings.certFile.c_str()) != 1)
-        Fail("Cannot read the client certificate " + settings.certFile + ": " + OpenSslReason());
-    ReadClientKey(context, settings.keyFile);
+    ReadPem(settings.certFile, PemContent::Certificate,
+            Translate("Cannot read the client certificate %1: %2"), [&] {
+                return SSL_CTX_use_certificate_chain_file(context, settings.certFile.c_str()) == 1;
+            });
+    ReadClientKey(context, settings.keyFile, settings.certFile);
     if (SSL_CTX_check_private_key(context) != 1)
         Fail("The client key " + settings.keyFile + " is not the key of " + settings.certFile);
 }
@@ -197,6 +272,8 @@ Refusal RefusalOf(bool showedCertificate) {
     case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
     case SSL_R_WRONG_SSL_VERSION:
         return {"handshake refused: the device offers neither TLS 1.2 nor TLS 1.3"};
+    case 0: // no alert: the connection was reset under OpenSSL
+        return {"handshake refused: the device closed the connection"};
     default:
         return {"handshake refused: " + OpenSslReason()};
     }
@@ -328,9 +405,12 @@ void TlsLink::CheckForGracefulDisconnect() {
 void TlsLink::StartRequest() {
     RequireOpen();
     Discard();
+    // What the connection showed now, it showed before any byte of the request went out.
+    if (failure_ && !setupRefused_)
+        throw TcpNothingSentError(*failure_);
     RequireOpen();
     if (peerClosed_)
-        throw TcpLinkError("Connection closed gracefully");
+        throw TcpNothingSentError("Connection closed gracefully");
 }
 
 void TlsLink::Write(std::span<const std::uint8_t> bytes) {

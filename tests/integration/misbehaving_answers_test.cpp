@@ -51,26 +51,40 @@ void PutWord(Bytes& bytes, std::size_t at, std::uint16_t value) {
     bytes[at + 1] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
-// What a conforming device answers to a request PDU: registers 0x0100 + i, coils 1, 0, 1 ...,
-// the echo of a write.
-Bytes GoodAnswer(const Bytes& request) {
-    const std::uint8_t function = request[0];
-    // A write's answer is its request's first five bytes: function, address, count or value.
-    if (function > 4)
-        return Bytes(request.begin(), request.begin() + 5);
-    const std::uint16_t count = WordAt(request, 3);
-    Bytes pdu{function};
-    if (function == 1 || function == 2) {
-        pdu.push_back(static_cast<std::uint8_t>((count + 7) / 8));
-        pdu.insert(pdu.end(), (count + 7) / 8, 0x55);
-    } else {
-        pdu.push_back(static_cast<std::uint8_t>(2 * count));
-        for (std::uint16_t i = 0; i < count; ++i) {
-            pdu.push_back(0x01);
-            pdu.push_back(static_cast<std::uint8_t>(i));
-        }
+Bytes Registers(std::uint8_t function, std::uint16_t count) {
+    Bytes pdu{function, static_cast<std::uint8_t>(2 * count)};
+    for (std::uint16_t i = 0; i < count; ++i) {
+        pdu.push_back(0x01);
+        pdu.push_back(static_cast<std::uint8_t>(i));
     }
     return pdu;
+}
+
+// What a conforming device answers to a request PDU: registers 0x0100 + i, coils 1, 0, 1 ...,
+// the echo of a write, of a mask write and of diagnostics, one object "A" of an identification.
+Bytes GoodAnswer(const Bytes& request) {
+    const std::uint8_t function = request[0];
+    switch (function) {
+    case kFuncReadCoils:
+    case kFuncReadDiscreteInputs: {
+        const auto bytes = static_cast<std::uint8_t>((WordAt(request, 3) + 7) / 8);
+        Bytes pdu{function, bytes};
+        pdu.insert(pdu.end(), bytes, 0x55);
+        return pdu;
+    }
+    case kFuncReadHoldingRegisters:
+    case kFuncReadInputRegisters:
+    case kFuncReadWriteRegisters:
+        return Registers(function, WordAt(request, 3));
+    case kFuncDiagnostics:
+    case kFuncMaskWriteRegister:
+        return request;
+    case kFuncDeviceIdentification:
+        return {function, request[1], request[2], 0x83, 0x00, 0x00, 1, request[3], 1, 'A'};
+    default:
+        // A write's answer is its request's first five bytes: function, address, count or value.
+        return Bytes(request.begin(), request.begin() + 5);
+    }
 }
 
 using Misshape = std::function<void(Answer&)>;
@@ -173,12 +187,40 @@ const Exchange kWriteCoils{kSlave, kFuncWriteCoils, 10, 3, {1, 0, 1}};
 const Exchange kWriteRegisters{kSlave, kFuncWriteRegisters, 10, 2, {7, 8}};
 const Exchange kReadRegisters{kSlave, kFuncReadHoldingRegisters, 10, 3, {}};
 
+Exchange MaskWrite() {
+    Exchange exchange{kSlave, kFuncMaskWriteRegister, 4, 1, {}};
+    exchange.andMask = 0x00F2;
+    exchange.orMask = 0x0025;
+    return exchange;
+}
+
+Exchange ReadWrite() {
+    Exchange exchange{kSlave, kFuncReadWriteRegisters, 10, 3, {7}};
+    exchange.writeAddress = 20;
+    return exchange;
+}
+
+Exchange Echo() {
+    Exchange exchange{kSlave, kFuncDiagnostics, 0, 1, {0xA537}};
+    exchange.subFunction = kDiagReturnQueryData;
+    return exchange;
+}
+
+Exchange BasicIdentification() {
+    Exchange exchange{kSlave, kFuncDeviceIdentification, 0, 1, {}};
+    exchange.deviceIdCode = kDeviceIdBasic;
+    return exchange;
+}
+
 struct Row {
     const char* name;
     Exchange exchange;
     Misshape misshape;
     ReplyStatus tcp;
     ReplyStatus rtu;
+    // What the reply says was wrong, in the same words on every line unless `rtuReason` differs.
+    const char* reason = "";
+    const char* rtuReason = nullptr;
 };
 
 void Untouched(Answer&) {}
@@ -191,43 +233,75 @@ Misshape WordPlusOne(std::size_t at) {
 }
 
 const std::vector<Row>& Rows() {
+    constexpr const char* kEcho = "The echo differs from the request";
     static const std::vector<Row> rows = {
         {"a good read", kReadRegisters, Untouched, ReplyStatus::Ok, ReplyStatus::Ok},
         {"a good write", kWriteRegisters, Untouched, ReplyStatus::Ok, ReplyStatus::Ok},
+        {"a good read/write", ReadWrite(), Untouched, ReplyStatus::Ok, ReplyStatus::Ok},
         {"an exception", kReadRegisters,
          [](Answer& answer) {
              answer.pdu = {static_cast<std::uint8_t>(0x83), 0x02};
          },
          ReplyStatus::Exception, ReplyStatus::Exception},
         {"write register, echo of another value", kWriteRegister, WordPlusOne(3),
-         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, kEcho},
         {"write register, echo of another address", kWriteRegister, WordPlusOne(1),
-         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, kEcho},
         {"write coil, echo of another state", kWriteCoil,
          [](Answer& answer) { PutWord(answer.pdu, 3, 0x0000); }, ReplyStatus::WrongAnswer,
-         ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, kEcho},
         {"write coil, echo of another address", kWriteCoil, WordPlusOne(1),
-         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, kEcho},
         {"write coils, echo of another count", kWriteCoils, WordPlusOne(3),
-         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, kEcho},
         {"write coils, echo of another address", kWriteCoils, WordPlusOne(1),
-         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, kEcho},
         {"write registers, echo of another count", kWriteRegisters, WordPlusOne(3),
-         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, kEcho},
         {"write registers, echo of another address", kWriteRegisters, WordPlusOne(1),
-         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, kEcho},
         {"another unit or slave answers", kReadRegisters, [](Answer& answer) { answer.unit = 0; },
-         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, "Answer from unit 0, asked 3",
+         "Answer from slave 0, asked 3"},
+        {"another function answers", kReadRegisters, [](Answer& answer) { answer.pdu[0] = 4; },
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, "Answer with function 4, asked 3"},
         {"byte count short, as the data", kReadRegisters,
          [](Answer& answer) {
              answer.pdu[1] = 4;
              answer.pdu.resize(answer.pdu.size() - 2);
          },
-         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer},
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, "Byte count 4 for 3 registers"},
         // Over TCP the frame's own length shows the values it carries, and the extra count is
         // cut as it always was; the serial line has only the byte count to go by.
         {"byte count long, beyond the data", kReadRegisters,
-         [](Answer& answer) { answer.pdu[1] = 8; }, ReplyStatus::Ok, ReplyStatus::WrongAnswer},
+         [](Answer& answer) { answer.pdu[1] = 8; }, ReplyStatus::Ok, ReplyStatus::WrongAnswer, "",
+         "Byte count 8 for 3 registers"},
+        // The functions of modbus/pdu.h, judged alike once each transport has the answer's PDU.
+        {"mask write, echo of another OR mask", MaskWrite(), WordPlusOne(5),
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, kEcho},
+        {"mask write, another slave or unit answers", MaskWrite(),
+         [](Answer& answer) { answer.unit = 0; }, ReplyStatus::WrongAnswer,
+         ReplyStatus::WrongAnswer, "Answer from unit 0, asked 3", "Answer from slave 0, asked 3"},
+        {"read/write, byte count of fewer registers", ReadWrite(),
+         [](Answer& answer) {
+             answer.pdu[1] = 4;
+             answer.pdu.resize(6);
+         },
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, "Byte count 4 for 3 registers"},
+        {"read/write, another function answers", ReadWrite(),
+         [](Answer& answer) { answer.pdu[0] = kFuncReadHoldingRegisters; },
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer, "Answer with function 3, asked 23"},
+        {"diagnostics, answer to another sub-function", Echo(), WordPlusOne(1),
+         ReplyStatus::WrongAnswer, ReplyStatus::WrongAnswer,
+         "Answer to sub-function 0x01, asked 0x00"},
+        {"diagnostics, echo of other data", Echo(), WordPlusOne(3), ReplyStatus::WrongAnswer,
+         ReplyStatus::WrongAnswer, "The echo differs from the data sent"},
+        {"identification, another MEI type", BasicIdentification(),
+         [](Answer& answer) { answer.pdu[1] = 0x0D; }, ReplyStatus::WrongAnswer,
+         ReplyStatus::WrongAnswer, "MEI type 0x0D, asked 0x0E"},
+        {"identification, more follows neither 0 nor FF", BasicIdentification(),
+         [](Answer& answer) { answer.pdu[4] = 0x01; }, ReplyStatus::WrongAnswer,
+         ReplyStatus::WrongAnswer, "More follows 0x01"},
     };
     return rows;
 }
@@ -241,8 +315,10 @@ TEST_P(MisbehavingAnswers, AreNeverTakenForTheRequestsAnswer) {
         const Reply reply = device.Transact(row.exchange);
         const ReplyStatus expected = device.Tcp() ? row.tcp : row.rtu;
         EXPECT_EQ(reply.status, expected);
+        EXPECT_EQ(reply.detail, device.Tcp() || !row.rtuReason ? row.reason : row.rtuReason);
         EXPECT_FALSE(reply.sent.empty());
-        const bool read = row.exchange.function == kFuncReadHoldingRegisters;
+        const bool read = row.exchange.function == kFuncReadHoldingRegisters ||
+                          row.exchange.function == kFuncReadWriteRegisters;
         if (expected == ReplyStatus::Ok && read)
             EXPECT_EQ(reply.values, std::vector<std::uint16_t>({0x0100, 0x0101, 0x0102}));
         else
@@ -332,25 +408,40 @@ INSTANTIATE_TEST_SUITE_P(Lines, LateAnswer, testing::Values(Line::RtuPty, Line::
 // The jobs: each reaches the device through the same exchange, so each refuses the same
 // answers, with the texts of its own.
 
-TEST(EveryJob, ARequestRunNeverReportsAWriteTheDeviceDidNotRepeat) {
+TEST(EveryJob, ARequestRunNeverReportsAWriteTheDeviceDidNotRepeatAndSaysWhy) {
     fixtures::EnsureQtApplication();
-    fixtures::ScriptedStreamServer tcpServer(TcpScript(WordPlusOne(3)));
-    TcpTimeouts timeouts;
-    TcpRequestExecutor tcp(timeouts);
-    const ExecutorRequest write{
-        mbfcWrite1Register, "127.0.0.1", tcpServer.Port(), 1, 10, 1, 1234, {}, {}, {}};
-    const RequestRunResult overTcp = RunRequest(&tcp, write, true);
-    EXPECT_EQ(overTcp.outcome, Outcome::Exception);
-    EXPECT_EQ(overTcp.outcomeText, "Error");
+    ExecutorRequest mask{mbfcMaskWriteRegister, "127.0.0.1", 0, 1, 10, 1, 0, {}, {}, {}};
+    mask.parameters.andMask = 0x00F2;
+    const struct {
+        const char* name;
+        ExecutorRequest request;
+        Misshape misshape;
+    } cases[] = {
+        {"write register",
+         {mbfcWrite1Register, "127.0.0.1", 0, 1, 10, 1, 1234, {}, {}, {}},
+         WordPlusOne(3)},
+        {"mask write", mask, WordPlusOne(5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::ScriptedStreamServer tcpServer(TcpScript(c.misshape));
+        TcpTimeouts timeouts;
+        TcpRequestExecutor tcp(timeouts);
+        ExecutorRequest request = c.request;
+        request.port = tcpServer.Port();
+        const RequestRunResult overTcp = RunRequest(&tcp, request, true);
+        EXPECT_EQ(overTcp.outcome, Outcome::Exception);
+        EXPECT_EQ(overTcp.outcomeText, "The echo differs from the request");
 
-    fixtures::ScriptedStreamServer rtuServer(RtuScript(WordPlusOne(3)));
-    SerialRequestExecutor serial;
-    SerialSettings settings;
-    settings.Port = "tcp://127.0.0.1:" + std::to_string(rtuServer.Port());
-    serial.Master().SetSettings(settings);
-    const RequestRunResult overRtu = RunRequest(&serial, write, true);
-    EXPECT_EQ(overRtu.outcome, Outcome::Failed);
-    EXPECT_EQ(overRtu.outcomeText, "Answer error");
+        fixtures::ScriptedStreamServer rtuServer(RtuScript(c.misshape));
+        SerialRequestExecutor serial;
+        SerialSettings settings;
+        settings.Port = "tcp://127.0.0.1:" + std::to_string(rtuServer.Port());
+        serial.Master().SetSettings(settings);
+        const RequestRunResult overRtu = RunRequest(&serial, c.request, true);
+        EXPECT_EQ(overRtu.outcome, Outcome::Failed);
+        EXPECT_EQ(overRtu.outcomeText, "The echo differs from the request");
+    }
 }
 
 TEST(EveryJob, AScanThroughAGatewayThatAnswersForEveryUnitFindsNone) {

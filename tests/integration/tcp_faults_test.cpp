@@ -56,16 +56,16 @@ TEST(TcpFaults, EachEndsWithItsOutcomeWithinTheTimeOuts) {
     } rows[] = {
         {"silent", Outcome::Failed, "No answer", ""},
         {"split", Outcome::Success, "Ok", "256|257"},
-        {"garbage", Outcome::Exception, "Error", ""},
-        {"wrong_function", Outcome::Exception, "Error", ""},
+        {"garbage", Outcome::Exception, "Not a Modbus answer: length field 24935", ""},
+        {"wrong_function", Outcome::Exception, "Answer with function 4, asked 3", ""},
         {"short_count", Outcome::Success, "Ok", "256|257"},
         {"close_before", Outcome::Failed, nullptr, ""},
         {"close_during", Outcome::Failed, "No answer", ""},
         {"wrong_transaction", Outcome::Failed, "No answer", ""},
         {"wrong_then_right", Outcome::Success, "Ok", "256|257"},
-        {"count_two_short", Outcome::Exception, "Error", ""},
-        {"length_65535", Outcome::Exception, "Error", ""},
-        {"length_255", Outcome::Exception, "Error", ""},
+        {"count_two_short", Outcome::Exception, "Byte count 2 for 2 registers", ""},
+        {"length_65535", Outcome::Exception, "Not a Modbus answer: length field 65535", ""},
+        {"length_255", Outcome::Exception, "Not a Modbus answer: length field 255", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fault);

@@ -39,15 +39,20 @@ protected:
                                      std::to_string(kLateSlave) + ":800"});
     }
 
-    RequestRunResult Read(const fixtures::DemoDevice& device, int slave = 1, int address = 100) {
+    RequestRunResult Run(const fixtures::DemoDevice& device, int function, int slave, int address) {
         ExecutorRequest request;
-        request.function = mbfcReadNHoldingRegister;
+        request.function = function;
         request.ip = QString::fromLatin1(fixtures::DemoDevice::kHost);
         request.port = device.Port();
         request.slave = slave;
         request.address = address;
         request.length = 2;
+        request.value = 4242;
         return RunRequest(&executor, request, true);
+    }
+
+    RequestRunResult Read(const fixtures::DemoDevice& device, int slave = 1, int address = 100) {
+        return Run(device, mbfcReadNHoldingRegister, slave, address);
     }
 
     TcpTimeouts timeouts;
@@ -105,16 +110,70 @@ TEST_F(TcpKeptConnectionTest, ATimeOutClosesTheConnectionAndTheNextRequestConnec
     EXPECT_EQ(device->AcceptedConnections(), 2);
 }
 
+// Found closed before anything went out, the request goes on a new connection: a write too.
 TEST_F(TcpKeptConnectionTest, AConnectionTheDeviceClosedIsMadeAgainWithoutAFailedRun) {
-    auto device = Device();
-    const std::uint16_t port = device->Port();
-    ASSERT_EQ(Read(*device).outcome, Outcome::Success);
-    ASSERT_TRUE(executor.HoldsConnection());
-    device.reset(); // closes every connection
-    device = Device(port);
-    const RequestRunResult run = Read(*device);
-    EXPECT_EQ(run.outcome, Outcome::Success) << run.outcomeText.toStdString();
-    EXPECT_EQ(device->AcceptedConnections(), 1);
+    for (const int function : {mbfcReadNHoldingRegister, mbfcWriteNRegister}) {
+        SCOPED_TRACE(function);
+        auto device = Device();
+        const std::uint16_t port = device->Port();
+        ASSERT_EQ(Read(*device).outcome, Outcome::Success);
+        ASSERT_TRUE(executor.HoldsConnection());
+        device.reset(); // closes every connection
+        device = Device(port);
+        const RequestRunResult run = Run(*device, function, 1, 700);
+        EXPECT_EQ(run.outcome, Outcome::Success) << run.outcomeText.toStdString();
+        EXPECT_EQ(device->AcceptedConnections(), 1);
+    }
+}
+
+// Closing at once, the device is mostly seen gone before the next request; closing late, only
+// once that request has reached it unread, which the device then resets. A read goes again on a
+// new connection either way, in a run of the window's executor as in the command line's loop.
+TEST_F(TcpKeptConnectionTest, ADeviceThatClosesAfterEveryAnswerFailsNoRead) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("loop.Req");
+    for (const char* close : {"now", "late"}) {
+        SCOPED_TRACE(close);
+        fixtures::DemoDevice device(fixtures::DemoDevice::kHost, 0,
+                                    {"--log", "connections", "--close", close});
+        for (int run = 0; run < 20; ++run) {
+            const RequestRunResult read = Read(device);
+            ASSERT_EQ(read.outcome, Outcome::Success)
+                << run << ": " << read.outcomeText.toStdString();
+            EXPECT_EQ(read.answer, "100|101");
+        }
+        EXPECT_EQ(device.AcceptedConnections(), 20);
+
+        TRequestTable table;
+        table.Assign({fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 0, 2),
+                      fixtures::DemoRequest(device.Port(), mbfcReadCoilStatus, 0, 8)});
+        table.SaveToFile(file);
+        const fixtures::CliResult loop =
+            fixtures::RunCli({"run", file, "--loop", "10", "--interval", "0", "--keep-connection"});
+        EXPECT_EQ(loop.exitCode, 0) << loop.out.toStdString() << loop.err.toStdString();
+        EXPECT_EQ(device.AcceptedConnections(), 20);
+    }
+}
+
+// The device reads a request for another unit, then resets the connection: a write may have
+// been carried out, so it is not sent again; a read is, on a new connection.
+TEST_F(TcpKeptConnectionTest, AWriteThatMayHaveReachedTheDeviceIsNeverSentTwice) {
+    fixtures::DemoDevice device(fixtures::DemoDevice::kHost, 0,
+                                {"--log", "connections", "--units", "1", "--others", "reset"});
+    const struct {
+        int function;
+        int newConnections;
+    } cases[] = {{mbfcWrite1Register, 0}, {mbfcWriteNRegister, 0}, {mbfcReadNHoldingRegister, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        ASSERT_EQ(Read(device).outcome, Outcome::Success);
+        EXPECT_EQ(device.AcceptedConnections(), 1);
+        const RequestRunResult run = Run(device, c.function, 2, 700);
+        EXPECT_EQ(run.outcome, Outcome::Failed);
+        EXPECT_EQ(run.outcomeText, "Read failed: Connection reset by peer");
+        EXPECT_EQ(device.AcceptedConnections(), c.newConnections);
+        EXPECT_FALSE(executor.HoldsConnection());
+    }
 }
 
 TEST_F(TcpKeptConnectionTest, AnIdleConnectionIsClosedAfterTheIdleTime) {

@@ -10,11 +10,17 @@
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/qt_application.h"
 #include "tests/fixtures/records.h"
+#include "tests/fixtures/scripted_tcp_server.h"
 #include "tests/fixtures/tls_certificates.h"
 #include "tests/fixtures/tls_terminator.h"
 
+#include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -64,11 +70,16 @@ protected:
 struct ConnectionCase {
     const char* name;
     TlsServing serving;
-    TlsSettings client;
+    // None: the request goes in the clear.
+    std::optional<TlsSettings> client;
     const char* host;
     Outcome outcome;
     // What the outcome text says; the whole text for a success.
     const char* text;
+    // Behind the TLS terminator a scripted server with this fault instead of the demo device.
+    const char* deviceFault = nullptr;
+    // What the outcome text must not say.
+    const char* notSaid = nullptr;
 };
 
 TEST_F(TlsConnectionsTest, EachConnectionIsCheckedAndARefusalSaysWhy) {
@@ -143,10 +154,42 @@ TEST_F(TlsConnectionsTest, EachConnectionIsCheckedAndARefusalSaysWhy) {
          "127.0.0.1",
          Outcome::NotReached,
          "neither TLS 1.2 nor TLS 1.3"},
+        {"garbage after the handshake",
+         {},
+         ClientSettings(),
+         "127.0.0.1",
+         Outcome::Exception,
+         "Not a Modbus answer: length field 24935",
+         "garbage"},
+        {"a plain request to the TLS port",
+         {},
+         std::nullopt,
+         "127.0.0.1",
+         Outcome::Failed,
+         "the device may expect TLS"},
+        // The device behind the TLS terminator ends each connection at once.
+        {"closed after the handshake, no client certificate",
+         {"device", false, ""},
+         ClientSettings(""),
+         "127.0.0.1",
+         Outcome::Failed,
+         "the device may require a client certificate",
+         "close_before"},
+        {"closed after the handshake, with a client certificate",
+         {"device", false, ""},
+         ClientSettings(),
+         "127.0.0.1",
+         Outcome::Failed,
+         "",
+         "close_before",
+         "client certificate"},
     };
     for (const ConnectionCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const fixtures::TlsTerminator server(device.Port(), row.serving);
+        std::optional<fixtures::ScriptedTcpServer> faulty;
+        if (row.deviceFault)
+            faulty.emplace(row.deviceFault);
+        const fixtures::TlsTerminator server(faulty ? faulty->Port() : device.Port(), row.serving);
         timeouts.SetTls(row.client);
         const RequestRunResult run = Run(server.Port(), mbfcReadNHoldingRegister, 100, 0, row.host);
         EXPECT_EQ(run.outcome, row.outcome) << run.outcomeText.toStdString();
@@ -159,6 +202,72 @@ TEST_F(TlsConnectionsTest, EachConnectionIsCheckedAndARefusalSaysWhy) {
                 << run.outcomeText.toStdString();
             EXPECT_TRUE(run.answer.isEmpty());
         }
+        if (row.notSaid) {
+            EXPECT_FALSE(run.outcomeText.contains(QString::fromLatin1(row.notSaid)))
+                << run.outcomeText.toStdString();
+        }
+    }
+}
+
+// A file of the TLS settings that cannot be read says what is wrong with it; a pipe is refused
+// before anything opens it, which would wait for a writer for ever.
+TEST_F(TlsConnectionsTest, AFileThatCannotBeReadSaysWhatIsWrongWithIt) {
+    const fixtures::TlsTerminator server(device.Port(), {});
+    const TlsCertificates& files = TlsCertificates::Get();
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string text = folder + "/text.pem";
+    const std::string cut = folder + "/cut.pem";
+    const std::string pipe = folder + "/pipe.pem";
+    {
+        std::ofstream(text) << "not a certificate\n";
+        std::ifstream whole(files.Certificate("ca"));
+        const std::string pem((std::istreambuf_iterator<char>(whole)), {});
+        std::ofstream(cut) << pem.substr(0, pem.size() / 2);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    }
+    const auto ca = [](const std::string& file) {
+        TlsSettings tls = ClientSettings();
+        tls.caFile = file;
+        return tls;
+    };
+    TlsSettings pinned = ClientSettings();
+    pinned.pinnedFile = text;
+    TlsSettings noCertificate = ClientSettings();
+    noCertificate.certFile = files.Key("client");
+    TlsSettings otherKey = ClientSettings();
+    otherKey.keyFile = files.Key("ca");
+    TlsSettings noKey = ClientSettings();
+    noKey.keyFile = files.Certificate("client");
+    const struct {
+        const char* name;
+        TlsSettings client;
+        std::string text;
+    } cases[] = {
+        {"no such CA file", ca(folder + "/missing.pem"),
+         "Cannot read the CA file " + folder + "/missing.pem: no such file"},
+        {"a folder", ca(folder), "Cannot read the CA file " + folder + ": it is a folder"},
+        {"a pipe", ca(pipe), "it is not a regular file (a pipe, a device or a socket)"},
+        {"text", ca(text), "Cannot read the CA file " + text + ": no PEM certificate in it"},
+        {"a cut certificate", ca(cut), "its PEM text is damaged"},
+        {"a pinned file of text", pinned,
+         "Cannot read the pinned certificate " + text + ": no PEM certificate in it"},
+        {"a key as client certificate", noCertificate,
+         "Cannot read the client certificate " + files.Key("client") +
+             ": no PEM certificate in it"},
+        {"the key of another certificate", otherKey,
+         "Cannot read the client key " + files.Key("ca") + ": it is not the key of " +
+             files.Certificate("client")},
+        {"a certificate as key", noKey,
+         "Cannot read the client key " + files.Certificate("client") + ": no PEM key in it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        timeouts.SetTls(c.client);
+        const RequestRunResult run = Run(server.Port(), mbfcReadNHoldingRegister, 100);
+        EXPECT_EQ(run.outcome, Outcome::NotReached);
+        EXPECT_TRUE(run.outcomeText.contains(QString::fromStdString(c.text)))
+            << run.outcomeText.toStdString();
     }
 }
 

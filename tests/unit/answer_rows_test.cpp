@@ -1,4 +1,6 @@
 #include "execution/function_answer.h"
+#include "execution/modbus_com.h"
+#include "execution/modbus_ip.h"
 #include "requests/function_codes.h"
 #include "results/answer_rows.h"
 
@@ -143,6 +145,35 @@ TEST(FunctionAnswerText, ObjectsBeyondTheDataFieldAreLeftOutWholeNeverCut) {
     EXPECT_EQ(entries.size(), 16);
     for (const QString& entry : entries)
         EXPECT_EQ(ReadObjectEntry(entry)->value.size(), 245u);
+}
+
+// What the DATA field cannot hold is counted where the outcome shows, on either transport.
+TEST(SuccessTextOf, SaysHowManyObjectsTheDataFieldLeftOut) {
+    ExecutorRequest request;
+    request.function = mbfcReadDeviceId;
+    Reply reply;
+    reply.status = ReplyStatus::Ok;
+    // 241 objects of 200 unprintable bytes: 604 characters each as an entry, 6 of them fit.
+    for (int id = 0; id <= 240; ++id)
+        reply.objects.push_back({static_cast<std::uint8_t>(id), std::vector<std::uint8_t>(200, 1)});
+    const struct {
+        std::size_t objects;
+        const char* text;
+    } rows[] = {
+        {241, "Ok, but the DATA field leaves out 235 of the 241 objects"},
+        {7, "Ok, but the DATA field leaves out 1 of the 7 objects"},
+        {6, "Ok"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.objects);
+        reply.objects.resize(row.objects);
+        for (const ExecutorResult& result :
+             {TcpResultOf(request, reply), SerialResultOf(request, reply)}) {
+            EXPECT_EQ(result.outcome, Outcome::Success);
+            EXPECT_EQ(result.outcomeText, row.text);
+            EXPECT_EQ(result.answer.split(u'|').size(), 6);
+        }
+    }
 }
 
 } // namespace

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OutcomeCase{"exception", "01 83 02 c0 f1", Outcome::Exception,
                                 "Exception 2: illegal data address"},
                     OutcomeCase{"wrong_crc", "01 03 04 00 2a ff fe 1b 8c", Outcome::Failed,
-                                "Answer error"},
+                                "Wrong CRC"},
                     OutcomeCase{"silence", "", Outcome::NotReached, "No answer"},
                     OutcomeCase{"four_bytes", "01 03 04 00", Outcome::NotReached, "No answer"}),
     fixtures::CaseName<OutcomeCase>);

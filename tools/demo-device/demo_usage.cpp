@@ -9,6 +9,9 @@ constexpr UsageEntry kOptions[] = {
      "what the other units get: nothing, exception 11 as a gateway gives\n"
      "for a device it cannot reach, or a reset connection"},
     {"--late UNIT:MS", "unit UNIT answers MS milliseconds late"},
+    {"--close now|late",
+     "over TCP end each connection after its first answer: at once, or when\n"
+     "the next request has come, which it never reads (the close is then a reset)"},
     {"--log connections", "print a line for every connection accepted"},
     {"--rtu DEVICE", "serve Modbus RTU on a serial device, 8N1, unit 1"},
     {"--baud B", "the RTU line's rate (default 19200)"},
@@ -23,7 +26,7 @@ const ProgramUsage& DemoDeviceUsage() {
         "demo-device",
         "Modbus TCP and RTU slave with values that change, for trying Corvanel",
         "demo-device --tcp HOST:PORT [--units A-B] [--others ignore|gateway|reset]\n"
-        "            [--late UNIT:MS] [--log connections]\n"
+        "            [--late UNIT:MS] [--close now|late] [--log connections]\n"
         "demo-device --rtu-tcp HOST:PORT | --rtu DEVICE [--baud B]",
         "demo-device is a Modbus slave built on libmodbus. Unit 1 holds 10000 coils, discrete\n"
         "inputs, holding and input registers; holding and input registers 0 to 2 change every\n"

@@ -2,12 +2,16 @@
 //
 //   demo-device --tcp HOST:PORT        (PORT 0 picks a free port)
 //               [--units A-B] [--others ignore|gateway|reset] [--late UNIT:MS]
+//               [--close now|late]
 //   demo-device --rtu DEVICE --baud B  (8 data bits, no parity, 1 stop bit, unit 1)
 //   demo-device --rtu-tcp HOST:PORT    (RTU frames over TCP, as a serial device server)
 //
 // Over TCP every unit answers, unless --units names those that do; the others are ignored,
 // answered with exception 11 as a gateway does for a device it cannot reach, or have their
-// connection reset. --late makes one unit answer MS milliseconds late.
+// connection reset. --late makes one unit answer MS milliseconds late. --close ends each
+// connection after its first answer: at once ("now"), or when the next request has come, which
+// it never reads ("late", as a device slow to close does: the unread request makes the close a
+// reset).
 //
 // Unit 1 holds 10 000 coils, discrete inputs, holding and input registers. Holding and input
 // registers 0 to 2 change every second: register 0 counts, registers 1 and 2 hold a slow sine
@@ -79,6 +83,9 @@ void OnStopSignal(int) {
 // What a TCP unit outside --units gets.
 enum class Others { Ignore, Gateway, Reset };
 
+// When a TCP connection ends: when its client closes it, or after its first answer.
+enum class Close { Never, Now, Late };
+
 struct Options {
     std::string tcpHost;
     int tcpPort = -1;
@@ -91,6 +98,7 @@ struct Options {
     Others others = Others::Ignore;
     int lateUnit = -1;
     int lateMs = 0;
+    Close close = Close::Never;
     // "--log connections": a line on stdout for every connection accepted, so that a test can
     // count them.
     bool logConnections = false;
@@ -169,6 +177,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         } else if (name == "--late") {
             if (!ParseLate(value, options))
                 return std::nullopt;
+        } else if (name == "--close") {
+            if (value != "now" && value != "late")
+                return std::nullopt;
+            options.close = value == "now" ? Close::Now : Close::Late;
         } else if (name == "--log") {
             if (value != "connections")
                 return std::nullopt;
@@ -605,10 +617,16 @@ int BoundPort(int socket) {
     return ntohs(address.sin_port);
 }
 
+// A client connection, and whether it had its answer (for --close late).
+struct Client {
+    int socket = -1;
+    bool answered = false;
+};
+
 // libmodbus waits for the rest of a frame with select(), which takes no descriptor past
 // FD_SETSIZE, so such a client is turned away. Out of descriptors, the connection stays in the
 // backlog and the listener stays readable: a short pause keeps the loop from spinning.
-void AcceptClient(int listener, std::vector<int>& clients, bool log) {
+void AcceptClient(int listener, std::vector<Client>& clients, bool log) {
     constexpr useconds_t kOutOfDescriptorsPauseUs = 100000;
     const int client = accept(listener, nullptr, nullptr);
     if (client >= 0 && log) {
@@ -618,31 +636,41 @@ void AcceptClient(int listener, std::vector<int>& clients, bool log) {
     if (client < 0 && (errno == EMFILE || errno == ENFILE))
         usleep(kOutOfDescriptorsPauseUs);
     if (client >= 0 && client < FD_SETSIZE)
-        clients.push_back(client);
+        clients.push_back({client});
     else if (client >= 0)
         close(client);
 }
 
 // The listener first, then every client in the order of `clients`.
-std::vector<pollfd> PollSet(int listener, const std::vector<int>& clients) {
+std::vector<pollfd> PollSet(int listener, const std::vector<Client>& clients) {
     std::vector<pollfd> fds{pollfd{listener, POLLIN, 0}};
-    for (int client : clients)
-        fds.push_back(pollfd{client, POLLIN, 0});
+    for (const Client& client : clients)
+        fds.push_back(pollfd{client.socket, POLLIN, 0});
     return fds;
+}
+
+// Serves `client`, which has something waiting; false when its connection is to be closed.
+bool ServeClient(modbus_t* ctx, modbus_mapping_t* map, const Options& options, Client& client) {
+    if (client.answered)
+        return false;
+    modbus_set_socket(ctx, client.socket);
+    if (!ServeRequest(ctx, map, options))
+        return false;
+    client.answered = options.close == Close::Late;
+    return options.close != Close::Now;
 }
 
 // Answers every client that has a request waiting; returns the clients still there (one that
 // hung up reads as ended, so it is closed here rather than waking every wait).
-std::vector<int> ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const Options& options,
-                                   const std::vector<pollfd>& fds) {
-    std::vector<int> kept;
+std::vector<Client> ServeReadyClients(modbus_t* ctx, modbus_mapping_t* map, const Options& options,
+                                      const std::vector<pollfd>& fds, std::vector<Client> clients) {
+    std::vector<Client> kept;
     for (std::size_t i = 1; i < fds.size(); ++i) {
-        const int client = fds[i].fd;
-        modbus_set_socket(ctx, client);
-        if (fds[i].revents == 0 || ServeRequest(ctx, map, options))
+        Client& client = clients[i - 1];
+        if (fds[i].revents == 0 || ServeClient(ctx, map, options, client))
             kept.push_back(client);
         else
-            close(client);
+            close(client.socket);
     }
     return kept;
 }
@@ -679,18 +707,18 @@ int ServeTcp(const Options& options, modbus_mapping_t* map) {
     PrintReady((options.rtuOverTcp ? "rtu-tcp " : "tcp ") + options.tcpHost + ":" +
                std::to_string(BoundPort(listener)));
     Ticker ticker(*map);
-    std::vector<int> clients;
+    std::vector<Client> clients;
     while (!stopRequested) {
         std::vector<pollfd> fds = PollSet(listener, clients);
         Wait(fds, ticker);
         if (stopRequested)
             break;
-        clients = ServeReadyClients(ctx, map, options, fds);
+        clients = ServeReadyClients(ctx, map, options, fds, std::move(clients));
         if (fds[0].revents != 0)
             AcceptClient(listener, clients, options.logConnections);
     }
-    for (int client : clients)
-        close(client);
+    for (const Client& client : clients)
+        close(client.socket);
     close(listener);
     if (ctx != listening)
         modbus_free(ctx);
