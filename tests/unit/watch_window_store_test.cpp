@@ -66,7 +66,7 @@ TEST_F(WatchWindowStoreTest, ADamagedStoreOpensNoWindowAndIsReplacedOnTheNextSto
 TEST(WatchWindowPlaces, AWindowFindsItsOwnRequestOrNone) {
     TRequestTable table;
     table.Open();
-    for (const QString& name : {"Pump", "Valve", "Tank"}) {
+    for (const char* name : {"Pump", "Valve", "Tank"}) {
         table.Append();
         table.Edited().SetString(RequestField::NAME, name);
         table.Edited().SetString(RequestField::FUNCTION, "ReadCoilStatus");
