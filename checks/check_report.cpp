@@ -156,6 +156,19 @@ QString CheckReportPath(const QString& requestFile, const QDateTime& time,
         QStringLiteral("%1-check-%2.html").arg(file.completeBaseName(), stamp));
 }
 
+QString CheckStatusText(const CheckReport& report, const QString& reportPath) {
+    const QString counts = Translate("Check: %1 passed, %2 failed")
+                               .arg(report.PassedCount())
+                               .arg(report.FailedCount());
+    if (reportPath.isEmpty())
+        return counts;
+    return Translate("%1; report in %2").arg(counts, QDir::toNativeSeparators(reportPath));
+}
+
+QString CheckReportFolder(const QString& reportPath) {
+    return QFileInfo(reportPath).absolutePath();
+}
+
 QString CheckName(const CheckEntry& entry) {
     return StatisticsRequestName(entry.asked);
 }
