@@ -93,9 +93,7 @@ TMainForm::TMainForm(const TMainFormFiles& files, TransportSetup transports)
     PageStack->addWidget(BuildAboutPage());
     setCentralWidget(PageStack);
 
-    StatusText = new QLabel(Translate("Welcome..."), this);
-    StatusText->setObjectName("StatusBar");
-    statusBar()->addWidget(StatusText, 1);
+    BuildStatusBar();
 
     CopyCaptionsToHints();
     CreateCycle();
@@ -168,6 +166,9 @@ void TMainForm::ConnectRunWatch() {
     };
     OpenCheckReport = [](const QString& path) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    OpenReportFolder = [](const QString& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     };
     gridModel_.resultToolTip = [this](int row) {
         return StatisticsLine(session_.Watch.Statistics.Of(session_.Database.KeyAt(row)));
@@ -1014,10 +1015,20 @@ void TMainForm::CheckAllBtnClick() {
     LockForCheck(false);
     gridModel_.Refresh();
     ResultRegisterSGrid->viewport()->update();
-    ShowStatus(Translate("Check: %1 passed, %2 failed")
-                   .arg(report.PassedCount())
-                   .arg(report.FailedCount()));
     WriteAndOpenCheckReport(report);
+}
+
+void TMainForm::BuildStatusBar() {
+    StatusText = new QLabel(Translate("Welcome..."), this);
+    StatusText->setObjectName("StatusBar");
+    statusBar()->addWidget(StatusText, 1);
+    ReportFolderBtn = NamedButton(Translate("Open report folder"), "ReportFolderBtn", this);
+    statusBar()->addPermanentWidget(ReportFolderBtn);
+    ReportFolderBtn->hide(); // until a check has written its page
+    connect(ReportFolderBtn, &QPushButton::clicked, this, [this] {
+        if (OpenReportFolder)
+            OpenReportFolder(CheckReportFolder(reportPath_));
+    });
 }
 
 void TMainForm::LockForCheck(bool locked) {
@@ -1032,9 +1043,13 @@ void TMainForm::WriteAndOpenCheckReport(const CheckReport& report) {
     try {
         WriteFileAtomically(path, CheckReportHtml(report, requestFile));
     } catch (const AtomicFileError& error) {
+        ShowStatus(CheckStatusText(report, {}));
         ShowFileError(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(error.what())));
         return;
     }
+    reportPath_ = path;
+    ShowStatus(CheckStatusText(report, path));
+    ReportFolderBtn->show();
     if (OpenCheckReport)
         OpenCheckReport(path);
 }

@@ -95,6 +95,8 @@ public:
     TRequestFiles& Files() { return *files_; }
     // Opens the page of a check; the system's browser unless replaced.
     std::function<void(const QString& path)> OpenCheckReport;
+    // Opens the folder of the last check's page; the system's file manager unless replaced.
+    std::function<void(const QString& folder)> OpenReportFolder;
 
     QTabBar* MainTabControl = nullptr;
     QLabel* Logo = nullptr;
@@ -138,6 +140,8 @@ public:
     QTabWidget* ResTabControl = nullptr;
     QWidget* ResPanel = nullptr;
     QLabel* StatusText = nullptr;
+    // "Open report folder", in the status bar once a check has written its page.
+    QPushButton* ReportFolderBtn = nullptr;
     // Ctrl+Z and Ctrl+Shift+Z: take back, or do again, a change of the request list.
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
@@ -202,6 +206,7 @@ private:
     // The request and list controls, off while "Check all" waits for devices.
     void LockForCheck(bool locked);
     void WriteAndOpenCheckReport(const CheckReport& report);
+    void BuildStatusBar();
     void CreateWindows();
     void ConnectRunWatch();
     void ConnectWatchWindows();
@@ -297,6 +302,7 @@ private:
     std::unique_ptr<TRequestFiles> files_;
     std::unique_ptr<TWatchWindows> watchWindows_;
     QString watchStorePath_;
+    QString reportPath_;
     QEventLoop* closeWait_ = nullptr;
     bool shown_ = false;
 };

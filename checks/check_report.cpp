@@ -51,11 +51,13 @@ QString FramesHtml(const CheckEntry& entry) {
     QStringList lines;
     for (const CheckFrames& frames : entry.frames) {
         const QString none = Translate("none");
-        lines << QStringLiteral("<div>%1<br>%2: <code>%3</code><br>%4: <code>%5</code></div>")
-                     .arg(Html(frames.exchange), Html(Translate("Sent")),
-                          Html(frames.sent.isEmpty() ? none : frames.sent),
-                          Html(Translate("Received")),
-                          Html(frames.received.isEmpty() ? none : frames.received));
+        const auto code = [&none](const QString& frame) {
+            return QStringLiteral("<code>%1</code>").arg(Html(frame.isEmpty() ? none : frame));
+        };
+        lines << QStringLiteral("<div>%1<br>%2<br>%3</div>")
+                     .arg(Html(frames.exchange),
+                          Html(Translate("Sent frame: %1")).arg(code(frames.sent)),
+                          Html(Translate("Received frame: %1")).arg(code(frames.received)));
     }
     return lines.join(QString());
 }
@@ -112,9 +114,9 @@ QString Seconds(qint64 ms) {
 QString FramesText(const CheckEntry& entry) {
     QStringList lines;
     for (const CheckFrames& frames : entry.frames)
-        lines << QStringLiteral("%1: %2 %3 / %4 %5")
-                     .arg(frames.exchange, Translate("Sent"), frames.sent, Translate("Received"),
-                          frames.received);
+        lines << QStringLiteral("%1: %2 / %3")
+                     .arg(frames.exchange, Translate("Sent frame: %1").arg(frames.sent),
+                          Translate("Received frame: %1").arg(frames.received));
     return ShownInMessage(lines.join(u'\n'));
 }
 
@@ -154,6 +156,19 @@ QString CheckReportPath(const QString& requestFile, const QDateTime& time,
     const QFileInfo file(requestFile);
     return file.dir().filePath(
         QStringLiteral("%1-check-%2.html").arg(file.completeBaseName(), stamp));
+}
+
+QString CheckStatusText(const CheckReport& report, const QString& reportPath) {
+    const QString counts = Translate("Check: %1 passed, %2 failed")
+                               .arg(report.PassedCount())
+                               .arg(report.FailedCount());
+    if (reportPath.isEmpty())
+        return counts;
+    return Translate("%1; report in %2").arg(counts, QDir::toNativeSeparators(reportPath));
+}
+
+QString CheckReportFolder(const QString& reportPath) {
+    return QFileInfo(reportPath).absolutePath();
 }
 
 QString CheckName(const CheckEntry& entry) {

@@ -19,6 +19,11 @@ QByteArray CheckReportJUnit(const CheckReport& report, const QString& source);
 // after it ("plant-check-20261216-083000.html"), else in `fallbackFolder` ("check-...").
 QString CheckReportPath(const QString& requestFile, const QDateTime& time,
                         const QString& fallbackFolder);
+// The status line after a check: its counts, then the page written to `reportPath` when there
+// is one, so the page can be found when no browser opens it.
+QString CheckStatusText(const CheckReport& report, const QString& reportPath);
+// The folder to open for the page at `reportPath`.
+QString CheckReportFolder(const QString& reportPath);
 
 // "Pump 1" or "ReadNHoldingRegister 400", as the statistics name a request.
 QString CheckName(const CheckEntry& entry);

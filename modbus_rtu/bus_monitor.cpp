@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -372,6 +373,8 @@ void TBusMonitor::EndPendingRequest(MonitorFault fault, std::optional<Frame> ans
     Decode(exchange);
     traffic.exceptions += exchange.exception ? 1 : 0;
     Emit(std::move(exchange));
+    for (MonitoredExchange& later : std::exchange(held_, {}))
+        Emit(std::move(later));
 }
 
 void TBusMonitor::BadBytesSeen(Frame bytes, MonitorFault fault) {
@@ -394,6 +397,8 @@ void TBusMonitor::BadBytesSeen(Frame bytes, MonitorFault fault) {
 }
 
 void TBusMonitor::Emit(MonitoredExchange exchange) {
-    if (onExchange)
+    if (request_)
+        held_.push_back(std::move(exchange));
+    else if (onExchange)
         onExchange(exchange);
 }

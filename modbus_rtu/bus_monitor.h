@@ -75,7 +75,8 @@ public:
     // `baud` gives the time a byte takes on the line, which dates the first byte of a frame.
     explicit TBusMonitor(int baud);
 
-    // Every exchange, as soon as it is complete.
+    // Every exchange in the order of its first byte on the line: what comes while a request
+    // waits for its answer follows that request once it is judged.
     std::function<void(const MonitoredExchange&)> onExchange;
 
     // Bytes read from the line at `atUs` (when the last of them was read).
@@ -115,6 +116,8 @@ private:
     std::int64_t lastReadUs_ = 0;
     // The request that waits for its answer.
     std::optional<Frame> request_;
+    // What came after the waiting request, held until it is answered or judged unanswered.
+    std::vector<MonitoredExchange> held_;
     std::map<int, SlaveTraffic> traffic_;
     LineFaults faults_;
 };

@@ -102,7 +102,7 @@ QVariant TMonitorTable::headerData(int section, Qt::Orientation orientation, int
     return section >= 0 && section < kColumns ? Translate(kHeaders[section]) : QVariant();
 }
 
-void TMonitorTable::SetValueFormat(ValueFormat format) {
+void TMonitorTable::SetValueFormat(WriteFormat format) {
     style_.format = format;
     if (!rows_.empty())
         Q_EMIT dataChanged(index(0, Values), index(rowCount() - 1, Values));

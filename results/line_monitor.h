@@ -54,8 +54,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // The registers' reading; bits stay 0 and 1.
-    void SetValueFormat(ValueFormat format);
+    // The registers' reading, int16 among them; bits stay 0 and 1.
+    void SetValueFormat(WriteFormat format);
     void Append(const std::vector<MonitoredRow>& rows);
     void Replace(std::vector<MonitoredRow> rows);
     // The oldest rows leave.
@@ -117,7 +117,7 @@ public:
     void SetFilters(std::optional<int> slave, std::optional<int> function);
     void SetSlaveFilter(std::optional<int> slave);
     void SetFunctionFilter(std::optional<int> function);
-    void SetValueFormat(ValueFormat format) { table_.SetValueFormat(format); }
+    void SetValueFormat(WriteFormat format) { table_.SetValueFormat(format); }
 
     TMonitorTable& Table() { return table_; }
     TMonitorSummary& Summary() { return summary_; }

@@ -167,10 +167,10 @@ QWidget* TLineMonitorForm::BuildFilterRow() {
     }
     FormatCombo = new QComboBox(row);
     FormatCombo->setObjectName("FormatCombo");
-    for (const ValueFormat format : AllValueFormats())
-        FormatCombo->addItem(ValueFormatName(format));
+    for (const WriteFormat format : AllWriteFormats())
+        FormatCombo->addItem(WriteFormatName(format));
     connect(FormatCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
-        monitor_.SetValueFormat(AllValueFormats()[static_cast<std::size_t>(index)]);
+        monitor_.SetValueFormat(AllWriteFormats()[static_cast<std::size_t>(index)]);
     });
     AddLabelled(layout, Translate("Slave"), SlaveFilterCombo);
     AddLabelled(layout, Translate("Function"), FunctionFilterCombo);

@@ -44,7 +44,7 @@ QString MonitorBytesText(const MonitoredExchange& exchange) {
                                          MonitorHexText(exchange.answer);
 }
 
-QString MonitorValuesText(const MonitoredExchange& exchange, ValueFormat format,
+QString MonitorValuesText(const MonitoredExchange& exchange, WriteFormat format,
                           const QString& decimalPoint) {
     QStringList texts;
     const std::span<const std::uint16_t> values = exchange.values;
@@ -55,10 +55,10 @@ QString MonitorValuesText(const MonitoredExchange& exchange, ValueFormat format,
     }
     // A value whose registers the frame does not all hold stays empty, as in the result grid:
     // never read as if zeros followed.
-    const std::size_t step = static_cast<std::size_t>(RegisterCount(format));
+    const std::size_t step = static_cast<std::size_t>(RegisterCount(format.format));
     for (std::size_t at = 0; at < values.size(); at += step)
         texts << (at + step <= values.size()
-                      ? FormatValue(format, values.subspan(at, step), decimalPoint)
+                      ? FormatWriteValue(format, values.subspan(at, step), decimalPoint)
                       : QString());
     return texts.join(u'|');
 }

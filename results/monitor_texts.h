@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modbus_rtu/bus_monitor.h"
-#include "results/value_formats.h"
+#include "results/value_encoding.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +21,7 @@ QString MonitorHexText(const std::vector<std::uint8_t>& bytes);
 QString MonitorBytesText(const MonitoredExchange& exchange);
 // The values joined by "|": bits as 0 and 1, registers read in `format` from each register on
 // that starts a value (two registers a value for 32 bits, four for 64).
-QString MonitorValuesText(const MonitoredExchange& exchange, ValueFormat format = {},
+QString MonitorValuesText(const MonitoredExchange& exchange, WriteFormat format = {},
                           const QString& decimalPoint = QStringLiteral("."));
 
 // The columns of an exchange, in the order the window and corvanel-cli show them.
@@ -44,7 +44,7 @@ QString MonitorFaultQText(MonitorFault fault);
 // How the cells of an exchange are written.
 struct MonitorCellStyle {
     bool withDate = true;
-    ValueFormat format = {};
+    WriteFormat format = {};
     QString decimalPoint = QStringLiteral(".");
     // The window shows the fault translated.
     QString (*faultText)(MonitorFault) = MonitorFaultQText;

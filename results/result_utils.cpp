@@ -1,5 +1,7 @@
 #include "results/result_utils.h"
 
+#include "results/value_formats.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -104,10 +106,7 @@ QString GeneralNumberText(double value, int digits, const QString& decimalPoint)
     return value < 0 ? u'-' + text : text;
 }
 
+// The Float column reads as the float32 format columns do, "NaN" included.
 QString GeneralFloatText(float value, const QString& decimalPoint) {
-    if (std::isnan(value))
-        return QStringLiteral("NAN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    return GeneralNumberText(static_cast<double>(value), 8, decimalPoint);
+    return FloatText(static_cast<double>(value), kFloat32Digits, decimalPoint);
 }

@@ -27,5 +27,5 @@ QString GeneralNumberText(double value, int digits, const QString& decimalPoint)
 
 // General format with at most 8 significant digits: fixed while at most 8 integral digits are
 // needed and the value is not below 0.00001, else "d.dddE-dd" with at least two exponent
-// digits; `decimalPoint` is the system's separator. NaN and infinities read "NAN", "INF".
+// digits; `decimalPoint` is the system's separator. NaN and infinities read "NaN", "INF", "-INF".
 QString GeneralFloatText(float value, const QString& decimalPoint);

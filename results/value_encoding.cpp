@@ -354,6 +354,13 @@ const std::vector<WriteFormat>& AllWriteFormats() {
     return formats;
 }
 
+QString FormatWriteValue(WriteFormat format, std::span<const std::uint16_t> registers,
+                         const QString& decimalPoint) {
+    if (format.signedWord)
+        return QString::number(static_cast<std::int16_t>(ValueBits(format.format, registers)));
+    return FormatValue(format.format, registers, decimalPoint);
+}
+
 int WriteRegisterCount(WriteFormat format, QStringView text) {
     if (format.format.kind == ValueKind::Ascii)
         return static_cast<int>((text.size() + 1) / 2);

@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -29,6 +30,9 @@ QString WriteFormatName(WriteFormat format);
 std::optional<WriteFormat> ParseWriteFormat(QStringView name);
 // Every write format: uint16, int16, then the read side's others in its menu's order.
 const std::vector<WriteFormat>& AllWriteFormats();
+// The value at the first of `registers` as FormatValue shows it, int16 from -32768 to 32767.
+QString FormatWriteValue(WriteFormat format, std::span<const std::uint16_t> registers,
+                         const QString& decimalPoint);
 
 // One write's limits: what one write of several registers or coils carries, 123 registers
 // (ASCII two characters to each) or 1968 coils.

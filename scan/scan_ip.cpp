@@ -98,7 +98,7 @@ void TScanIP::FormShow() {
     view_.ClearReport();
     view_.SetProgress(0, 0);
     if (timeouts_.RequestTimeout() < kLowTimeoutMs)
-        view_.AddReportLine(Translate("Note: a low timeout can result wrong scan result."));
+        view_.AddReportLine(Translate("Note: a low time-out can give wrong scan results."));
     SetStartIP(startIP_);
 }
 

@@ -7,6 +7,7 @@
 #include "tests/fixtures/temp_dir.h"
 #include "tests/ui/demo_window.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -34,6 +35,7 @@ TEST_F(CheckAllFormTest, TheCheckColumnAndTheFailingRowsShowTheVerdictsAndTheRep
                Expecting(fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 6, 2),
                          "1 uint16 equals 8")});
     auto main = OpenWindow();
+    EXPECT_TRUE(main->ReportFolderBtn->isHidden());
     main->LoadFile(file);
     QString opened;
     main->OpenCheckReport = [&opened](const QString& path) { opened = path; };
@@ -52,12 +54,18 @@ TEST_F(CheckAllFormTest, TheCheckColumnAndTheFailingRowsShowTheVerdictsAndTheRep
     EXPECT_EQ(check(1).toString(), "Failed");
     EXPECT_EQ(check(1, Qt::ToolTipRole).toString(), "Expected %MW7 uint16 = 8, got 7");
     EXPECT_TRUE(check(1, TRequestGridModel::CheckFailedRole).toBool());
-    EXPECT_EQ(main->StatusText->text(), "Check: 1 passed, 1 failed");
     EXPECT_TRUE(main->CheckAllBtn->isEnabled());
     EXPECT_TRUE(main->RequestAllBtn->isEnabled());
     // Beside the request file, named after it.
     EXPECT_TRUE(opened.startsWith(dir.filePath("plant-check-"))) << opened.toStdString();
     EXPECT_TRUE(QString::fromUtf8(fixtures::ReadAll(opened)).contains("1 failed"));
+    // The status names the page, and its folder opens, for when no browser showed it.
+    EXPECT_EQ(main->StatusText->text(), "Check: 1 passed, 1 failed; report in " + opened);
+    ASSERT_FALSE(main->ReportFolderBtn->isHidden());
+    QString folder;
+    main->OpenReportFolder = [&folder](const QString& path) { folder = path; };
+    QTest::mouseClick(main->ReportFolderBtn, Qt::LeftButton);
+    EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
 
     main->Session().Database.MoveTo(1);
     const QAbstractItemModel* results = main->ResultRegisterSGrid->model();

@@ -196,7 +196,7 @@ TEST_F(FrenchWindowsTest, ScanAndTransferWindowsShowTheirTextsWhole) {
     TTransfertIPForm transferIP(client, timeouts);
     TTransfertCOMForm transferCOM(master);
     EXPECT_EQ(scanIP.GoodResOnlyCBox->text(),
-              QString::fromUtf8("N'afficher que les bons résultats"));
+              QString::fromUtf8("N’afficher que les bons résultats"));
     for (QWidget* window :
          std::initializer_list<QWidget*>{&scanIP, &scanCOM, &customForm, &transferIP, &transferCOM})
         EXPECT_EQ(Cut(*window), "") << window->objectName().toStdString();

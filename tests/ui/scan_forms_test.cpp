@@ -85,7 +85,7 @@ TEST_F(ScanIPFormTest, TheSlavesFollowEachOtherAndTheStartStopsAt63) {
 
 TEST_F(ScanIPFormTest, ShowingWarnsOfTheLowTimeoutAndAScanReplacesTheNote) {
     EXPECT_EQ(MemoLines(form.ResultMemo),
-              QStringList{"Note: a low timeout can result wrong scan result."});
+              QStringList{"Note: a low time-out can give wrong scan results."});
     EXPECT_EQ(form.ScanBtn->text(), "Scan");
     const fixtures::DemoDevice device;
     Retype(form.StartIPAdrEdit, "127.0.0.1");

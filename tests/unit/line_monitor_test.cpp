@@ -200,6 +200,7 @@ TEST(LineMonitorTest, ValuesInTheChosenFormatBitsStayBits) {
         const char* coils;     // row 6
     } cases[] = {
         {"uint16", "16320|0", "65534", "1|0|1"},
+        {"int16", "16320|0", "-2", "1|0|1"},
         // One register holds no 32- or 64-bit value: the cell stays empty, never padded.
         {"float32-abcd", "1.5", "", "1|0|1"},
         {"int32-abcd", "1069547520", "", "1|0|1"},
@@ -208,11 +209,29 @@ TEST(LineMonitorTest, ValuesInTheChosenFormatBitsStayBits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        monitor.SetValueFormat(*ParseValueFormat(QString::fromLatin1(c.format)));
+        monitor.SetValueFormat(*ParseWriteFormat(QString::fromLatin1(c.format)));
         EXPECT_EQ(Shown(table, 1, TMonitorTable::Values), c.registers);
         EXPECT_EQ(Shown(table, 2, TMonitorTable::Values), c.word);
         EXPECT_EQ(Shown(table, 6, TMonitorTable::Values), c.coils);
     }
+}
+
+// A request that gets no answer is judged only when the next one comes; what the line carried
+// in between still follows it.
+TEST(LineMonitorTest, RowsStayInTheOrderOfTheirRequests) {
+    TLineMonitor monitor({});
+    monitor.Deliver(Decoded({Framed({3, 1, 0, 0, 0, 3}),
+                             {0xFF, 0xFF},
+                             Framed({2, 3, 2, 0, 7}),
+                             Framed({1, 3, 0, 100, 0, 1}),
+                             {0xFE},
+                             Framed({1, 3, 2, 0, 9})}));
+    const TMonitorTable& table = monitor.Table();
+    EXPECT_EQ(Rows(table), (std::vector<Row>{{3, 1}, kNoise, {2, 3}, {1, 3}, kNoise}));
+    EXPECT_EQ(Shown(table, 0, TMonitorTable::Error), "no answer");
+    EXPECT_EQ(Shown(table, 3, TMonitorTable::Values), "9");
+    for (int row = 1; row < table.rowCount(); ++row)
+        EXPECT_LE(table.Exchange(row - 1).atUs, table.Exchange(row).atUs) << row;
 }
 
 TEST(LineMonitorTest, RowsCarryTheirBytesAndTimeToTheMicrosecond) {
@@ -235,7 +254,7 @@ TEST(LineMonitorTest, RowsCarryTheirBytesAndTimeToTheMicrosecond) {
 TEST(LineMonitorTest, CsvHoldsTheRowsShownAndParsesBack) {
     TLineMonitor monitor({});
     monitor.Deliver(Conversation());
-    monitor.SetValueFormat(*ParseValueFormat(u"float32-abcd"));
+    monitor.SetValueFormat(*ParseWriteFormat(u"float32-abcd"));
     std::vector<QStringList> lines = ParseCsv(QString::fromUtf8(monitor.CsvText()));
     ASSERT_EQ(lines.size(), kAllRows.size() + 1);
     EXPECT_EQ(lines[0], (QStringList{"Time", "Slave", "Function", "Address", "Count", "Values",

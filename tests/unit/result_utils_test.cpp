@@ -83,7 +83,7 @@ TEST(GeneralFloatText, EightSignificantDigitsFixedOrScientific) {
         {std::bit_cast<std::uint32_t>(1e-6f), ".", "1E-06"},
         {0x7F7FFFFF, ".", "3.4028235E38"},
         {0x00000000, ".", "0"},
-        {0xFFFF0001, ".", "NAN"},
+        {0xFFFF0001, ".", "NaN"},
         {0x7F800000, ".", "INF"},
         {0xFF800000, ".", "-INF"},
     };

@@ -180,8 +180,8 @@ TEST_F(TcpScanRules, ShowingTheWindowWarnsOfALowTimeout) {
         view.report = {"old line"};
         scan.FormShow();
         EXPECT_EQ(view.caption, "Scan");
-        EXPECT_EQ(view.report, ms < 5000 ? QStringList{"Note: a low timeout can result wrong "
-                                                       "scan result."}
+        EXPECT_EQ(view.report, ms < 5000 ? QStringList{"Note: a low time-out can give wrong "
+                                                       "scan results."}
                                          : QStringList{});
     }
 }
