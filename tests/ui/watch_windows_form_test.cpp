@@ -42,6 +42,18 @@ protected:
         return form.Grid->model()->index(0, 0).data().toString();
     }
 
+    // A main window that remembers its watch windows in this test's folder, over `requests`.
+    std::unique_ptr<TMainForm> OpenOverFile(const QString& requests) {
+        const TMainFormFiles files{SettingsPath(), dir.filePath("Corvanel.mod"),
+                                   dir.filePath("RecentFiles.json"), dir.filePath("Watch.json")};
+        auto main = std::make_unique<TMainForm>(files);
+        form = new TRequestForm(main.get());
+        main->AttachRequestForm(*form);
+        main->show();
+        main->LoadFile(requests);
+        return main;
+    }
+
     // The window shows the values of a run it saw.
     static bool Read(const TRequestWatchForm& form) {
         return form.StatusLine->text().startsWith("Read at") && form.Grid->model()->rowCount() > 0;
@@ -101,24 +113,14 @@ TEST_F(WatchWindowsTest, TheWindowsOfAFileReopenWhenItIsLoadedAgain) {
                      {fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 100, 3),
                       fixtures::DemoRequest(device.Port(), mbfcReadCoilStatus, 0, 8),
                       fixtures::DemoRequest(device.Port(), mbfcReadNInputRegister, 0, 2)});
-    const TMainFormFiles files{SettingsPath(), dir.filePath("Corvanel.mod"),
-                               dir.filePath("RecentFiles.json"), dir.filePath("Watch.json")};
-    const auto open = [&] {
-        auto main = std::make_unique<TMainForm>(files);
-        form = new TRequestForm(main.get());
-        main->AttachRequestForm(*form);
-        main->show();
-        main->LoadFile(requests);
-        return main;
-    };
     {
-        auto main = open();
+        auto main = OpenOverFile(requests);
         EXPECT_TRUE(main->WatchWindows().Forms().isEmpty());
         OpenInAWindow(*main, 2)->resize(333, 222);
         OpenInAWindow(*main, 0);
         EXPECT_TRUE(main->close());
     }
-    auto main = open();
+    auto main = OpenOverFile(requests);
     const QList<TRequestWatchForm*> reopened = main->WatchWindows().Forms();
     ASSERT_EQ(reopened.size(), 2);
     EXPECT_EQ(FirstLabel(*reopened[0]), "%MW0");
@@ -143,18 +145,8 @@ TEST_F(WatchWindowsTest, AWindowComesBackOnItsOwnRequestAfterAnUnsavedDelete) {
                      {fixtures::DemoRequest(device.Port(), mbfcReadCoilStatus, 20, 1),
                       fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 100, 3),
                       fixtures::DemoRequest(device.Port(), mbfcReadNInputRegister, 7, 2)});
-    const TMainFormFiles files{SettingsPath(), dir.filePath("Corvanel.mod"),
-                               dir.filePath("RecentFiles.json"), dir.filePath("Watch.json")};
-    const auto open = [&] {
-        auto main = std::make_unique<TMainForm>(files);
-        form = new TRequestForm(main.get());
-        main->AttachRequestForm(*form);
-        main->show();
-        main->LoadFile(requests);
-        return main;
-    };
     {
-        auto main = open();
+        auto main = OpenOverFile(requests);
         OpenInAWindow(*main, 2);
         main->Session().Database.MoveTo(0);
         QTest::mouseClick(main->DelBtn, Qt::LeftButton);
@@ -162,7 +154,7 @@ TEST_F(WatchWindowsTest, AWindowComesBackOnItsOwnRequestAfterAnUnsavedDelete) {
         uitest::AnswerSaveQuestion(QMessageBox::Discard);
         EXPECT_TRUE(main->close());
     }
-    auto main = open();
+    auto main = OpenOverFile(requests);
     ASSERT_EQ(main->Session().Database.RecordCount(), 3);
     const QList<TRequestWatchForm*> reopened = main->WatchWindows().Forms();
     ASSERT_EQ(reopened.size(), 1);
