@@ -1,6 +1,7 @@
 #include "requests/model_grid_model.h"
 
 #include "platform/translation.h"
+#include "requests/request_grid_model.h"
 
 #include <array>
 
@@ -30,11 +31,7 @@ const ModelColumn& Column(int column) {
 }
 
 QString DisplayText(const TRequestRecord& record, RequestField field) {
-    if (field != RequestField::SWAP)
-        return record.AsString(field);
-    if (record.IsNull(field))
-        return QString();
-    return record.AsBoolean(field) ? QStringLiteral("True") : QStringLiteral("False");
+    return field == RequestField::SWAP ? SwapCellText(record) : record.AsString(field);
 }
 
 } // namespace

@@ -105,14 +105,18 @@ QVariant TRequestGridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QString SwapCellText(const TRequestRecord& record) {
+    if (record.IsNull(RequestField::SWAP))
+        return QString();
+    return record.AsBoolean(RequestField::SWAP) ? Translate("True") : Translate("False");
+}
+
 QVariant TRequestGridModel::DisplayText(const TRequestRecord& record, RequestField field) const {
     switch (field) {
     case RequestField::RESULT:
         return QString(); // shown as its icon only
     case RequestField::SWAP:
-        if (record.IsNull(field))
-            return QString();
-        return record.AsBoolean(field) ? QStringLiteral("True") : QStringLiteral("False");
+        return SwapCellText(record);
     default:
         return record.AsString(field);
     }

@@ -6,6 +6,10 @@
 #include <QAbstractTableModel>
 #include <functional>
 
+// The SWAP cell of the request and model grids: "True" or "False" in the window's language, empty
+// for a field without a value.
+QString SwapCellText(const TRequestRecord& record);
+
 // The request list as the grid shows it: one row per record in table order. The "Result"
 // column shows no text; the code of the outcome whose picture it draws is given under
 // `ResultIconRole` (nothing for none), what that outcome means under Qt::AccessibleTextRole.

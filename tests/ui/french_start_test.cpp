@@ -40,6 +40,7 @@ struct Shown {
     QString requestAll;
     QString status;
     QString slaveColumn;
+    QString swapCell;
     QString help;
     // The toolkit's own text on a message box's button.
     QString yesButton;
@@ -91,6 +92,8 @@ Shown StartIn(const QString& programFolder, bool* loaded) {
     shown.status = main.StatusText->text();
     const int slave = TRequestGridModel::FieldColumn(RequestField::SLAVE);
     shown.slaveColumn = main.RequestDBGrid->model()->headerData(slave, Qt::Horizontal).toString();
+    const int swap = TRequestGridModel::FieldColumn(RequestField::SWAP);
+    shown.swapCell = main.RequestDBGrid->model()->index(0, swap).data().toString();
     shown.help = help.RichEdit->toPlainText();
     QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes);
     shown.yesButton = box.button(QMessageBox::Yes)->text();
@@ -108,6 +111,7 @@ TEST(FrenchStartTest, TheBuiltCatalogShowsTheWindowsAndTheHelpInFrench) {
     EXPECT_EQ(shown.requestAll, QString::fromUtf8("Tout requêter"));
     EXPECT_EQ(shown.status, "Bienvenue...");
     EXPECT_EQ(shown.slaveColumn, "Esclave");
+    EXPECT_EQ(shown.swapCell, "Faux");
     EXPECT_TRUE(shown.help.contains(QString::fromUtf8("Fonctionnalités")));
     EXPECT_EQ(shown.yesButton, "&Oui");
     EXPECT_EQ(shown.cutColumns.join(", ").toStdString(), "") << shown.width;
@@ -122,6 +126,7 @@ TEST(FrenchStartTest, WithoutACatalogEverythingStaysEnglish) {
     EXPECT_EQ(shown.requestAll, "Request all");
     EXPECT_EQ(shown.status, "Welcome...");
     EXPECT_EQ(shown.slaveColumn, "Slave");
+    EXPECT_EQ(shown.swapCell, "False");
     EXPECT_TRUE(shown.help.contains("Features"));
     EXPECT_EQ(shown.yesButton, "&Yes");
     EXPECT_EQ(shown.cutColumns.join(", ").toStdString(), "") << shown.width;
