@@ -25,6 +25,8 @@ struct ExecutorRequest {
     FunctionParameters parameters;
     // Over TCP: the request's own choice of TLS, or the setup's.
     DeviceConnection connection = {};
+    // Why a number field of the request's file is no number at all (read as 0 above).
+    QString unreadable = {};
 };
 
 // What one executor run gave: the exchange as it happened and what the transport makes of it.

@@ -43,10 +43,14 @@ ExecutorRequest RecordRequest(const TRequestRecord& record) {
     request.writeValue = typed.writeValue;
     request.parameters = ReadFunctionParameters(record);
     request.connection = ReadDeviceConnection(record);
+    if (const std::optional<RecordFieldError> unreadable = UnreadableNumberField(record))
+        request.unreadable = unreadable->text;
     return request;
 }
 
 std::optional<QString> RequestRefusal(const ExecutorRequest& request) {
+    if (!request.unreadable.isEmpty())
+        return request.unreadable;
     const bool typed = !request.writeAs.isEmpty() && TakesTypedWrite(request.function);
     if (std::optional<QString> error =
             RequestFieldError({request.function, request.slave, request.address, request.length,

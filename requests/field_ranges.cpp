@@ -142,12 +142,40 @@ RequestFields RecordFields(const TRequestRecord& record) {
     return fields;
 }
 
+std::optional<RecordFieldError> UnreadableNumberField(const TRequestRecord& record) {
+    const int function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    const struct {
+        RequestField field;
+        LaterText label;
+        FieldRange range;
+        bool used;
+    } numbers[] = {
+        {RequestField::SLAVE, TranslateLater("Slave"), kSlaveRange, true},
+        {RequestField::ADDRESS, TranslateLater("Address"), kAddressRange, UsesAddress(function)},
+        {RequestField::LENGTH, TranslateLater("Length"), LengthRange(function),
+         UsesLength(function)},
+    };
+    for (const auto& number : numbers) {
+        const FieldText& text = record.Text(number.field);
+        if (!number.used || StripBlanks(text).isEmpty() || ReadIntegerField(text))
+            continue;
+        return RecordFieldError{number.field,
+                                TypedNumberRefusal(Translate(number.label), ShownInMessage(text),
+                                                   number.range.min, number.range.max)
+                                    .value_or(QString())};
+    }
+    return std::nullopt;
+}
+
 std::vector<RecordFieldError> RecordFieldErrors(const TRequestRecord& record) {
     const RequestFields fields = RecordFields(record);
     const int function = fields.function;
     std::vector<RecordFieldError> errors;
-    const auto add = [&errors](RequestField field, std::optional<QString> error) {
-        if (error)
+    const std::optional<RecordFieldError> unreadable = UnreadableNumberField(record);
+    const auto add = [&errors, &unreadable](RequestField field, std::optional<QString> error) {
+        if (unreadable && unreadable->field == field)
+            errors.push_back(*unreadable);
+        else if (error)
             errors.push_back({field, std::move(*error)});
     };
     add(RequestField::PORT,

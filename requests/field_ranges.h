@@ -72,5 +72,9 @@ struct RecordFieldError {
     QString text;
 };
 
+// The first of SLAVE, ADDRESS and LENGTH that the request's function uses and whose text is
+// there but no whole number ("abc", "99999999999"): it would read as 0, a target nobody named.
+std::optional<RecordFieldError> UnreadableNumberField(const TRequestRecord& record);
+
 // Every field of `record` outside its range, PORT included; none for a request that runs.
 std::vector<RecordFieldError> RecordFieldErrors(const TRequestRecord& record);

@@ -316,7 +316,10 @@ TEST(CliRunFile, RecordsOutsideTheRangesAreRefusedAndTheOthersRun) {
         const char* message; // nullptr: runs and succeeds
     } rows[] = {
         {RequestField::SLAVE, "256", mbfcReadNHoldingRegister, "Slave 256 out of range (1 to 255)"},
-        {RequestField::SLAVE, "1x", mbfcReadNHoldingRegister, "Slave 0 out of range (1 to 255)"},
+        {RequestField::SLAVE, "1x", mbfcReadNHoldingRegister,
+         "Slave needs a whole number from 1 to 255"},
+        {RequestField::ADDRESS, "abc", mbfcWrite1Register,
+         "Address needs a whole number from 0 to 65535"},
         {RequestField::SLAVE, "65537", mbfcWrite1Register, "Slave 65537 out of range (1 to 255)"},
         {RequestField::ADDRESS, "-1", mbfcReadCoilStatus, "Address -1 out of range (0 to 65535)"},
         {RequestField::ADDRESS, "90001", mbfcReadCoilStatus,
