@@ -37,7 +37,7 @@ ExecutorRequest RecordRequest(const TRequestRecord& record) {
     request.slave = record.AsInteger(RequestField::SLAVE);
     request.address = record.AsInteger(RequestField::ADDRESS);
     request.length = record.AsInteger(RequestField::LENGTH);
-    request.value = RecordFields(record).value;
+    request.value = RecordValue(record);
     const TypedWrite typed = ReadTypedWrite(record);
     request.writeAs = typed.writeAs;
     request.writeValue = typed.writeValue;

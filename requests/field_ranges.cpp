@@ -126,16 +126,19 @@ std::optional<QString> RequestFieldError(const RequestFields& fields) {
     return ValueError(fields);
 }
 
+std::optional<double> RecordValue(const TRequestRecord& record) {
+    if (StripBlanks(record.AsString(RequestField::VALUE)).isEmpty())
+        return std::nullopt;
+    return record.AsFloat(RequestField::VALUE);
+}
+
 RequestFields RecordFields(const TRequestRecord& record) {
     RequestFields fields;
     fields.function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
     fields.slave = record.AsInteger(RequestField::SLAVE);
     fields.address = record.AsInteger(RequestField::ADDRESS);
     fields.length = record.AsInteger(RequestField::LENGTH);
-    const QString value = record.AsString(RequestField::VALUE);
-    fields.value = StripBlanks(value).isEmpty()
-                       ? std::nullopt
-                       : std::optional(record.AsFloat(RequestField::VALUE));
+    fields.value = RecordValue(record);
     fields.typedWrite =
         TakesTypedWrite(fields.function) && !ReadTypedWrite(record).writeAs.isEmpty();
     fields.subFunction = ReadFunctionParameters(record, fields.function).subFunction;

@@ -63,6 +63,9 @@ struct RequestFields {
 // (a coil 0 or 1, a register a whole number from -32768 to 65535, never missing).
 std::optional<QString> RequestFieldError(const RequestFields& fields);
 
+// VALUE as the record holds it; none when it is blank.
+std::optional<double> RecordValue(const TRequestRecord& record);
+
 // The fields of `record` as RequestFieldError judges them; a blank VALUE is none.
 RequestFields RecordFields(const TRequestRecord& record);
 
