@@ -170,6 +170,7 @@ void TMainForm::ConnectRunWatch() {
     OpenReportFolder = [](const QString& folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     };
+    gridModel_.SetWriteFormats(ProgramWriteFormats());
     gridModel_.resultToolTip = [this](int row) {
         return StatisticsLine(session_.Watch.Statistics.Of(session_.Database.KeyAt(row)));
     };

@@ -21,6 +21,13 @@ std::optional<QString> Refusal(int function, const TypedWrite& write) {
     return std::nullopt;
 }
 
+std::optional<int> FormatRegisterCount(const QString& name, const QString& value) {
+    const std::optional<WriteFormat> format = ParseWriteFormat(name);
+    if (!format)
+        return std::nullopt;
+    return WriteRegisterCount(*format, value);
+}
+
 } // namespace
 
 TWriteFormatCatalog ProgramWriteFormats() {
@@ -29,5 +36,6 @@ TWriteFormatCatalog ProgramWriteFormats() {
         catalog.names << WriteFormatName(format);
     catalog.rangeText = RangeText;
     catalog.refusal = Refusal;
+    catalog.registerCount = FormatRegisterCount;
     return catalog;
 }

@@ -3,6 +3,7 @@
 #include "platform/outcome.h"
 #include "platform/translation.h"
 #include "requests/field_ranges.h"
+#include "requests/function_codes.h"
 
 #include <array>
 
@@ -117,9 +118,29 @@ QVariant TRequestGridModel::DisplayText(const TRequestRecord& record, RequestFie
         return QString(); // shown as its icon only
     case RequestField::SWAP:
         return SwapCellText(record);
+    case RequestField::LENGTH:
+        return LengthText(record);
+    case RequestField::VALUE:
+        if (const std::optional<TypedWrite> write = SentTypedWrite(record))
+            return TypedWriteText(*write);
+        return record.AsString(field);
     default:
         return record.AsString(field);
     }
+}
+
+QString TRequestGridModel::LengthText(const TRequestRecord& record) const {
+    const std::optional<TypedWrite> write = SentTypedWrite(record);
+    const int function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    // A read/write reads LENGTH whatever it writes; a single write sends one item.
+    if (!write || (function != mbfcWriteNCoil && function != mbfcWriteNRegister))
+        return record.AsString(RequestField::LENGTH);
+    if (IsListedWrite(*write))
+        return QString::number(ListedItems(write->writeValue).size());
+    const std::optional<int> registers =
+        formats_.registerCount ? formats_.registerCount(write->writeAs, write->writeValue)
+                               : std::nullopt;
+    return registers ? QString::number(*registers) : record.AsString(RequestField::LENGTH);
 }
 
 QVariant TRequestGridModel::CheckData(int row, int role) const {

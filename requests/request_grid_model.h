@@ -2,6 +2,7 @@
 
 #include "requests/request_record.h"
 #include "requests/request_table.h"
+#include "requests/write_format_catalog.h"
 
 #include <QAbstractTableModel>
 #include <functional>
@@ -46,6 +47,10 @@ public:
     // The tool tip of a row's "Result" cell, when set.
     std::function<QString(int row)> resultToolTip;
 
+    // A typed or listed write shows what it sends: its value and format, or its list, as the
+    // value, and the registers or coils a multiple write sends as the length.
+    void SetWriteFormats(TWriteFormatCatalog catalog) { formats_ = std::move(catalog); }
+
     // The table changed behind the model: rows added, removed, moved or changed. The rows
     // are told apart by count only, so a view keeps its columns as they were.
     void Refresh();
@@ -53,8 +58,10 @@ public:
 private:
     QVariant DisplayText(const TRequestRecord& record, RequestField field) const;
     QVariant CheckData(int row, int role) const;
+    QString LengthText(const TRequestRecord& record) const;
 
     const TRequestTable& table_;
+    TWriteFormatCatalog formats_;
     // The rows the views know of; the table may already hold more or fewer until `Refresh`.
     int rows_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "requests/write_fields.h"
 
+#include "platform/translation.h"
 #include "requests/field_text.h"
 #include "requests/function_codes.h"
 
@@ -27,6 +28,28 @@ bool TakesValueList(int function) {
 TypedWrite ReadTypedWrite(const TRequestRecord& record) {
     return {ReadWholeTextField(record.ExtraText(DeclaredFieldName(kWriteAsDeclaration))),
             ReadWholeTextField(record.ExtraText(DeclaredFieldName(kWriteValueDeclaration)))};
+}
+
+std::optional<TypedWrite> SentTypedWrite(const TRequestRecord& record) {
+    TypedWrite write = ReadTypedWrite(record);
+    const int function = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
+    if (write.writeAs.isEmpty() || !TakesTypedWrite(function))
+        return std::nullopt;
+    return write;
+}
+
+bool IsListedWrite(const TypedWrite& write) {
+    return write.writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0;
+}
+
+QStringList ListedItems(const QString& writeValue) {
+    return writeValue.split(QLatin1Char('|'));
+}
+
+QString TypedWriteText(const TypedWrite& write) {
+    if (IsListedWrite(write))
+        return ListedItems(write.writeValue).join(QStringLiteral(", "));
+    return Translate("%1 as %2").arg(write.writeValue, write.writeAs);
 }
 
 void StoreTypedWrite(TRequestRecord& record, const TypedWrite& write) {

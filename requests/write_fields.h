@@ -3,6 +3,8 @@
 #include "requests/request_record.h"
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 // How a write request puts its value on the wire, beyond the sixteen fields: in one of the
 // value formats ("float32-abcd") across the registers it needs, or as a list of values, one per
@@ -25,5 +27,14 @@ bool TakesValueFormat(int function);
 bool TakesValueList(int function);
 
 TypedWrite ReadTypedWrite(const TRequestRecord& record);
+// A record's typed or listed write when its function takes one (a run sends it, or refuses it
+// when the function cannot); none otherwise, a write then sending VALUE.
+std::optional<TypedWrite> SentTypedWrite(const TRequestRecord& record);
+// What a typed or listed write sends, as the request grid shows it: "123.5 as float32-cdab",
+// "11, 22, 33".
+QString TypedWriteText(const TypedWrite& write);
+// The items of a listed write as typed, "1|2|3" giving three.
+QStringList ListedItems(const QString& writeValue);
+bool IsListedWrite(const TypedWrite& write);
 // An empty `writeAs` removes both fields.
 void StoreTypedWrite(TRequestRecord& record, const TypedWrite& write);

@@ -17,4 +17,7 @@ struct TWriteFormatCatalog {
     // Why `function` cannot send `write` (a value the format cannot hold exactly, a format too
     // wide for a single register write); none when it can.
     std::function<std::optional<QString>(int function, const TypedWrite& write)> refusal;
+    // The registers a value of the named format takes ("float32-abcd": 2, "ascii" by its text);
+    // none for an unknown name.
+    std::function<std::optional<int>(const QString& name, const QString& value)> registerCount;
 };

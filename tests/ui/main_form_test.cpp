@@ -3,6 +3,7 @@
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_grid_form.h"
+#include "requests/write_fields.h"
 #include "results/result_grid_form.h"
 #include "tests/fixtures/records.h"
 #include "tests/fixtures/temp_dir.h"
@@ -443,6 +444,47 @@ TEST_F(MainFormTest, TheResultCellShowsTheIconOfItsOutcome) {
         }
         EXPECT_EQ(green, c.green) << c.result;
         EXPECT_EQ(red, c.red) << c.result;
+    }
+}
+
+TEST_F(MainFormTest, TheGridShowsWhatATypedOrListedWriteSends) {
+    struct Case {
+        int function;
+        const char* writeAs; // empty: VALUE as it always was
+        const char* writeValue;
+        int length;
+        const char* lengthShown;
+        const char* valueShown;
+    };
+    const Case cases[] = {
+        {mbfcWriteNRegister, "float32-cdab", "123.5", 1, "2", "123.5 as float32-cdab"},
+        {mbfcWriteNRegister, "list", "11|22|33", 1, "3", "11, 22, 33"},
+        {mbfcWriteNCoil, "list", "1|0|1|1", 9, "4", "1, 0, 1, 1"},
+        {mbfcWriteNRegister, "ascii", "ABC", 1, "2", "ABC as ascii"},
+        {mbfcWrite1Register, "int16", "-5", 1, "1", "-5 as int16"},
+        // A read/write reads its LENGTH whatever it writes.
+        {mbfcReadWriteNRegister, "list", "7|8", 10, "10", "7, 8"},
+        // A read sends no value: what a file holds beside it stays unshown.
+        {mbfcReadNHoldingRegister, "list", "7|8", 4, "4", "0"},
+        {mbfcWriteNRegister, "", "", 4, "4", "0"},
+    };
+    for (const Case& c : cases) {
+        main.Session().Database.Open();
+        AppendRequest("w", 1, [&](TRequestRecord& record) {
+            record.SetString(RequestField::FUNCTION, RequestFunctionText(c.function));
+            record.SetInteger(RequestField::LENGTH, c.length);
+            StoreTypedWrite(record,
+                            {QString::fromLatin1(c.writeAs), QString::fromLatin1(c.writeValue)});
+        });
+        const auto shown = [&](RequestField field) {
+            return Grid()
+                .model()
+                ->index(0, TRequestGridModel::FieldColumn(field))
+                .data()
+                .toString();
+        };
+        EXPECT_EQ(shown(RequestField::LENGTH), QLatin1String(c.lengthShown)) << c.writeValue;
+        EXPECT_EQ(shown(RequestField::VALUE), QLatin1String(c.valueShown)) << c.writeValue;
     }
 }
 
