@@ -93,7 +93,7 @@ bool TRequestFiles::SettleUnsavedChanges() {
         return true;
     switch (view_.AskSaveChanges()) {
     case TUnsavedAnswer::Save:
-        return SaveBtnClick();
+        return listIsWholeFile_ ? SaveTo(filePath_) : SaveBtnClick();
     case TUnsavedAnswer::Discard:
         return true;
     case TUnsavedAnswer::Cancel:
@@ -124,6 +124,7 @@ void TRequestFiles::Load(const QString& path) {
         return;
     }
     MarkSaved();
+    listIsWholeFile_ = warning.isEmpty();
     view_.RequestsReplaced(std::move(before), current);
     view_.RequestListChanged();
     view_.ProcessPendingEvents();
@@ -138,17 +139,20 @@ void TRequestFiles::Load(const QString& path) {
 
 bool TRequestFiles::SaveBtnClick() {
     const std::optional<QString> path = view_.ExecuteSaveDialog(saveDlg_);
-    if (!path)
-        return false;
+    return path && SaveTo(*path);
+}
+
+bool TRequestFiles::SaveTo(const QString& path) {
     try {
-        WriteRequestFile(*path, table_.Records());
+        WriteRequestFile(path, table_.Records());
     } catch (const RequestFileError& error) {
         view_.ShowFileError(ErrorText(error));
         return false;
     }
     MarkSaved();
-    Remember(*path);
-    ShowFileCaption(*path);
+    listIsWholeFile_ = true;
+    Remember(path);
+    ShowFileCaption(path);
     return true;
 }
 

@@ -80,8 +80,9 @@ public:
     // (results, data, stamps, times) does not count.
     bool HasUnsavedChanges() const;
     // Before the list is replaced or the window closes: asks about unsaved changes and saves
-    // them when the user says so. False when the user stays (Cancel, or a save that did not
-    // happen).
+    // them when the user says so: into the list's own file when it was loaded whole or saved,
+    // otherwise through the save dialog. False when the user stays (Cancel, or a save that did
+    // not happen).
     bool SettleUnsavedChanges();
     // `MRUItemClick`: loads the entry's path.
     void MRUItemClick(const QString& path);
@@ -103,6 +104,7 @@ public:
 
 private:
     void Load(const QString& path);
+    bool SaveTo(const QString& path);
     // After a successful load or save: the recent list and the dialogs' folder and name.
     void Remember(const QString& path);
     void MarkSaved();
@@ -119,6 +121,9 @@ private:
     TFileDialogState saveDlg_{QStringLiteral("."), QString()};
     QString formCaption_;
     QString filePath_;
+    // The file at `filePath_` holds no line the list left out when it was loaded, so saving
+    // over it without asking loses nothing.
+    bool listIsWholeFile_ = false;
     // The requests as last loaded or saved, without what runs stored.
     QList<TRequestRecord> savedRequests_;
 };

@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -182,7 +183,9 @@ TEST_F(RequestFilesFormTest, UnsavedChangesAreAskedAboutOnCloseAndOnLoad) {
             SCOPED_TRACE(std::string(closing ? "close, " : "load, ") + a.name);
             QFile::remove(File("saved.Req"));
             Start();
-            main->LoadFile(File("start.Req"));                     // nothing to ask about yet
+            // A list of no file: "Save" asks where to.
+            ShowRecords({Named("a"), Named("b")});
+            main->Session().Database.MoveTo(0);
             QTest::mouseClick(main->OrderDownBtn, Qt::LeftButton); // b a
             ASSERT_TRUE(main->Files().HasUnsavedChanges());
             uitest::AnswerSaveQuestion(a.answer);
@@ -213,6 +216,66 @@ TEST_F(RequestFilesFormTest, UnsavedChangesAreAskedAboutOnCloseAndOnLoad) {
             form.reset();
             main.reset();
         }
+    }
+}
+
+// "Save" in the question saves a list loaded whole, or saved, into its own file without asking;
+// a list whose file held lines it left out goes through the dialog, not over those lines.
+TEST_F(RequestFilesFormTest, SaveInTheQuestionWritesTheListsOwnFile) {
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString ownFile; // written without a dialog; empty: the dialog asks
+    } cases[] = {
+        {"loaded whole", [&] { main->LoadFile(File("start.Req")); }, File("start.Req")},
+        {"saved as another",
+         [&] {
+             main->LoadFile(File("start.Req"));
+             ChooseFile(File("other.Req"));
+             main->Files().SaveBtnClick();
+         },
+         File("other.Req")},
+        {"loaded with a line left out",
+         [&] {
+             // Without its definition line the file's first request is left out.
+             WriteAll(File("bare.Req"), Named("first").Line().toLatin1() + "\r\n" +
+                                            Named("a").Line().toLatin1() + "\r\n" +
+                                            Named("b").Line().toLatin1() + "\r\n");
+             main->LoadFile(File("bare.Req"));
+         },
+         QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRequestFile(File("start.Req"), {Named("a"), Named("b")});
+        QFile::remove(File("other.Req"));
+        Start();
+        c.open();
+        main->Session().Database.MoveTo(0);
+        QTest::mouseClick(main->OrderDownBtn, Qt::LeftButton); // b a
+        int dialogs = 0;
+        QTimer rejecter;
+        QObject::connect(&rejecter, &QTimer::timeout, [&dialogs] {
+            if (auto* dialog = dynamic_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                dialog->reject();
+            }
+        });
+        rejecter.start(20);
+        uitest::AnswerSaveQuestion(QMessageBox::Save);
+        const bool closed = main->close();
+        rejecter.stop();
+        EXPECT_EQ(closed, !c.ownFile.isEmpty());
+        EXPECT_EQ(dialogs, c.ownFile.isEmpty() ? 1 : 0);
+        if (!c.ownFile.isEmpty()) {
+            EXPECT_EQ(ReadRequestFile(c.ownFile).records,
+                      QList<TRequestRecord>({Named("b"), Named("a")}));
+        } else {
+            uitest::AnswerSaveQuestion(QMessageBox::Discard);
+            EXPECT_TRUE(main->close());
+        }
+        form.reset();
+        main.reset();
     }
 }
 
