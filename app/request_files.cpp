@@ -199,8 +199,7 @@ void TRequestFiles::ImportMapClick() {
     if (!records.isEmpty()) {
         QList<TRequestRecord> before = table_.Records();
         const int current = table_.CurrentIndex();
-        table_.Assign(before + records);
-        table_.MoveTo(static_cast<int>(before.size()));
+        table_.AppendRecords(records);
         view_.RequestsReplaced(std::move(before), current);
         view_.RequestListChanged();
         view_.FitGridColumns();

@@ -133,6 +133,19 @@ void TRequestTable::Assign(QList<TRequestRecord> records) {
     Scrolled();
 }
 
+void TRequestTable::AppendRecords(const QList<TRequestRecord>& records) {
+    if (records.isEmpty())
+        return;
+    pending_.reset();
+    const int first = RecordCount();
+    for (const TRequestRecord& record : records) {
+        records_.append(record);
+        keys_.append(NewKey());
+    }
+    SetCursor(first);
+    Scrolled();
+}
+
 const TRequestRecord& TRequestTable::Current() const {
     if (pending_)
         return *pending_;

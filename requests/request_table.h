@@ -48,6 +48,10 @@ public:
     void MoveRecord(int from, int to);
     // Replaces every record; the first becomes current.
     void Assign(QList<TRequestRecord> records);
+    // Adds `records` after the last one, with keys of their own; the records already there keep
+    // theirs (their runs, checks, watches and plotted lines stay with them). The first added
+    // becomes current.
+    void AppendRecords(const QList<TRequestRecord>& records);
 
     // The record that field access reads: the one being edited, else the current one.
     // Throws std::logic_error in an empty table that is not editing.

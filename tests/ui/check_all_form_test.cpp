@@ -6,8 +6,10 @@
 #include "results/result_grid_form.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/ui/demo_window.h"
+#include "tests/ui/modal.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -77,6 +79,19 @@ TEST_F(CheckAllFormTest, TheCheckColumnAndTheFailingRowsShowTheVerdictsAndTheRep
     main->ResultRegisterSGrid->ExpectCell(results->index(1, 1));
     EXPECT_EQ(check(1).toString(), "Not checked");
     EXPECT_EQ(check(0).toString(), "Passed");
+
+    // Requests imported from a map are new; those already there keep their verdicts.
+    const QString map = dir.filePath("plant.csv");
+    fixtures::WriteAll(map, "name;address;type;function;count;unit;scale\r\n"
+                            "Counter;0;uint16;holding register;1;;\r\n");
+    uitest::WhenModal<QFileDialog>([&map](QFileDialog& dialog) {
+        dialog.selectFile(map);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    main->ImportMapAction->trigger();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(check(0).toString(), "Passed");
+    EXPECT_EQ(check(2).toString(), "Not checked");
 }
 
 TEST_F(CheckAllFormTest, ExpectThisValueExpectsTheCellAsItsColumnReadsIt) {
