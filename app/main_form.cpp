@@ -512,7 +512,10 @@ void TMainForm::ConnectRequestList() {
     connect(ClearBtn, &QPushButton::clicked, this, [this] { listEditor_->ClearAll(); });
     connect(OrderUpBtn, &QPushButton::clicked, this, [this] { listEditor_->MoveUp(); });
     connect(OrderDownBtn, &QPushButton::clicked, this, [this] { listEditor_->MoveDown(); });
-    connect(UndoAction, &QAction::triggered, this, [this] { listEditor_->Undo(); });
+    connect(UndoAction, &QAction::triggered, this, [this] {
+        listEditor_->Undo();
+        watchWindows_->ReopenUndeleted();
+    });
     connect(RedoAction, &QAction::triggered, this, [this] { listEditor_->Redo(); });
     RequestDBGrid->onDoubleClick = [this](int row) { listEditor_->Change(row); };
     RequestDBGrid->onDeleteKey = [this] { listEditor_->DeleteAsked(); };

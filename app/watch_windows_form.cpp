@@ -79,6 +79,8 @@ void TWatchWindows::ShowWatch(TRequestWatch& watch) {
     if (open == forms_.end() || !record)
         return;
     open->second->ShowWatch(watch.Title(session_.DeviceText(*record)));
+    shownPlaces_[watch.Key()] = {session_.Database.IndexOfKey(watch.Key()),
+                                 RequestIdentity(*record), QRect()};
 }
 
 void TWatchWindows::FlushRepaints() {
@@ -106,6 +108,7 @@ void TWatchWindows::Closed(TRequestTable::RecordKey key) {
         return;
     TRequestWatchForm* form = open->second;
     forms_.erase(open);
+    shownPlaces_.erase(key);
     closedForms_.push_back(form);
     // After its close event; the watch goes after its grid, which views its table until it is
     // destroyed, unless the request was opened in a new window meanwhile.
@@ -121,8 +124,30 @@ void TWatchWindows::Forget(TRequestTable::RecordKey key) {
     const auto open = forms_.find(key);
     if (open == forms_.end())
         return;
+    if (const auto shown = shownPlaces_.find(key); shown != shownPlaces_.end()) {
+        WatchWindowPlace place = shown->second;
+        place.geometry = open->second->normalGeometry();
+        deletedPlaces_.append(place);
+        if (deletedPlaces_.size() > kMaxUndeletable)
+            deletedPlaces_.removeFirst();
+        shownPlaces_.erase(shown);
+    }
     delete open->second;
     forms_.erase(open);
+}
+
+void TWatchWindows::ReopenUndeleted() {
+    QList<WatchWindowPlace> stillDeleted;
+    for (const WatchWindowPlace& place : std::as_const(deletedPlaces_)) {
+        const int row = RowOfPlace(session_.Database, place);
+        if (row < 0 || session_.Watches.Of(session_.Database.KeyAt(row))) {
+            stillDeleted.append(place);
+            continue;
+        }
+        if (TRequestWatchForm* form = OpenRow(row))
+            form->setGeometry(place.geometry);
+    }
+    deletedPlaces_ = std::move(stillDeleted);
 }
 
 void TWatchWindows::StorePlaces(const QString& requestFile) {
@@ -140,6 +165,8 @@ void TWatchWindows::StorePlaces(const QString& requestFile) {
 }
 
 void TWatchWindows::Reopen(const QString& requestFile) {
+    // Requests deleted from the list before were not of this file.
+    deletedPlaces_.clear();
     if (!remembers_ || requestFile.isEmpty())
         return;
     QList<QRect> areas;

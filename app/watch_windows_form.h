@@ -47,6 +47,9 @@ public:
     void StorePlaces(const QString& requestFile);
     // After `requestFile` was loaded: its stored windows open where they were.
     void Reopen(const QString& requestFile);
+    // After an undo: the windows that closed with their requests open again, where they were,
+    // over those of their requests that are back.
+    void ReopenUndeleted();
 
 private:
     TRequestWatchForm* Show(TRequestWatch& watch);
@@ -61,6 +64,12 @@ private:
     TWatchWindowStore store_;
     bool remembers_;
     std::map<TRequestTable::RecordKey, TRequestWatchForm*> forms_;
+    // The request each open window shows, as it stood when last shown: what a window that closes
+    // with its deleted request needs to find it again when an undo brings it back.
+    std::map<TRequestTable::RecordKey, WatchWindowPlace> shownPlaces_;
+    // Windows closed with their requests, the latest last; at most `kMaxUndeletable`.
+    QList<WatchWindowPlace> deletedPlaces_;
+    static constexpr int kMaxUndeletable = 50;
     // Closed by the user, to be destroyed once their close events are over.
     std::vector<TRequestWatchForm*> closedForms_;
 };

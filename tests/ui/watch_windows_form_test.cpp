@@ -181,6 +181,33 @@ TEST_F(WatchWindowsTest, AWindowClosesWithItsRequestAndFollowsItsName) {
     EXPECT_TRUE(main->WatchWindows().Forms().isEmpty());
 }
 
+TEST_F(WatchWindowsTest, UndoingADeleteBringsBackTheWindowOfItsRequest) {
+    auto main = OpenWindow();
+    AppendDemoList(*main);
+    ASSERT_NE(OpenInAWindow(*main, 1), nullptr);
+    const auto titles = [&main] {
+        QStringList shown;
+        for (const TRequestWatchForm* window : main->WatchWindows().Forms())
+            shown << window->windowTitle().section(" - ", 0, 0);
+        return shown;
+    };
+    main->Session().Database.MoveTo(1);
+    QTest::mouseClick(main->DelBtn, Qt::LeftButton);
+    EXPECT_TRUE(titles().isEmpty());
+
+    main->UndoAction->trigger();
+    EXPECT_EQ(titles(), QStringList{"Outputs"});
+    main->RedoAction->trigger();
+    EXPECT_TRUE(titles().isEmpty());
+    main->UndoAction->trigger();
+    EXPECT_EQ(titles(), QStringList{"Outputs"});
+    // Another undo takes back the list's making, not a window of a request still there.
+    main->Session().Database.MoveTo(0);
+    QTest::mouseClick(main->DelBtn, Qt::LeftButton);
+    main->UndoAction->trigger();
+    EXPECT_EQ(titles(), QStringList{"Outputs"});
+}
+
 TEST_F(WatchWindowsTest, AWindowTheUserClosesGoesWithItsWatchAndOpensAgain) {
     auto main = OpenWindow();
     AppendDemoList(*main);
