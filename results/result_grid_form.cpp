@@ -36,7 +36,7 @@ public:
         if (!index.isValid())
             return {};
         if (role == Qt::DisplayRole)
-            return table_.Cell(index.row() + 1, index.column());
+            return ShownCell(index.row() + 1, index.column());
         if (role == Qt::BackgroundRole && rowFailed && rowFailed(index.row()))
             return QColor(0xFF, 0xC8, 0xC8);
         if (role == Qt::ForegroundRole && stale)
@@ -51,11 +51,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
             return {};
-        return table_.Cell(0, section);
+        return ShownCell(0, section);
     }
 
     // The table changed: the same shape only repaints, another shape starts the view again.
+    // The grid draws the table as it was at its last refresh: a paint while a refresh is held
+    // back draws that table whole, never the old shape over the new cells.
     void Refresh() {
+        shown_ = table_.Rows();
         const int rows = std::max(table_.RowCount() - 1, 0);
         const int columns = table_.ColumnCount();
         if (rows == rows_ && columns == columns_) {
@@ -76,7 +79,10 @@ public:
     std::function<bool(int row)> rowFailed;
 
 private:
+    QString ShownCell(int row, int column) const { return shown_.value(row).value(column); }
+
     const TResultTable& table_;
+    QList<QStringList> shown_;
     int rows_ = 0;
     int columns_ = 0;
 };

@@ -78,6 +78,8 @@ public:
     int ColumnCount() const { return columns_; }
     // The empty text outside the table.
     QString Cell(int row, int column) const;
+    // Every row, the header first: a copy costs nothing until the table changes again.
+    const QList<QStringList>& Rows() const { return cells_; }
     // The label of value `valueIndex` (%MW100), as column 0 shows it; empty when not shown.
     QString AddressLabel(int valueIndex) const { return Cell(valueIndex + 1, 0); }
     // Whether a cell holds a text even when it looks like a number: the header, addresses,

@@ -217,6 +217,32 @@ QAction* FormatAction(QMenu& menu, const QString& name) {
 
 // A run that reshapes the table while the cell menu is open (a loop side by side) leaves "Plot"
 // acting on the cell it was opened on.
+// While a loop runs the grid's refreshes are held back; a paint in between draws the last table
+// whole rather than its shape over the new table's cells.
+TEST_F(ResultGridFormTest, WhileARefreshIsHeldBackTheGridShowsTheLastTableWhole) {
+    grid.CoalesceWhile([] { return true; });
+    bool held = false;
+    // A refresh is held back only within the throttle's gap after the last one; a slow machine
+    // may need another try.
+    for (int attempt = 0; attempt < 20 && !held; ++attempt) {
+        Show("ReadNHoldingRegister", 5, "1|2|3|4|5");
+        grid.FlushRefresh();
+        const Shown before = Grid();
+        ASSERT_EQ(before.rows.size(), 5);
+        Show("ReadNHoldingRegister", 2, "7|8");
+        held = grid.model()->rowCount() == 5;
+        if (held) {
+            const Shown during = Grid();
+            EXPECT_EQ(during.header, before.header);
+            EXPECT_EQ(during.rows, before.rows);
+        }
+    }
+    ASSERT_TRUE(held);
+    grid.FlushRefresh();
+    ASSERT_EQ(Grid().rows.size(), 2);
+    EXPECT_EQ(Grid().rows[1][1], "8");
+}
+
 TEST_F(ResultGridFormTest, TheCellMenuActsAfterTheTableChangedShape) {
     Show("ReadNHoldingRegister", 2, "1|2");
     std::vector<std::pair<int, int>> plotted;
