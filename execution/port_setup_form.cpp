@@ -1,5 +1,6 @@
 #include "execution/port_setup_form.h"
 
+#include "platform/serial_choices_form.h"
 #include "platform/serial_port_names.h"
 #include "platform/translation.h"
 
@@ -57,15 +58,15 @@ QWidget* TPortSetupForm::BuildSettingsGroup(const QStringList& systemPorts) {
     PortCombo->setInsertPolicy(QComboBox::NoInsert);
     PortCombo->addItems(PortChoices(systemPorts, current));
     PortCombo->setCurrentText(current);
-    BaudRateCombo = ChoiceCombo(BaudRateTexts(), settings_.BaudRate);
+    BaudRateCombo = SerialChoiceCombo(BaudRateTexts(), settings_.BaudRate, this);
     BaudRateCombo->setObjectName("BaudRateCombo");
-    DataBitsCombo = ChoiceCombo(DataBitsTexts(), settings_.DataBits);
+    DataBitsCombo = SerialChoiceCombo(DataBitsTexts(), settings_.DataBits, this);
     DataBitsCombo->setObjectName("DataBitsCombo");
-    StopBitsCombo = ChoiceCombo(StopBitsTexts(), settings_.StopBits);
+    StopBitsCombo = SerialChoiceCombo(StopBitsTexts(), settings_.StopBits, this);
     StopBitsCombo->setObjectName("StopBitsCombo");
-    ParityCombo = ChoiceCombo(ParityTexts(), settings_.Parity);
+    ParityCombo = SerialChoiceCombo(ParityTexts(), settings_.Parity, this);
     ParityCombo->setObjectName("ParityCombo");
-    FlowControlCombo = ChoiceCombo(FlowControlTexts(), settings_.FlowControl);
+    FlowControlCombo = SerialChoiceCombo(FlowControlTexts(), settings_.FlowControl, this);
     FlowControlCombo->setObjectName("FlowControlCombo");
 
     rows->addRow(Translate("Port"), PortCombo);
@@ -75,14 +76,6 @@ QWidget* TPortSetupForm::BuildSettingsGroup(const QStringList& systemPorts) {
     rows->addRow(Translate("Parity"), ParityCombo);
     rows->addRow(Translate("Flow control"), FlowControlCombo);
     return group;
-}
-
-QComboBox* TPortSetupForm::ChoiceCombo(std::span<const std::string_view> texts, int current) {
-    auto* combo = new QComboBox(this);
-    for (const std::string_view text : texts)
-        combo->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    combo->setCurrentIndex(current);
-    return combo;
 }
 
 SerialSettings TPortSetupForm::Settings() const {

@@ -5,8 +5,6 @@
 #include <QDialog>
 #include <QStringList>
 #include <optional>
-#include <span>
-#include <string_view>
 
 class QComboBox;
 class QPushButton;
@@ -35,7 +33,6 @@ public:
 
 private:
     QWidget* BuildSettingsGroup(const QStringList& systemPorts);
-    QComboBox* ChoiceCombo(std::span<const std::string_view> texts, int current);
 
     SerialSettings settings_;
 };

@@ -1,20 +1,38 @@
 #include "platform/images_form.h"
 
+#include "platform/translation.h"
+
+#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <array>
 
 namespace {
 
-QPixmap Render(const QString& path, QSize size, qreal devicePixelRatio) {
+QPixmap Render(QSvgRenderer& renderer, QSize size, qreal devicePixelRatio) {
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(path);
     QPainter painter(&pixmap);
     renderer.render(&painter);
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
+}
+
+QPixmap Render(const QString& path, QSize size, qreal devicePixelRatio) {
+    QSvgRenderer renderer(path);
+    return Render(renderer, size, devicePixelRatio);
+}
+
+// The logo's line under the name, in the window's language.
+QByteArray TranslatedLogo() {
+    QFile file(QStringLiteral(":/resources/logo.svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray logo = file.readAll();
+    logo.replace(">Modbus master<",
+                 '>' + Translate("Modbus master").toHtmlEscaped().toUtf8() + '<');
+    return logo;
 }
 
 } // namespace
@@ -36,8 +54,8 @@ QPixmap TabIcon(int tab, qreal devicePixelRatio) {
 }
 
 QPixmap LogoPicture(qreal devicePixelRatio) {
-    const QString path = QStringLiteral(":/resources/logo.svg");
-    return Render(path, QSvgRenderer(path).defaultSize(), devicePixelRatio);
+    QSvgRenderer renderer(TranslatedLogo());
+    return Render(renderer, renderer.defaultSize(), devicePixelRatio);
 }
 
 QIcon ProgramIcon() {

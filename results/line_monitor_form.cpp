@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/line_listener.h"
 #include "platform/push_button_form.h"
+#include "platform/serial_choices_form.h"
 #include "platform/serial_port_names.h"
 #include "platform/translation.h"
 
@@ -123,9 +124,12 @@ QWidget* TLineMonitorForm::BuildLineRow(const SerialSettings& settings) {
         BaudRateCombo->addItem(QString::number(rate), rate);
     const int current = BaudRateCombo->findData(BaudRateValue(settings));
     BaudRateCombo->setCurrentIndex(current >= 0 ? current : BaudRateCombo->findData(9600));
-    DataBitsCombo = ChoiceCombo(DataBitsTexts(), settings.DataBits, "DataBitsCombo");
-    StopBitsCombo = ChoiceCombo(StopBitsTexts(), settings.StopBits, "StopBitsCombo");
-    ParityCombo = ChoiceCombo(ParityTexts(), settings.Parity, "ParityCombo");
+    DataBitsCombo = SerialChoiceCombo(DataBitsTexts(), settings.DataBits, this);
+    DataBitsCombo->setObjectName("DataBitsCombo");
+    StopBitsCombo = SerialChoiceCombo(StopBitsTexts(), settings.StopBits, this);
+    StopBitsCombo->setObjectName("StopBitsCombo");
+    ParityCombo = SerialChoiceCombo(ParityTexts(), settings.Parity, this);
+    ParityCombo->setObjectName("ParityCombo");
     AddLabelled(layout, Translate("Port"), PortCombo);
     AddLabelled(layout, Translate("Baud rate"), BaudRateCombo);
     AddLabelled(layout, Translate("Data bits"), DataBitsCombo);
@@ -177,16 +181,6 @@ QWidget* TLineMonitorForm::BuildFilterRow() {
     AddLabelled(layout, Translate("Values as"), FormatCombo);
     layout->addStretch(1);
     return row;
-}
-
-QComboBox* TLineMonitorForm::ChoiceCombo(std::span<const std::string_view> texts, int current,
-                                         const char* name) {
-    auto* combo = new QComboBox(this);
-    combo->setObjectName(name);
-    for (const std::string_view text : texts)
-        combo->addItem(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
-    combo->setCurrentIndex(current);
-    return combo;
 }
 
 void TLineMonitorForm::ShowWindow() {

@@ -55,7 +55,6 @@ protected:
 private:
     QWidget* BuildLineRow(const SerialSettings& settings);
     QWidget* BuildFilterRow();
-    QComboBox* ChoiceCombo(std::span<const std::string_view> texts, int current, const char* name);
     void StartBtnClick();
     void SaveCsv();
     void ShowState();

@@ -1,8 +1,10 @@
 // Started with LANGUAGE=fr (see tests/CMakeLists.txt), as a user of a French desktop would.
 #include "app/main_form.h"
 #include "app/program_paths.h"
+#include "execution/port_setup_form.h"
 #include "help/help_form.h"
 #include "modbus_rtu/tarnel_cport.h"
+#include "platform/images_form.h"
 #include "platform/tcp_socket_link.h"
 #include "platform/translation.h"
 #include "requests/function_codes.h"
@@ -20,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -47,7 +50,18 @@ struct Shown {
     // Columns of the request grid narrower than their title or a value of the example requests.
     QStringList cutColumns;
     int width = 0;
+    // The serial setup's parity and flow control lists.
+    QStringList parities;
+    QStringList flowControls;
+    QImage logo;
 };
+
+QStringList Items(const QComboBox& combo) {
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    return items;
+}
 
 // The width a column needs to show its title and every value whole.
 int NeededWidth(const TRequestGrid& grid, int column) {
@@ -97,6 +111,10 @@ Shown StartIn(const QString& programFolder, bool* loaded) {
     shown.help = help.RichEdit->toPlainText();
     QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes);
     shown.yesButton = box.button(QMessageBox::Yes)->text();
+    const TPortSetupForm serial(SerialSettings{}, {});
+    shown.parities = Items(*serial.ParityCombo);
+    shown.flowControls = Items(*serial.FlowControlCombo);
+    shown.logo = LogoPicture().toImage();
     UnloadProgramTranslations();
     return shown;
 }
@@ -115,6 +133,10 @@ TEST(FrenchStartTest, TheBuiltCatalogShowsTheWindowsAndTheHelpInFrench) {
     EXPECT_TRUE(shown.help.contains(QString::fromUtf8("Fonctionnalités")));
     EXPECT_EQ(shown.yesButton, "&Oui");
     EXPECT_EQ(shown.cutColumns.join(", ").toStdString(), "") << shown.width;
+    EXPECT_EQ(shown.parities, QStringList({"Sans", "Impaire", "Paire", "Marque", "Espace"}));
+    EXPECT_EQ(shown.flowControls, QStringList({QString::fromUtf8("Matériel"), "Logiciel", "Sans",
+                                               QString::fromUtf8("Personnalisé")}));
+    EXPECT_NE(shown.logo, LogoPicture().toImage()) << "the line under the logo is French";
 }
 
 TEST(FrenchStartTest, WithoutACatalogEverythingStaysEnglish) {
@@ -129,6 +151,8 @@ TEST(FrenchStartTest, WithoutACatalogEverythingStaysEnglish) {
     EXPECT_EQ(shown.swapCell, "False");
     EXPECT_TRUE(shown.help.contains("Features"));
     EXPECT_EQ(shown.yesButton, "&Yes");
+    EXPECT_EQ(shown.parities, QStringList({"None", "Odd", "Even", "Mark", "Space"}));
+    EXPECT_EQ(shown.flowControls, QStringList({"Hardware", "Software", "None", "Custom"}));
     EXPECT_EQ(shown.cutColumns.join(", ").toStdString(), "") << shown.width;
 }
 
