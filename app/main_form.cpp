@@ -952,11 +952,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     } catch (const IniFileError& error) {
         ShowStatus(QString::fromLocal8Bit(error.what()));
     }
-    session_.Cycle().StopRequested = true;
+    // The running requests are cut short rather than waited for.
+    session_.Cycle().Stop();
     if (session_.Cycle().CycleBusy) {
-        // Refused once: the cycle stops after its current request, the next close goes through.
-        WaitForCycleEnd();
-        session_.Cycle().CycleBusy = false;
+        // Refused once: the cycle ends, the next close goes through. Requests side by side hand
+        // their ends back at once; one waiting on this thread ends once this close returns.
+        if (!session_.Cycle().RunWaitsHere())
+            WaitForCycleEnd();
         event->ignore();
         return;
     }

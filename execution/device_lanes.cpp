@@ -1,5 +1,7 @@
 #include "execution/device_lanes.h"
 
+#include "platform/run_stop.h"
+
 #include <QObject>
 #include <QTimer>
 #include <condition_variable>
@@ -24,9 +26,12 @@ public:
             const std::lock_guard lock(mutex_);
             quit_ = true;
         }
+        stop_.Raise();
         wake_.notify_one();
         thread_.join();
     }
+
+    void StopRun() { stop_.Raise(); }
 
     void Start(Job job) {
         {
@@ -46,11 +51,21 @@ private:
             Job job = std::move(*job_);
             job_.reset();
             lock.unlock();
-            job.handBack(RunRequest(executor_.get(), job.request, job.hexFrames));
+            job.handBack(Run(job));
+        }
+    }
+
+    RequestRunResult Run(const Job& job) {
+        try {
+            const StopSignalScope scope(stop_);
+            return RunRequest(executor_.get(), job.request, job.hexFrames);
+        } catch (const RunStopped&) {
+            return StoppedRun();
         }
     }
 
     std::unique_ptr<RequestExecutor> executor_;
+    StopSignal stop_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<Job> job_;
@@ -72,6 +87,8 @@ void TDeviceLanes::Run(const QString& device, const ExecutorRequest& request, bo
                        RunDone done) {
     if (Busy(device))
         throw std::logic_error("A lane runs one request at a time");
+    if (stopped_)
+        throw std::logic_error("Stopped lanes take no request until they close");
     std::unique_ptr<Lane>& lane = lanes_[device];
     if (!lane)
         lane = std::make_unique<Lane>(makeExecutor_());
@@ -93,6 +110,12 @@ bool TDeviceLanes::Busy(const QString& device) const {
     return busy_.contains(device);
 }
 
+void TDeviceLanes::StopRuns() {
+    stopped_ = true;
+    for (const auto& [device, lane] : lanes_)
+        lane->StopRun();
+}
+
 void TDeviceLanes::After(int ms, std::function<void()> then) {
     QTimer::singleShot(ms, receiver_.get(), std::move(then));
 }
@@ -101,4 +124,5 @@ void TDeviceLanes::Close() {
     if (AnyBusy())
         throw std::logic_error("Lanes close once none runs");
     lanes_.clear();
+    stopped_ = false;
 }

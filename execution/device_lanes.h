@@ -17,11 +17,11 @@ using LaneExecutorFactory = std::function<std::unique_ptr<RequestExecutor>()>;
 // Devices polled side by side: each device has a lane, a thread with an executor of its own,
 // which runs one request at a time and hands what the run gave back to the thread that made
 // the lanes, through that thread's event loop. Nothing in a lane touches the request list, and
-// its links wait without pumping the window's events.
+// its links wait in one poll, beside the lane's stop signal, without pumping the window's events.
 class TDeviceLanes {
 public:
     explicit TDeviceLanes(LaneExecutorFactory makeExecutor);
-    // Waits for the running requests, at most one time-out each; their ends are not delivered.
+    // Stops the running requests and waits for their threads; their ends are not delivered.
     ~TDeviceLanes();
     TDeviceLanes(const TDeviceLanes&) = delete;
     TDeviceLanes& operator=(const TDeviceLanes&) = delete;
@@ -32,6 +32,9 @@ public:
     void Run(const QString& device, const ExecutorRequest& request, bool hexFrames, RunDone done);
     bool Busy(const QString& device) const;
     bool AnyBusy() const { return !busy_.empty(); }
+    // Cuts the running requests short: their links stop waiting at once, and each hands back
+    // a run marked `stopped`. A lane takes no request after it until `Close`.
+    void StopRuns();
     // Calls `then` on the owning thread after `ms`, unless the lanes are freed first.
     void After(int ms, std::function<void()> then);
     // Ends every lane once none runs: their threads end and their connections close.
@@ -42,6 +45,7 @@ private:
     LaneExecutorFactory makeExecutor_;
     std::map<QString, std::unique_ptr<Lane>> lanes_;
     std::set<QString> busy_;
+    bool stopped_ = false;
     // The context of what is handed back: freed with the lanes, so nothing arrives later.
     std::unique_ptr<QObject> receiver_;
 };

@@ -3,6 +3,7 @@
 #include "platform/translation.h"
 #include "requests/function_codes.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <exception>
 
@@ -58,9 +59,7 @@ void TRequestCycle::Click(Mode mode) {
         return;
     if (Caption(mode) == kStopCaption) {
         // The cycle ends at the end of its current or next tick.
-        StopRequested = true;
-        if (mode == Mode::Walk && sideBySideTransport_ && CycleBusy)
-            StopLanes();
+        Stop();
         return;
     }
     StopRequested = false;
@@ -76,6 +75,13 @@ void TRequestCycle::Click(Mode mode) {
     }
     SetCaption(mode, kStopCaption);
     Timer(mode).Start(kFirstTickMs);
+}
+
+void TRequestCycle::Stop() {
+    StopRequested = true;
+    runStop_.Raise();
+    if (sideBySideTransport_ && lanes_ && CycleBusy)
+        StopLanes();
 }
 
 void TRequestCycle::Tick(Mode mode) {
@@ -104,7 +110,10 @@ void TRequestCycle::Tick(Mode mode) {
         } catch (...) {
             // A run that raised is a failed run; the status below says so and the cycle goes on.
         }
-        ShowRunStatus(ok);
+        if (lastRun_ && lastRun_->stopped)
+            ShowStatus(Translate("Stopped"));
+        else
+            ShowRunStatus(ok);
     } catch (...) {
         // The status text is only shown; failing to make it must not stop the loop.
     }
@@ -220,13 +229,24 @@ bool TRequestCycle::RunCurrentRequest() {
 
 bool TRequestCycle::RunRecord(TRequestTable::RecordKey key) {
     lastRun_.reset();
+    // A stop asked for before this run (after the last one ended) is no stop of it.
+    runStop_.Clear();
     try {
         // Pinned before the wait, in which the cursor, the tab and the list may all change.
         RequestExecutor* executor = ExecutorFor(ActiveTransport());
         const std::optional<StartedRun> started = StartRun(key);
         if (!started)
             return false;
-        lastRun_ = RunRequest(executor, started->request, view_.HexChecked(), hooks_.clock);
+        try {
+            const StopSignalScope scope(runStop_);
+            runWaitsHere_ = true;
+            const auto waited = qScopeGuard([this] { runWaitsHere_ = false; });
+            lastRun_ = RunRequest(executor, started->request, view_.HexChecked(), hooks_.clock);
+        } catch (const RunStopped&) {
+            lastRun_ = StoppedRun();
+            EndStoppedRun(*started);
+            return false;
+        }
         EndRun(*started, *lastRun_, true);
     } catch (...) {
         // Whatever the table or a hook raised, the run counts as failed and the cycle goes on.
@@ -257,6 +277,16 @@ void TRequestCycle::EndRun(const StartedRun& started, const RequestRunResult& ru
         hooks_.processEvents();
     if (const int index = table_.IndexOfKey(started.key); index >= 0 && hooks_.runFinished)
         hooks_.runFinished(index);
+    if (hooks_.refreshResultTable)
+        hooks_.refreshResultTable();
+}
+
+void TRequestCycle::EndStoppedRun(const StartedRun& started) {
+    const FieldText before = started.asked.Text(RequestField::RESULT);
+    table_.ChangeRecord(started.key, [&before](TRequestRecord& record) {
+        record.SetText(RequestField::RESULT, before);
+    });
+    RecordChanged();
     if (hooks_.refreshResultTable)
         hooks_.refreshResultTable();
 }
@@ -358,6 +388,13 @@ std::optional<int> TRequestCycle::DeviceRecordFrom(const QString& device, int po
 
 void TRequestCycle::LaneRunEnded(const QString& device, const StartedRun& started,
                                  const RequestRunResult& run) {
+    if (run.stopped) {
+        EndStoppedRun(started);
+        ShowStatus(Translate("Stopped"));
+        laneWalks_.at(device).state = LaneState::Done;
+        EndLanesWhenDone();
+        return;
+    }
     lastRun_ = run;
     try {
         EndRun(started, run, false);
@@ -377,8 +414,9 @@ void TRequestCycle::LaneRunEnded(const QString& device, const StartedRun& starte
     });
 }
 
-// Lanes between two runs end at once; a running one ends when its run does.
+// Lanes between two runs end at once; a running one is cut short and ends when it hands back.
 void TRequestCycle::StopLanes() {
+    lanes_->StopRuns();
     for (auto& [device, lane] : laneWalks_) {
         if (!lanes_->Busy(device))
             lane.state = LaneState::Done;

@@ -3,6 +3,7 @@
 #include "execution/device_lanes.h"
 #include "execution/request_executor.h"
 #include "execution/request_run.h"
+#include "platform/run_stop.h"
 #include "platform/transport_kind.h"
 #include "requests/request_table.h"
 
@@ -105,6 +106,9 @@ public:
     void SetSideBySide(TransportKind kind, SideBySidePolling polling);
 
     void RequestBtnClick();
+    // Asks the cycle to end and cuts its running requests short: a run waiting for its device
+    // ends at once and leaves its record as it was, "Stopped" in the status bar.
+    void Stop();
     void RequestAllBtnClick();
     void RequestTimerTimer();
     void RequestAllTimerTimer();
@@ -124,6 +128,9 @@ public:
     // A cycle was started and has not ended, its first tick possibly still to come: its
     // link may be in use, and its runs store into the list.
     bool Running() const;
+    // A run waits for its device on this thread, pumping events: whatever asked from within
+    // them can only end once they return to it.
+    bool RunWaitsHere() const { return runWaitsHere_; }
 
     bool StopRequested = false;
     bool CycleBusy = false;
@@ -175,6 +182,8 @@ private:
     void ShowRunStatus(bool ok);
     std::optional<StartedRun> StartRun(TRequestTable::RecordKey key);
     void EndRun(const StartedRun& started, const RequestRunResult& run, bool pumpEvents);
+    // A run cut short: its record gets back the outcome it had, and nothing counts the run.
+    void EndStoppedRun(const StartedRun& started);
     bool SideBySideWanted(TransportKind transport) const;
     void StartLanes();
     void StartNewLanes();
@@ -206,6 +215,9 @@ private:
     QString requestCaption_;
     QString requestAllCaption_;
     std::optional<RequestRunResult> lastRun_;
+    // Raised by Stop: what the runs on this thread wait on beside their device.
+    StopSignal runStop_;
+    bool runWaitsHere_ = false;
     // The walk that keeps the selection (read at its click and before each run), and where it
     // stands in the list.
     bool walkKeepsSelection_ = false;

@@ -93,6 +93,13 @@ RequestRunResult RunRequest(RequestExecutor* executor, const ExecutorRequest& re
     return result;
 }
 
+RequestRunResult StoppedRun() {
+    RequestRunResult run;
+    run.outcomeText = QStringLiteral("Stopped");
+    run.stopped = true;
+    return run;
+}
+
 QString ResponseTimeText(qint64 elapsedMs) {
     return QStringLiteral("%1s %2ms").arg(elapsedMs / 1000).arg(elapsedMs % 1000);
 }

@@ -26,7 +26,12 @@ struct RequestRunResult {
     std::uint8_t exceptionCode = 0;
     // The protocol and cipher of a TLS connection the run made; empty otherwise.
     QString session;
+    // "Stop" or closing the window cut the run short: nothing above is the device's doing.
+    bool stopped = false;
 };
+
+// A run cut short by "Stop" or by closing the window.
+RequestRunResult StoppedRun();
 
 // Success and exception answers: the device answered, so the run has frames to log.
 bool DeviceAnswered(Outcome outcome);

@@ -21,10 +21,14 @@ void SetEventPump(EventPump pump) {
     CurrentPump() = {std::move(pump), std::this_thread::get_id()};
 }
 
-void PumpEvents() {
+bool PumpsEvents() {
     const InstalledPump& installed = CurrentPump();
-    if (installed.pump && installed.owner == std::this_thread::get_id())
-        installed.pump();
+    return installed.pump && installed.owner == std::this_thread::get_id();
+}
+
+void PumpEvents() {
+    if (PumpsEvents())
+        CurrentPump().pump();
 }
 
 void PausePumping(int ms) {

@@ -10,6 +10,8 @@ using EventPump = std::function<void()>;
 
 void SetEventPump(EventPump pump);
 void PumpEvents();
+// Whether PumpEvents pumps on this thread: a pump is installed, by this thread.
+bool PumpsEvents();
 
 // The longest a link sleeps in the kernel before it pumps events again.
 inline constexpr int kWaitSliceMs = 50;

@@ -1,6 +1,7 @@
 #include "platform/qt_serial_link.h"
 
 #include "platform/event_pump.h"
+#include "platform/run_stop.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -133,6 +134,7 @@ void QtSerialLink::Write(const std::uint8_t* data, std::size_t count) {
         port_.waitForBytesWritten(SliceMs(remainingMs));
         CheckError();
         PumpEvents();
+        ThrowIfStopped();
     }
 }
 
@@ -168,6 +170,7 @@ std::size_t QtSerialLink::ReadFrame(std::uint8_t* data, std::size_t count,
         port_.waitForReadyRead(SliceMs(remainingMs));
         CheckError();
         PumpEvents();
+        ThrowIfStopped();
     }
     return received;
 }

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <vector>
@@ -144,15 +145,24 @@ TEST_F(SideBySideTest, EveryRunLandsInItsOwnRecordOnItsDevicesConnection) {
     EXPECT_EQ(session.Database.CurrentIndex(), cursor);
 }
 
-// Stop lets each lane end its running request and starts none after it.
-TEST_F(SideBySideTest, StopEndsEveryLane) {
+// Stop cuts every lane's running request short and starts none after it: a device that takes
+// its whole time-out holds nothing back, and its record keeps what it had, for the device gave
+// no answer of its own.
+TEST_F(SideBySideTest, StopEndsEveryLaneAtOnce) {
+    const fixtures::DemoDevice silent{
+        fixtures::DemoDevice::kHost, 0, {"--late", std::to_string(kLateSlave) + ":20000"}};
+    session.TcpTimeoutSettings.SetRequestTimeout(30000);
     view.loop = true;
     stopAfterRuns = 5;
-    RequestAll({Read(slow, 100, kLateSlave), Read(fast, 100), Read(fast, 101)});
-    // The fast lane stopped at once; the silent one ended its wait.
-    EXPECT_LE(runsAtEnd, stopAfterRuns + 1);
+    const auto started = std::chrono::steady_clock::now();
+    RequestAll({Read(silent, 100, kLateSlave), Read(fast, 100), Read(fast, 101)});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(runsAtEnd, stopAfterRuns);
     EXPECT_EQ(static_cast<int>(finished.size()), runsAtEnd);
-    EXPECT_EQ(Field(0, RequestField::RESULT_MSG), "No answer");
+    EXPECT_EQ(Field(0, RequestField::RESULT), "");
+    EXPECT_EQ(Field(0, RequestField::RESULT_MSG), "");
+    EXPECT_EQ(session.Watch.Statistics.Of(session.Database.KeyAt(0)).sent, 0);
+    EXPECT_EQ(view.status, "Stopped");
     EXPECT_EQ(view.requestAllCaption, "Request all");
     EXPECT_FALSE(session.CycleRunning());
 }

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +81,53 @@ TEST_F(MainWindowCycleTest, CloseDuringALoopingWalkIsRefusedOnceAndStopsIt) {
     uitest::AnswerSaveQuestion(QMessageBox::Discard);
     EXPECT_TRUE(main->close());
     EXPECT_TRUE(QFile::exists(SettingsPath()));
+}
+
+// "Stop" and a close do not wait for a device that takes its whole time-out: the run is cut
+// short, its record keeps the outcome it had, and the window is idle again at once.
+TEST_F(MainWindowCycleTest, StopAndCloseCutAWaitForASilentDeviceShort) {
+    const fixtures::DemoDevice silent{fixtures::DemoDevice::kHost, 0, {"--late", "1:20000"}};
+    struct Case {
+        const char* name;
+        bool all;
+        bool sideBySide;
+        bool byClose;
+    };
+    const Case cases[] = {
+        {"Request", false, false, false},
+        {"Request all, in turn", true, false, false},
+        {"Request all, side by side", true, true, false},
+        {"close during Request", false, false, true},
+        {"close side by side", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto main = OpenWindow();
+        main->Session().TcpTimeoutSettings.SetRequestTimeout(30000);
+        main->Session().TcpTimeoutSettings.SetPollSideBySide(c.sideBySide);
+        AppendRequest(*main, mbfcReadNHoldingRegister, 100, 1, silent.Port());
+        QPushButton* button = c.all ? main->RequestAllBtn : main->RequestBtn;
+        bool closed = true;
+        // Clicked while the request waits, in the events its wait lets through.
+        QTimer::singleShot(1000, main.get(), [&] {
+            if (c.byClose)
+                closed = main->close();
+            else
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+        const auto started = std::chrono::steady_clock::now();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->Session().Cycle().CycleBusy && Idle(*main), 10000);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        if (c.byClose) {
+            EXPECT_FALSE(closed) << "a close during a cycle is refused once";
+        }
+        EXPECT_EQ(main->Session().Database.AsString(RequestField::RESULT), "");
+        EXPECT_EQ(main->StatusText->text(), "Stopped");
+        EXPECT_TRUE(main->AddBtn->isEnabled());
+        uitest::AnswerSaveQuestion(QMessageBox::Discard);
+        EXPECT_TRUE(main->close());
+    }
 }
 
 TEST_F(MainWindowCycleTest, TabsHideTheTcpColumnsAndStopARunningCycle) {
