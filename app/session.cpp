@@ -117,9 +117,15 @@ RequestCycleHooks TSession::FeedingHooks(RequestCycleHooks hooks) {
                                     request);
     };
     hooks.refreshResultTable = [this] { Results.RefreshResultTable(); };
-    hooks.logSentFrame = [this](const QString& text) { Frames.LogSentFrame(text); };
-    hooks.logReceivedFrame = [this](const QString& text) { Frames.LogReceivedFrame(text); };
-    hooks.logConnection = [this](const QString& text) { Frames.LogConnection(text); };
+    hooks.logSentFrame = [this](const FrameOrigin& origin, const QString& text) {
+        Frames.LogSentFrame(origin, text);
+    };
+    hooks.logReceivedFrame = [this](const FrameOrigin& origin, const QString& text) {
+        Frames.LogReceivedFrame(origin, text);
+    };
+    hooks.logConnection = [this](const FrameOrigin& origin, const QString& text) {
+        Frames.LogConnection(origin, text);
+    };
     hooks.runEnded = [this](TRequestTable::RecordKey key, const TRequestRecord& asked,
                             const RequestRunResult& run) {
         Watch.RunEnded(key, asked, run);

@@ -16,6 +16,14 @@ QString DeviceOf(const TRequestRecord& record) {
            record.AsString(RequestField::PORT).trimmed();
 }
 
+// Whom a run's frames belong to, named as it starts: the list may change during its wait.
+FrameOrigin RunOrigin(const TRequestRecord& record, int index, const ExecutorRequest& request,
+                      const RequestExecutor* executor) {
+    const QString name = record.AsString(RequestField::NAME).trimmed();
+    return {executor ? executor->DeviceText(request) : QString(),
+            name.isEmpty() ? Translate("row %1").arg(index + 1) : name};
+}
+
 } // namespace
 
 TRequestCycle::TRequestCycle(TRequestTable& table, RequestCycleView& view, RequestCycleHooks hooks,
@@ -223,7 +231,7 @@ bool TRequestCycle::RunRecord(TRequestTable::RecordKey key) {
     try {
         // Pinned before the wait, in which the cursor, the tab and the list may all change.
         RequestExecutor* executor = ExecutorFor(ActiveTransport());
-        const std::optional<StartedRun> started = StartRun(key);
+        const std::optional<StartedRun> started = StartRun(key, executor);
         if (!started)
             return false;
         lastRun_ = RunRequest(executor, started->request, view_.HexChecked(), hooks_.clock);
@@ -235,11 +243,13 @@ bool TRequestCycle::RunRecord(TRequestTable::RecordKey key) {
 }
 
 // Nothing, and nothing marked, when no record has the key.
-std::optional<TRequestCycle::StartedRun> TRequestCycle::StartRun(TRequestTable::RecordKey key) {
+std::optional<TRequestCycle::StartedRun> TRequestCycle::StartRun(TRequestTable::RecordKey key,
+                                                                 const RequestExecutor* executor) {
     const TRequestRecord* stored = table_.RecordOfKey(key);
     if (!stored)
         return std::nullopt;
-    StartedRun started{key, *stored, RecordRequest(*stored), {}};
+    StartedRun started{key, *stored, RecordRequest(*stored), {}, {}};
+    started.origin = RunOrigin(*stored, table_.IndexOfKey(key), started.request, executor);
     MarkExecuting(key);
     const TRequestRecord* marked = table_.RecordOfKey(key);
     started.oldData = (marked ? *marked : started.asked).AsString(RequestField::DATA);
@@ -249,7 +259,7 @@ std::optional<TRequestCycle::StartedRun> TRequestCycle::StartRun(TRequestTable::
 // `pumpEvents`: a run that waited on this thread lets the window see what happened meanwhile.
 void TRequestCycle::EndRun(const StartedRun& started, const RequestRunResult& run,
                            bool pumpEvents) {
-    LogFrames(run);
+    LogFrames(started.origin, run);
     StoreOutcome(started.key, run, started.oldData);
     if (hooks_.runEnded)
         hooks_.runEnded(started.key, started.asked, run);
@@ -304,7 +314,7 @@ void TRequestCycle::RunLane(const QString& device) {
     lane.place.Pin(table_, *next);
     std::optional<StartedRun> started;
     try {
-        started = StartRun(lane.place.ranKey);
+        started = StartRun(lane.place.ranKey, ExecutorFor(*sideBySideTransport_));
     } catch (...) {
         // The record could not be marked; the lane goes on with its next request.
     }
@@ -428,19 +438,19 @@ void TRequestCycle::StoreOutcome(TRequestTable::RecordKey key, const RequestRunR
     RecordChanged();
 }
 
-void TRequestCycle::LogFrames(const RequestRunResult& run) {
+void TRequestCycle::LogFrames(const FrameOrigin& origin, const RequestRunResult& run) {
     if (hooks_.logConnection && !run.session.isEmpty())
-        hooks_.logConnection(run.session);
+        hooks_.logConnection(origin, run.session);
     if (!DeviceAnswered(run.outcome))
         return;
     if (hooks_.logSentFrame)
-        hooks_.logSentFrame(run.sentFrame);
+        hooks_.logSentFrame(origin, run.sentFrame);
     // An exception's frame is followed by what it means: "(Exception 2: illegal data address)".
     if (hooks_.logReceivedFrame)
-        hooks_.logReceivedFrame(run.outcome == Outcome::Exception
-                                    ? run.receivedFrame + QStringLiteral("  (") + run.outcomeText +
-                                          QLatin1Char(')')
-                                    : run.receivedFrame);
+        hooks_.logReceivedFrame(origin, run.outcome == Outcome::Exception
+                                            ? run.receivedFrame + QStringLiteral("  (") +
+                                                  run.outcomeText + QLatin1Char(')')
+                                            : run.receivedFrame);
 }
 
 QString TRequestCycle::OutcomeText() const {

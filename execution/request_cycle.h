@@ -59,10 +59,11 @@ struct RequestCycleHooks {
                           const QString& oldData, const QString& oldStamps)>
         trackChanges;
     std::function<void()> refreshResultTable;
-    std::function<void(const QString&)> logSentFrame;
-    std::function<void(const QString&)> logReceivedFrame;
+    // Each with the device and request the frames belong to.
+    std::function<void(const FrameOrigin& origin, const QString& text)> logSentFrame;
+    std::function<void(const FrameOrigin& origin, const QString& text)> logReceivedFrame;
     // The protocol and cipher of a TLS connection a run made, before its frames.
-    std::function<void(const QString&)> logConnection;
+    std::function<void(const FrameOrigin& origin, const QString& text)> logConnection;
     // After each store into the record that runs: "executing", then the outcome.
     std::function<void()> recordChanged;
     // After every run, with the index of the record that ran, unless it was deleted meanwhile.
@@ -155,6 +156,7 @@ private:
         TRequestRecord asked;
         ExecutorRequest request;
         QString oldData;
+        FrameOrigin origin;
     };
 
     // A device's walk when devices are polled side by side. Empty: the list had no request of
@@ -173,7 +175,9 @@ private:
     bool WalkPositionInList();
     void EndCycle(Mode mode);
     void ShowRunStatus(bool ok);
-    std::optional<StartedRun> StartRun(TRequestTable::RecordKey key);
+    // `executor` runs it, and names the device its frames go to.
+    std::optional<StartedRun> StartRun(TRequestTable::RecordKey key,
+                                       const RequestExecutor* executor);
     void EndRun(const StartedRun& started, const RequestRunResult& run, bool pumpEvents);
     bool SideBySideWanted(TransportKind transport) const;
     void StartLanes();
@@ -193,7 +197,7 @@ private:
     void MarkExecuting(TRequestTable::RecordKey key);
     void StoreOutcome(TRequestTable::RecordKey key, const RequestRunResult& run,
                       const QString& oldData);
-    void LogFrames(const RequestRunResult& run);
+    void LogFrames(const FrameOrigin& origin, const RequestRunResult& run);
     void RecordChanged();
 
     TRequestTable& table_;

@@ -134,6 +134,11 @@ TEST(SessionTest, TheSerialPortStaysOpenUntilTheTcpTabIsShown) {
     EXPECT_TRUE(session.SerialMaster().Connected());
     session.TransportShown(TransportKind::Tcp);
     EXPECT_FALSE(session.SerialMaster().Connected());
+    // The frames name the line the request went over.
+    const QString origin = QStringLiteral(" / %1 / row 1 / ").arg(line.Port.c_str());
+    ASSERT_EQ(session.Frames.Log().Lines().size(), 2u);
+    for (const QString& frame : session.Frames.Log().Lines())
+        EXPECT_TRUE(frame.contains(origin)) << frame.toStdString();
 }
 
 // Every text that names a value's address names it as the user chose for the result grid: value

@@ -68,8 +68,13 @@ protected:
             return newData == oldData ? QString("same") : QString("changed");
         };
         hooks.refreshResultTable = [this] { ++refreshes; };
-        hooks.logSentFrame = [this](const QString& text) { frames << "sent " + text; };
-        hooks.logReceivedFrame = [this](const QString& text) { frames << "received " + text; };
+        hooks.logSentFrame = [this](const FrameOrigin& origin, const QString& text) {
+            frames << "sent " + text;
+            origins << origin.device + " / " + origin.request;
+        };
+        hooks.logReceivedFrame = [this](const FrameOrigin&, const QString& text) {
+            frames << "received " + text;
+        };
         hooks.clock = [this] { return now += stepMs; };
         hooks.cycleEnded = [this] { ++cyclesEnded; };
         hooks.runFinished = [this](int index) { finished << index; };
@@ -110,6 +115,8 @@ protected:
     int cyclesEnded = 0;
     QList<int> finished;
     QStringList frames;
+    // Of each sent frame: "DEVICE / REQUEST".
+    QStringList origins;
     qint64 now = 0;
     qint64 stepMs = 617;
     TRequestCycle cycle;
@@ -133,6 +140,20 @@ TEST_F(RequestCycleTest, WalkWithoutLoopRunsEachRecordOnceAndEndsOnTheLast) {
     EXPECT_EQ(view.status, "Request ok");
     EXPECT_EQ(cyclesEnded, 1);
     ExpectIdle();
+}
+
+// Each run's frames name the device and the request they belong to, the request by its name or,
+// without one, by its row as the list shows it.
+TEST_F(RequestCycleTest, FramesNameTheirDeviceAndRequest) {
+    table.MoveTo(1);
+    table.Edit();
+    table.Edited().SetString(RequestField::NAME, " Pump ");
+    table.Edited().SetInteger(RequestField::PORT, 1502);
+    table.Post();
+    cycle.RequestAllBtnClick();
+    RunTicks(10);
+    EXPECT_EQ(origins, QStringList({"127.0.0.1:502 / row 1", "127.0.0.1:1502 / Pump",
+                                    "127.0.0.1:502 / row 3"}));
 }
 
 // The record of the key already holds the answer the run brings, the one at the cursor another:
