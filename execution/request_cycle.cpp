@@ -79,6 +79,7 @@ void TRequestCycle::Click(Mode mode) {
             sideBySideTransport_ = transport;
         walkKeepsSelection_ = view_.KeepSelectionChecked();
         walk_ = {};
+        walkTally_.Clear();
         if (!walkKeepsSelection_ && !sideBySideTransport_)
             table_.First();
     }
@@ -112,6 +113,8 @@ void TRequestCycle::Tick(Mode mode) {
         } catch (...) {
             // A run that raised is a failed run; the status below says so and the cycle goes on.
         }
+        if (mode == Mode::Walk && lastRun_)
+            walkTally_.Count(lastRun_->end);
         ShowRunStatus(ok);
     } catch (...) {
         // The status text is only shown; failing to make it must not stop the loop.
@@ -182,6 +185,9 @@ void TRequestCycle::WalkPlace::Advance(const TRequestTable& table) {
 }
 
 void TRequestCycle::EndCycle(Mode mode) {
+    // The last run's status would speak for one request of the many the walk ran.
+    if (mode == Mode::Walk && walkTally_.Runs() > 1)
+        ShowStatus(walkTally_.SummaryText());
     CycleBusy = false;
     SetCaption(mode, mode == Mode::Single ? Translate("Request") : Translate("Request all"));
     LockControls(mode, false);
@@ -369,6 +375,7 @@ std::optional<int> TRequestCycle::DeviceRecordFrom(const QString& device, int po
 void TRequestCycle::LaneRunEnded(const QString& device, const StartedRun& started,
                                  const RequestRunResult& run) {
     lastRun_ = run;
+    walkTally_.Count(run.end);
     try {
         EndRun(started, run, false);
         ShowRunStatus(run.outcome == Outcome::Success);

@@ -3,6 +3,7 @@
 #include "execution/device_lanes.h"
 #include "execution/request_executor.h"
 #include "execution/request_run.h"
+#include "execution/walk_tally.h"
 #include "platform/transport_kind.h"
 #include "requests/request_table.h"
 
@@ -214,6 +215,8 @@ private:
     // stands in the list.
     bool walkKeepsSelection_ = false;
     WalkPlace walk_;
+    // How the runs of the walk ended, told when it ends.
+    TWalkTally walkTally_;
     // The walk side by side, pinned at its click: its transport, its frame notation and the
     // walk of each device.
     std::optional<TransportKind> sideBySideTransport_;
