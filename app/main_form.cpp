@@ -185,6 +185,9 @@ void TMainForm::ConnectRunWatch() {
     ResultRegisterSGrid->onWrite = [this](int row, int column) {
         WriteResultCell(session_.Results, session_.Database.CurrentKey(), row, column, this);
     };
+    ResultRegisterSGrid->onAddressNotation = [this](AddressNotation notation) {
+        session_.SetAddressNotation(notation);
+    };
     // A row named by a double click renames its line.
     connect(ResultRegisterSGrid, &QAbstractItemView::doubleClicked, this,
             [this] { session_.RequestsChanged(); });
@@ -827,7 +830,7 @@ void TMainForm::FormShow() {
     ScanCustomRequest.SetFunction(mainSettings_.scanCustomReqFunction);
     ScanCustomRequest.active = mainSettings_.scanCustomReqActive;
     session_.Results.SetValueFormats(LoadResultFormats(settings_));
-    session_.Results.SetAddressNotation(LoadAddressNotation(settings_));
+    session_.SetAddressNotation(LoadAddressNotation(settings_));
     const PollIntervals intervals = LoadPollIntervals(settings_);
     session_.TcpPollInterval.SetMs(intervals.tcp);
     session_.SerialPollInterval.SetMs(intervals.serial);

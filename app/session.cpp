@@ -109,16 +109,23 @@ RequestCycleHooks TSession::FeedingHooks(RequestCycleHooks hooks) {
     hooks.trackChanges = [this](const TRequestRecord& record, const QString& newData,
                                 const QString& oldData, const QString& oldStamps) {
         // Change lines name the values as the result table shows them for the record that ran.
-        const TrackedRequest request{record.AsString(RequestField::NAME), [&record](int index) {
-                                         return ValueAddressLabel(record, index);
+        const TrackedRequest request{record.AsString(RequestField::NAME),
+                                     [&record, notation = Results.Notation()](int index) {
+                                         return ValueAddressLabel(record, index, notation);
                                      }};
         return Tracker.TrackChanges(newData, oldData, oldStamps, QDateTime::currentDateTime(),
                                     request);
     };
     hooks.refreshResultTable = [this] { Results.RefreshResultTable(); };
-    hooks.logSentFrame = [this](const QString& text) { Frames.LogSentFrame(text); };
-    hooks.logReceivedFrame = [this](const QString& text) { Frames.LogReceivedFrame(text); };
-    hooks.logConnection = [this](const QString& text) { Frames.LogConnection(text); };
+    hooks.logSentFrame = [this](const FrameOrigin& origin, const QString& text) {
+        Frames.LogSentFrame(origin, text);
+    };
+    hooks.logReceivedFrame = [this](const FrameOrigin& origin, const QString& text) {
+        Frames.LogReceivedFrame(origin, text);
+    };
+    hooks.logConnection = [this](const FrameOrigin& origin, const QString& text) {
+        Frames.LogConnection(origin, text);
+    };
     hooks.runEnded = [this](TRequestTable::RecordKey key, const TRequestRecord& asked,
                             const RequestRunResult& run) {
         Watch.RunEnded(key, asked, run);
@@ -157,6 +164,13 @@ void TSession::RequestsChanged() {
     Watch.Trend.FollowTable(Database);
     Watches.RequestsChanged();
     CheckResults.ForgetChanged(Database);
+}
+
+void TSession::SetAddressNotation(AddressNotation notation) {
+    Results.SetAddressNotation(notation);
+    Watches.SetAddressNotation(notation);
+    Watch.Trend.SetAddressNotation(notation, Database);
+    CheckResults.SetAddressNotation(notation);
 }
 
 bool TSession::PlotRow(const TResultTable& results, TRequestTable::RecordKey key, int row,
@@ -234,7 +248,7 @@ CheckReport TSession::CheckAll() {
         [executor, hex = Frames.Hexadecimal()](const ExecutorRequest& request) {
             return RunRequest(executor, request, hex);
         },
-        [this](const TRequestRecord& record) { return DeviceText(record); }};
+        [this](const TRequestRecord& record) { return DeviceText(record); }, Results.Notation()};
     CheckReport report = ::CheckAll(Database, services, started);
     CheckResults.Take(report);
     return report;

@@ -130,6 +130,9 @@ public:
     // go, the others take the current names; the watches of deleted requests close, the others
     // show their requests as they stand.
     void RequestsChanged();
+    // How every text names the values' addresses (%MW100, 101 or 40101): the result tables,
+    // the watches, the change log, the trend's legend and the checks. `Results` holds it.
+    void SetAddressNotation(AddressNotation notation);
     // "Plot" of a result table (`results`, showing the record of `key`): value `row` in the
     // format of `column`. False when no record has the key.
     bool PlotRow(const TResultTable& results, TRequestTable::RecordKey key, int row, int column);

@@ -41,8 +41,7 @@ TRequestWatchForm* TWatchWindows::Show(TRequestWatch& watch) {
     const auto open = forms_.find(watch.Key());
     if (open != forms_.end())
         return open->second;
-    // A new window shows the values as the main grid does.
-    watch.Results.SetAddressNotation(session_.Results.Notation());
+    // A new window shows the values as the main grid does; the session gave it the notation.
     watch.Results.SetValueFormats(session_.Results.ValueFormats());
     auto* form = new TRequestWatchForm(watch, &owner_);
     form->Grid->CoalesceWhile([this] { return session_.CycleRunning(); });
@@ -65,6 +64,9 @@ void TWatchWindows::Wire(TRequestWatchForm& form, TRequestTable::RecordKey key) 
     grid.onWrite = [this, &results, &form, key](int row, int column) {
         if (onWrite)
             onWrite(results, key, row, column, form);
+    };
+    grid.onAddressNotation = [this](AddressNotation notation) {
+        session_.SetAddressNotation(notation);
     };
     QObject::connect(&grid, &QAbstractItemView::doubleClicked, &form, [this] {
         if (onNamed)

@@ -27,10 +27,8 @@ CheckItem TimeItem(qint64 maxMs, const RequestRunResult& run) {
             run.elapsedMs <= maxMs, -1};
 }
 
-CheckItem ValueItem(const TRequestRecord& asked, const ValueExpectation& expectation,
-                    const std::vector<std::uint16_t>& words) {
-    const QString expected =
-        ValueAddressLabel(asked, expectation.row) + u' ' + ExpectedText(expectation);
+CheckItem ValueItem(const ValueExpectation& expectation, const std::vector<std::uint16_t>& words) {
+    const QString expected = ExpectedText(expectation);
     const auto row = static_cast<std::size_t>(expectation.row);
     if (row + static_cast<std::size_t>(RegistersNeeded(expectation)) > words.size())
         return {expected, Translate("No value"), false, expectation.row};
@@ -48,6 +46,10 @@ QString ItemsText(const std::vector<std::uint16_t>& items) {
 
 } // namespace
 
+QString CheckItem::Expected() const {
+    return address.isEmpty() ? expected : address + u' ' + expected;
+}
+
 bool CheckEvaluation::Passed() const {
     return std::ranges::all_of(items, &CheckItem::passed);
 }
@@ -56,10 +58,18 @@ QString CheckEvaluation::Reason() const {
     const auto failed = std::ranges::find(items, false, &CheckItem::passed);
     if (failed == items.end())
         return {};
-    return Translate("Expected %1, got %2").arg(failed->expected, failed->actual);
+    return Translate("Expected %1, got %2").arg(failed->Expected(), failed->actual);
 }
 
-CheckEvaluation EvaluateRun(const TRequestRecord& asked, const RequestRunResult& run) {
+void CheckEvaluation::NameAddresses(const TRequestRecord& asked, AddressNotation notation) {
+    for (CheckItem& item : items) {
+        if (item.row >= 0)
+            item.address = ValueAddressLabel(asked, item.row, notation);
+    }
+}
+
+CheckEvaluation EvaluateRun(const TRequestRecord& asked, const RequestRunResult& run,
+                            AddressNotation notation) {
     const RequestExpectations expectations = ReadExpectations(asked);
     const int function = RequestFunctionPosition(asked.AsString(RequestField::FUNCTION));
     if (std::optional<QString> refusal =
@@ -72,7 +82,8 @@ CheckEvaluation EvaluateRun(const TRequestRecord& asked, const RequestRunResult&
     const std::vector<std::uint16_t> words =
         AnswerRegisters(run.answer, asked.AsBoolean(RequestField::SWAP));
     for (const ValueExpectation& expectation : expectations.values)
-        evaluation.items.push_back(ValueItem(asked, expectation, words));
+        evaluation.items.push_back(ValueItem(expectation, words));
+    evaluation.NameAddresses(asked, notation);
     return evaluation;
 }
 

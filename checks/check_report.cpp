@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QXmlStreamWriter>
+#include <functional>
 
 namespace {
 
@@ -38,12 +39,14 @@ QString VerdictText(bool passed) {
     return passed ? Translate("Passed") : Translate("Failed");
 }
 
-QString ItemLines(const CheckEntry& entry, QString CheckItem::*text) {
+// `text`: CheckItem::Expected or CheckItem::actual.
+template <typename Text>
+QString ItemLines(const CheckEntry& entry, Text text) {
     QStringList lines;
     for (const CheckItem& item : entry.evaluation.items)
         lines << QStringLiteral("<div class=\"%1\">%2</div>")
                      .arg(item.passed ? QStringLiteral("pass") : QStringLiteral("fail"),
-                          Html(item.*text));
+                          Html(std::invoke(text, item)));
     return lines.join(QString());
 }
 
@@ -68,7 +71,7 @@ QString EntryRow(const CheckEntry& entry) {
            Cell(QString::number(entry.index)) +
            Cell(QStringLiteral("%1<br><small>%2</small>")
                     .arg(Html(CheckName(entry)), Html(CheckRequestText(entry)))) +
-           Cell(Html(entry.device)) + Cell(ItemLines(entry, &CheckItem::expected)) +
+           Cell(Html(entry.device)) + Cell(ItemLines(entry, &CheckItem::Expected)) +
            Cell(ItemLines(entry, &CheckItem::actual)) +
            Cell(Html(VerdictText(passed)), passed ? "pass" : "fail") +
            Cell(Html(Translate("%1 ms").arg(entry.responseMs))) + Cell(FramesHtml(entry)) +
@@ -124,7 +127,7 @@ QString ItemsText(const CheckEntry& entry) {
     QStringList lines;
     for (const CheckItem& item : entry.evaluation.items)
         lines << QStringLiteral("%1 %2: %3")
-                     .arg(VerdictText(item.passed), item.expected, item.actual);
+                     .arg(VerdictText(item.passed), item.Expected(), item.actual);
     return ShownInMessage(lines.join(u'\n'));
 }
 

@@ -29,6 +29,11 @@ void TCheckResults::ForgetChanged(const TRequestTable& table) {
     });
 }
 
+void TCheckResults::SetAddressNotation(AddressNotation notation) {
+    for (auto& [key, entry] : entries_)
+        entry.evaluation.NameAddresses(entry.asked, notation);
+}
+
 const CheckEntry* TCheckResults::EntryOf(TRequestTable::RecordKey key) const {
     const auto found = entries_.find(key);
     return found == entries_.end() ? nullptr : &found->second;
@@ -61,7 +66,7 @@ QString TCheckResults::ToolTipOf(TRequestTable::RecordKey key) const {
         return entry->evaluation.Reason();
     QStringList lines;
     for (const CheckItem& item : entry->evaluation.items)
-        lines << QStringLiteral("%1: %2").arg(item.expected, item.actual);
+        lines << QStringLiteral("%1: %2").arg(item.Expected(), item.actual);
     return lines.join(u'\n');
 }
 

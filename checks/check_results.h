@@ -18,6 +18,8 @@ public:
     // Drops the verdicts of records deleted or changed since they were checked: an edit of
     // what a request asks or expects leaves it not checked. Names and outcomes do not count.
     void ForgetChanged(const TRequestTable& table);
+    // The tool tips name the value rows' addresses in `notation` from now on.
+    void SetAddressNotation(AddressNotation notation);
 
     CheckVerdict VerdictOf(TRequestTable::RecordKey key) const;
     // The column's text: "Passed", "Failed" or "Not checked".

@@ -53,7 +53,7 @@ std::optional<CheckEntry> CheckRecord(const TRequestTable& table, TRequestTable:
     const std::optional<RequestRunResult> run = services.runRecord(key);
     if (!run)
         return std::nullopt;
-    entry.evaluation = EvaluateRun(entry.asked, *run);
+    entry.evaluation = EvaluateRun(entry.asked, *run, services.notation);
     entry.responseMs = run->elapsedMs;
     entry.frames.push_back({Translate("Request"), run->sentFrame, run->receivedFrame});
     ReadBack(entry.asked, *run, services, entry);

@@ -3,6 +3,7 @@
 #include "checks/check_evaluation.h"
 #include "execution/request_executor.h"
 #include "execution/request_run.h"
+#include "requests/address_notation.h"
 #include "requests/request_table.h"
 
 #include <QDateTime>
@@ -50,6 +51,8 @@ struct CheckServices {
     std::function<RequestRunResult(const ExecutorRequest& request)> runExchange;
     // The device a record's requests reach: "127.0.0.1:502", or the serial port.
     std::function<QString(const TRequestRecord& record)> device;
+    // How the expected values name their addresses.
+    AddressNotation notation = AddressNotation::Protocol;
 };
 
 // Runs the record of `key` once and checks it; a write whose expectations ask for it, and that

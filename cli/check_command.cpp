@@ -28,10 +28,12 @@ struct CheckOptions {
     std::optional<SerialSettings> serial;
     TcpTimeouts timeouts;
     bool json = false;
+    // How the expected values name their addresses, in the lines and the reports.
+    AddressNotation addresses = AddressNotation::Protocol;
 };
 
 OptionNames CheckOptionNames() {
-    OptionNames names{{"--junit", "--html", "--tcp", "--serial"}, {kJsonFlag}};
+    OptionNames names{{"--junit", "--html", "--tcp", "--serial", kAddressesOption}, {kJsonFlag}};
     AddTcpSetupOptions(names);
     names.valued.insert(SerialLineOptions().begin(), SerialLineOptions().end());
     return names;
@@ -58,6 +60,7 @@ CheckOptions ParseCheckOptions(const CommandArgs& args) {
     check.junit = OutputOption(options, "--junit", args.front());
     check.html = OutputOption(options, "--html", args.front());
     check.json = options.contains(kJsonFlag);
+    check.addresses = AddressesOption(options);
     if (const auto device = options.find("--serial"); device != options.end()) {
         if (options.contains("--tcp"))
             throw ArgumentError("--tcp and --serial exclude each other");
@@ -85,7 +88,7 @@ QString Field(QString text) {
 void PrintCheck(const CheckEntry& entry) {
     QStringList items;
     for (const CheckItem& item : entry.evaluation.items)
-        items << QStringLiteral("%1: %2").arg(item.expected, item.actual);
+        items << QStringLiteral("%1: %2").arg(item.Expected(), item.actual);
     const QStringList fields{QString::number(entry.index),
                              Field(CheckName(entry)),
                              entry.evaluation.Passed() ? QStringLiteral("pass")
@@ -101,7 +104,7 @@ QJsonObject CheckJson(const CheckEntry& entry, const TRequestTable& table) {
     QJsonArray items;
     for (const CheckItem& item : entry.evaluation.items)
         items.append(QJsonObject{
-            {"expected", item.expected}, {"actual", item.actual}, {"passed", item.passed}});
+            {"expected", item.Expected()}, {"actual", item.actual}, {"passed", item.passed}});
     QJsonObject object{{"index", entry.index},
                        {"name", CheckName(entry)},
                        {"passed", entry.evaluation.Passed()},
@@ -177,6 +180,7 @@ int CheckFile(const CheckOptions& options) {
     if (options.tcp)
         AimAtOneDevice(table, *options.tcp);
     session.TcpTimeoutSettings = options.timeouts;
+    session.SetAddressNotation(options.addresses);
     session.StartCycle(view, {}, MakeQtCycleTimer);
 
     const CheckReport report = session.CheckAll();

@@ -249,6 +249,18 @@ SerialSettings ParseSerialSettings(const std::string& device, const Options& opt
     return settings;
 }
 
+AddressNotation AddressesOption(const Options& options) {
+    const auto name = options.find(kAddressesOption);
+    if (name == options.end())
+        return AddressNotation::Protocol;
+    const std::optional<AddressNotation> notation =
+        ParseAddressNotation(QString::fromLocal8Bit(name->second.c_str()));
+    if (!notation)
+        throw ArgumentError("--addresses takes protocol, one or modicon, not '" + name->second +
+                            "'");
+    return *notation;
+}
+
 int ParseFunction(const std::string& text) {
     const QString function = QString::fromStdString(text);
     if (const int position = RequestFunctionPosition(function); position >= 0)

@@ -2,6 +2,7 @@
 
 #include "execution/tcp_timeouts.h"
 #include "modbus_rtu/serial_settings.h"
+#include "requests/address_notation.h"
 
 #include <map>
 #include <set>
@@ -44,6 +45,11 @@ int IntOption(const Options& options, const std::string& name, int fallback);
 int RangedInt(const std::string& name, const std::string& text, int low, int high);
 // The option as RangedInt; `fallback` when it is not given.
 int RangedOption(const Options& options, const std::string& name, int fallback, int low, int high);
+
+// --addresses, how the addresses a command prints are named: protocol (%MW100, also when
+// it is not given), one (101) or modicon (40101).
+inline constexpr std::string_view kAddressesOption = "--addresses";
+AddressNotation AddressesOption(const Options& options);
 
 // The position of a function given as the request's FUNCTION text (ReadNHoldingRegister),
 // the editor's item (ReadNHoldingRegister=3) or the Modbus code (3).

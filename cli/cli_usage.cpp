@@ -4,8 +4,9 @@ namespace {
 
 constexpr UsageEntry kCommands[] = {
     {"list FILE.Req [--json]", "print the requests of a file, one per line"},
-    {"export FILE.Req INDEX OUT.txt",
-     "write the result table of request INDEX (from 0), as \"Export Result\""},
+    {"export FILE.Req INDEX OUT.txt [--addresses A]",
+     "write the result table of request INDEX (from 0), as \"Export Result\";\n"
+     "--addresses A names its addresses as run's does"},
     {"recent", "print the recent request files, most recent first"},
     {"version", "print the program's version (as --version does)"},
     {"exec --tcp HOST[:PORT] --slave N --function F --address A [--length L] [--value V]\n"
@@ -32,16 +33,17 @@ constexpr UsageEntry kCommands[] = {
      "[--and-mask M] [--or-mask M], F 8 (diagnostics) [--sub-function S],\n"
      "F 43 (device identification) [--device-id-code basic|regular|\n"
      "extended|individual] [--object-id O], numbers decimal or 0x hex;\n"
-     "F 17 and 7 take no address; their answers print as row= lines;\n"
+     "F 17 and 7 take no address; their answers print as row= lines,\n"
+     "where F 22's register is named as [--addresses A] says (as run's);\n"
      "--json prints one JSON object instead of the lines"},
-    {"run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST] [--addresses A]]\n"
+    {"run FILE.Req [--loop N] [--interval MS] [--table [--formats LIST]] [--addresses A]\n"
      "    [--stats] [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--watch LIST]\n"
      "    [--save OUT.Req] [--keep-connection [--idle-close MS]] [--parallel] [--json]\n"
      "    [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
      "    [--tls (--ca FILE | --pin FILE) [--cert FILE --key FILE]]\n"
      "run FILE.Req --serial DEVICE [--baud B] [--data-bits N] [--stop-bits 1|1.5|2]\n"
      "    [--parity None|Odd|Even|Mark|Space] [--flow None|Hardware|Software]\n"
-     "    [--loop N] [--interval MS] [--table [--formats LIST] [--addresses A]] [--stats]\n"
+     "    [--loop N] [--interval MS] [--table [--formats LIST]] [--addresses A] [--stats]\n"
      "    [--record OUT.csv] [--plot ROWS --plot-csv OUT.csv] [--watch LIST] [--save OUT.Req]\n"
      "    [--json]",
      "run every request of a file as \"Request all\" does, N passes,\n"
@@ -50,8 +52,8 @@ constexpr UsageEntry kCommands[] = {
      "LIST names value formats for more table columns, comma-separated:\n"
      "uint16, ascii, and int32 uint32 float32 int64 uint64 float64 each\n"
      "with -abcd (high word first), -cdab, -badc or -dcba;\n"
-     "A names the table's addresses: protocol (%MW100, the default),\n"
-     "one (counted from 1: 101) or modicon (40101);\n"
+     "A names the addresses of the tables and the plot's rows: protocol\n"
+     "(%MW100, the default), one (counted from 1: 101) or modicon (40101);\n"
      "ROWS names trend chart rows, comma-separated, as INDEX:ROW[:FORMAT]\n"
      "(request and value from 0; FORMAT word, bit, dword, float, hex,\n"
      "binary or a LIST name), whose points go to OUT.csv after the walk;\n"
@@ -68,13 +70,15 @@ constexpr UsageEntry kCommands[] = {
      "--json prints one JSON object per run, one per line, then one with\n"
      "the statistics and tables asked for"},
     {"check FILE.Req [--junit OUT.xml] [--html OUT.html] [--tcp HOST[:PORT]] [--json]\n"
-     "      [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
+     "      [--addresses A] [--request-timeout MS] [--connect-timeout MS] [--any-unit]\n"
      "      [--tls (--ca FILE | --pin FILE) [--cert FILE --key FILE]]\n"
      "check FILE.Req --serial DEVICE [line options as exec] [--junit OUT.xml]\n"
-     "      [--html OUT.html] [--json]",
+     "      [--html OUT.html] [--json] [--addresses A]",
      "run every request once and check it against its expectations;\n"
      "prints INDEX NAME pass|fail MS REASON EXPECTED: ACTUAL;... per\n"
-     "request; --tcp sends every request to that device; exits 0 when\n"
+     "request (an expected value after its address, named as --addresses A\n"
+     "says, as run's, in the lines and reports);\n"
+     "--tcp sends every request to that device; exits 0 when\n"
      "every check passed, 1 when one failed or none ran (a file with no\n"
      "request), 2 for bad arguments;\n"
      "--json prints one JSON object instead of the lines"},

@@ -57,9 +57,9 @@ std::span<const Transport> Transports() {
 }
 
 constexpr std::string_view kCommonOptions[] = {
-    "--slave",        "--function",       "--address",       "--length",   "--value",
-    "--write-as",     "--values",         "--write-address", "--and-mask", "--or-mask",
-    "--sub-function", "--device-id-code", "--object-id"};
+    "--slave",        "--function",       "--address",       "--length",      "--value",
+    "--write-as",     "--values",         "--write-address", "--and-mask",    "--or-mask",
+    "--sub-function", "--device-id-code", "--object-id",     kAddressesOption};
 constexpr std::string_view kDecimalFlag = "--decimal";
 constexpr std::string_view kBroadcastFlag = "--broadcast";
 
@@ -121,6 +121,8 @@ constexpr OptionUse kOptionUses[] = {
     {"--device-id-code", [](int function, bool) { return UsesDeviceId(function); }},
     {"--object-id", [](int function, bool) { return UsesDeviceId(function); }},
     {kBroadcastFlag, [](int function, bool) { return CanBroadcast(function); }},
+    // Of the answers' rows only a mask write's name an address: the register's.
+    {kAddressesOption, [](int function, bool) { return function == mbfcMaskWriteRegister; }},
 };
 
 void RejectUnusedOptions(const Options& options, int function) {
@@ -283,18 +285,18 @@ void PrintLine(const char* key, const QString& value) {
     std::printf("%s=%s\n", key, value.toUtf8().constData());
 }
 
-// The rows a function after the item functions shows for its answer, as the result grid does;
-// none for a run that failed.
-std::vector<AnswerRow> ReportRows(const ExecRequest& request, const ExecReport& report) {
+// The rows a function after the item functions shows for its answer, as the result grid does,
+// addresses in `notation`; none for a run that failed.
+std::vector<AnswerRow> ReportRows(const ExecRequest& request, const ExecReport& report,
+                                  AddressNotation notation) {
     if (report.outcome != Outcome::Success)
         return {};
     QStringList entries;
     SplitText(report.answer, entries, true);
-    return AnswerRows(request.function, request.parameters, entries, AddressNotation::Protocol,
-                      request.address);
+    return AnswerRows(request.function, request.parameters, entries, notation, request.address);
 }
 
-void PrintReport(const ExecRequest& request, const ExecReport& report) {
+void PrintReport(const ExecRequest& request, const ExecReport& report, AddressNotation notation) {
     PrintLine("result", QString::number(OutcomeCode(report.outcome)));
     PrintLine("message", report.outcomeText);
     PrintLine("data", report.answer);
@@ -304,12 +306,13 @@ void PrintReport(const ExecRequest& request, const ExecReport& report) {
     PrintLine("sent", report.sentFrame);
     PrintLine("received", report.receivedFrame);
     // "row=" id, item and value, separated by tabs.
-    for (const AnswerRow& row : ReportRows(request, report))
+    for (const AnswerRow& row : ReportRows(request, report, notation))
         PrintLine("row", row.id + u'\t' + row.item + u'\t' + row.value);
 }
 
 // The same report as one object: numbers as numbers, the answer's rows as objects.
-void PrintJsonReport(const ExecRequest& request, const ExecReport& report) {
+void PrintJsonReport(const ExecRequest& request, const ExecReport& report,
+                     AddressNotation notation) {
     QJsonObject object{{"result", OutcomeCode(report.outcome)},
                        {"message", report.outcomeText},
                        {"data", JsonData(report.answer)},
@@ -319,7 +322,7 @@ void PrintJsonReport(const ExecRequest& request, const ExecReport& report) {
     if (!report.session.isEmpty())
         object["tls"] = report.session;
     QJsonArray rows;
-    for (const AnswerRow& row : ReportRows(request, report))
+    for (const AnswerRow& row : ReportRows(request, report, notation))
         rows.append(
             QJsonObject{{"id", row.id}, {"item", row.item}, {"value", JsonCell(row.value)}});
     object["rows"] = rows;
@@ -332,14 +335,15 @@ int ExecCommand(const CommandArgs& args) {
     try {
         const Options options = ParseOptions(args, ExecOptionNames());
         const ExecRequest request = ParseRequest(options);
+        const AddressNotation addresses = AddressesOption(options);
         const Transport& transport = ChooseTransport(options);
         const std::string& target = options.at(std::string(transport.option));
         const ExecReport report =
             transport.run(target, request, options, !options.contains(kDecimalFlag));
         if (options.contains(kJsonFlag))
-            PrintJsonReport(request, report);
+            PrintJsonReport(request, report, addresses);
         else
-            PrintReport(request, report);
+            PrintReport(request, report, addresses);
         return report.outcome == Outcome::Success ? 0 : 1;
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli exec: %s\n", error.what());

@@ -9,6 +9,7 @@
 #include "results/result_table.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -29,11 +30,17 @@ std::optional<int> RecordIndex(const std::string& text, int recordCount) {
 } // namespace
 
 int ExportCommand(const CommandArgs& args) {
-    if (args.size() != 3) {
-        std::fputs("usage: corvanel-cli export FILE.Req INDEX OUT.txt\n", stderr);
+    // The three arguments come first; --addresses after them.
+    if (args.size() < 3 || std::any_of(args.begin(), args.begin() + 3, [](const std::string& arg) {
+            return arg.starts_with("--");
+        })) {
+        std::fputs("usage: corvanel-cli export FILE.Req INDEX OUT.txt [--addresses A]\n", stderr);
         return 2;
     }
+    AddressNotation addresses = AddressNotation::Protocol;
     try {
+        addresses =
+            AddressesOption(ParseOptions(std::span(args).subspan(3), {{kAddressesOption}, {}}));
         CheckOutputFile("OUT.txt", args[2], {args[0]});
     } catch (const ArgumentError& error) {
         std::fprintf(stderr, "corvanel-cli: %s\n", error.what());
@@ -46,6 +53,7 @@ int ExportCommand(const CommandArgs& args) {
     }
     TRequestTable table;
     TResultTable results(table);
+    results.SetAddressNotation(addresses);
     try {
         if (const QString warning = table.LoadFromFile(path); !warning.isEmpty())
             std::fprintf(stderr, "corvanel-cli: %s\n", warning.toUtf8().constData());

@@ -56,7 +56,7 @@ struct RunOptions {
 };
 
 OptionNames RunOptionNames() {
-    OptionNames names{{"--loop", "--save", "--serial", "--formats", "--addresses", "--interval",
+    OptionNames names{{"--loop", "--save", "--serial", "--formats", kAddressesOption, "--interval",
                        "--record", "--plot", "--plot-csv", "--watch", "--idle-close"},
                       {"--table", "--stats", "--keep-connection", "--parallel", kJsonFlag}};
     AddTcpSetupOptions(names);
@@ -80,18 +80,12 @@ std::vector<ValueFormat> Formats(const Options& options) {
     return formats;
 }
 
+// The tables and the plot's CSV header name addresses; nothing else a run prints does.
 AddressNotation Addresses(const Options& options) {
-    const auto name = options.find("--addresses");
-    if (name == options.end())
-        return AddressNotation::Protocol;
-    if (!options.contains("--table") && !options.contains("--watch"))
-        throw ArgumentError("--addresses needs --table or --watch");
-    const std::optional<AddressNotation> notation =
-        ParseAddressNotation(QString::fromLocal8Bit(name->second.c_str()));
-    if (!notation)
-        throw ArgumentError("--addresses takes protocol, one or modicon, not '" + name->second +
-                            "'");
-    return *notation;
+    if (options.contains(kAddressesOption) && !options.contains("--table") &&
+        !options.contains("--watch") && !options.contains("--plot"))
+        throw ArgumentError("--addresses needs --table, --watch or --plot");
+    return AddressesOption(options);
 }
 
 // INDEX:ROW or INDEX:ROW:FORMAT.
@@ -263,7 +257,6 @@ bool OpenWatches(const RunOptions& options, TSession& session) {
             return false;
         }
         TRequestWatch& watch = *session.Watches.Open(session.Database.KeyAt(index));
-        watch.Results.SetAddressNotation(options.addresses);
         watch.Results.SetValueFormats(options.formats);
     }
     return true;
@@ -399,6 +392,7 @@ int RunFile(const RunOptions& options) {
     if (const QString warning = table.LoadFromFile(options.file); !warning.isEmpty())
         std::fprintf(stderr, "corvanel-cli run: %s\n", warning.toUtf8().constData());
     TRunWatch& watch = session.Watch;
+    session.SetAddressNotation(options.addresses);
     if (!PlotRows(options, table, watch.Trend) || !OpenWatches(options, session))
         return 2;
     if (options.recordTo) {
@@ -429,7 +423,6 @@ int RunFile(const RunOptions& options) {
     }
 
     session.Results.SetValueFormats(options.formats);
-    session.Results.SetAddressNotation(options.addresses);
     session.TcpTimeoutSettings = options.timeouts;
     RequestCycleHooks hooks;
     hooks.cycleEnded = [&eventLoop] { eventLoop.quit(); };

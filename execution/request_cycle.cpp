@@ -17,6 +17,14 @@ QString DeviceOf(const TRequestRecord& record) {
            record.AsString(RequestField::PORT).trimmed();
 }
 
+// Whom a run's frames belong to, named as it starts: the list may change during its wait.
+FrameOrigin RunOrigin(const TRequestRecord& record, int index, const ExecutorRequest& request,
+                      const RequestExecutor* executor) {
+    const QString name = record.AsString(RequestField::NAME).trimmed();
+    return {executor ? executor->DeviceText(request) : QString(),
+            name.isEmpty() ? Translate("row %1").arg(index + 1) : name};
+}
+
 } // namespace
 
 TRequestCycle::TRequestCycle(TRequestTable& table, RequestCycleView& view, RequestCycleHooks hooks,
@@ -70,6 +78,8 @@ void TRequestCycle::Click(Mode mode) {
             sideBySideTransport_ = transport;
         walkKeepsSelection_ = view_.KeepSelectionChecked();
         walk_ = {};
+        walkTally_.Clear();
+        runCutShort_ = false;
         if (!walkKeepsSelection_ && !sideBySideTransport_)
             table_.First();
     }
@@ -110,10 +120,13 @@ void TRequestCycle::Tick(Mode mode) {
         } catch (...) {
             // A run that raised is a failed run; the status below says so and the cycle goes on.
         }
-        if (lastRun_ && lastRun_->stopped)
+        if (lastRun_ && lastRun_->stopped) {
             ShowStatus(Translate("Stopped"));
-        else
+        } else {
+            if (mode == Mode::Walk && lastRun_)
+                walkTally_.Count(lastRun_->end);
             ShowRunStatus(ok);
+        }
     } catch (...) {
         // The status text is only shown; failing to make it must not stop the loop.
     }
@@ -183,6 +196,10 @@ void TRequestCycle::WalkPlace::Advance(const TRequestTable& table) {
 }
 
 void TRequestCycle::EndCycle(Mode mode) {
+    // The last run's status would speak for one request of the many the walk ran.
+    // A run cut short leaves "Stopped" as the last word.
+    if (mode == Mode::Walk && walkTally_.Runs() > 1 && !runCutShort_)
+        ShowStatus(walkTally_.SummaryText());
     CycleBusy = false;
     SetCaption(mode, mode == Mode::Single ? Translate("Request") : Translate("Request all"));
     LockControls(mode, false);
@@ -234,7 +251,7 @@ bool TRequestCycle::RunRecord(TRequestTable::RecordKey key) {
     try {
         // Pinned before the wait, in which the cursor, the tab and the list may all change.
         RequestExecutor* executor = ExecutorFor(ActiveTransport());
-        const std::optional<StartedRun> started = StartRun(key);
+        const std::optional<StartedRun> started = StartRun(key, executor);
         if (!started)
             return false;
         try {
@@ -255,11 +272,13 @@ bool TRequestCycle::RunRecord(TRequestTable::RecordKey key) {
 }
 
 // Nothing, and nothing marked, when no record has the key.
-std::optional<TRequestCycle::StartedRun> TRequestCycle::StartRun(TRequestTable::RecordKey key) {
+std::optional<TRequestCycle::StartedRun> TRequestCycle::StartRun(TRequestTable::RecordKey key,
+                                                                 const RequestExecutor* executor) {
     const TRequestRecord* stored = table_.RecordOfKey(key);
     if (!stored)
         return std::nullopt;
-    StartedRun started{key, *stored, RecordRequest(*stored), {}};
+    StartedRun started{key, *stored, RecordRequest(*stored), {}, {}};
+    started.origin = RunOrigin(*stored, table_.IndexOfKey(key), started.request, executor);
     MarkExecuting(key);
     const TRequestRecord* marked = table_.RecordOfKey(key);
     started.oldData = (marked ? *marked : started.asked).AsString(RequestField::DATA);
@@ -269,7 +288,7 @@ std::optional<TRequestCycle::StartedRun> TRequestCycle::StartRun(TRequestTable::
 // `pumpEvents`: a run that waited on this thread lets the window see what happened meanwhile.
 void TRequestCycle::EndRun(const StartedRun& started, const RequestRunResult& run,
                            bool pumpEvents) {
-    LogFrames(run);
+    LogFrames(started.origin, run);
     StoreOutcome(started.key, run, started.oldData);
     if (hooks_.runEnded)
         hooks_.runEnded(started.key, started.asked, run);
@@ -282,6 +301,7 @@ void TRequestCycle::EndRun(const StartedRun& started, const RequestRunResult& ru
 }
 
 void TRequestCycle::EndStoppedRun(const StartedRun& started) {
+    runCutShort_ = true;
     const FieldText before = started.asked.Text(RequestField::RESULT);
     table_.ChangeRecord(started.key, [&before](TRequestRecord& record) {
         record.SetText(RequestField::RESULT, before);
@@ -334,7 +354,7 @@ void TRequestCycle::RunLane(const QString& device) {
     lane.place.Pin(table_, *next);
     std::optional<StartedRun> started;
     try {
-        started = StartRun(lane.place.ranKey);
+        started = StartRun(lane.place.ranKey, ExecutorFor(*sideBySideTransport_));
     } catch (...) {
         // The record could not be marked; the lane goes on with its next request.
     }
@@ -396,6 +416,7 @@ void TRequestCycle::LaneRunEnded(const QString& device, const StartedRun& starte
         return;
     }
     lastRun_ = run;
+    walkTally_.Count(run.end);
     try {
         EndRun(started, run, false);
         ShowRunStatus(run.outcome == Outcome::Success);
@@ -466,19 +487,19 @@ void TRequestCycle::StoreOutcome(TRequestTable::RecordKey key, const RequestRunR
     RecordChanged();
 }
 
-void TRequestCycle::LogFrames(const RequestRunResult& run) {
+void TRequestCycle::LogFrames(const FrameOrigin& origin, const RequestRunResult& run) {
     if (hooks_.logConnection && !run.session.isEmpty())
-        hooks_.logConnection(run.session);
+        hooks_.logConnection(origin, run.session);
     if (!DeviceAnswered(run.outcome))
         return;
     if (hooks_.logSentFrame)
-        hooks_.logSentFrame(run.sentFrame);
+        hooks_.logSentFrame(origin, run.sentFrame);
     // An exception's frame is followed by what it means: "(Exception 2: illegal data address)".
     if (hooks_.logReceivedFrame)
-        hooks_.logReceivedFrame(run.outcome == Outcome::Exception
-                                    ? run.receivedFrame + QStringLiteral("  (") + run.outcomeText +
-                                          QLatin1Char(')')
-                                    : run.receivedFrame);
+        hooks_.logReceivedFrame(origin, run.outcome == Outcome::Exception
+                                            ? run.receivedFrame + QStringLiteral("  (") +
+                                                  run.outcomeText + QLatin1Char(')')
+                                            : run.receivedFrame);
 }
 
 QString TRequestCycle::OutcomeText() const {

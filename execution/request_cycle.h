@@ -3,6 +3,7 @@
 #include "execution/device_lanes.h"
 #include "execution/request_executor.h"
 #include "execution/request_run.h"
+#include "execution/walk_tally.h"
 #include "platform/run_stop.h"
 #include "platform/transport_kind.h"
 #include "requests/request_table.h"
@@ -60,10 +61,11 @@ struct RequestCycleHooks {
                           const QString& oldData, const QString& oldStamps)>
         trackChanges;
     std::function<void()> refreshResultTable;
-    std::function<void(const QString&)> logSentFrame;
-    std::function<void(const QString&)> logReceivedFrame;
+    // Each with the device and request the frames belong to.
+    std::function<void(const FrameOrigin& origin, const QString& text)> logSentFrame;
+    std::function<void(const FrameOrigin& origin, const QString& text)> logReceivedFrame;
     // The protocol and cipher of a TLS connection a run made, before its frames.
-    std::function<void(const QString&)> logConnection;
+    std::function<void(const FrameOrigin& origin, const QString& text)> logConnection;
     // After each store into the record that runs: "executing", then the outcome.
     std::function<void()> recordChanged;
     // After every run, with the index of the record that ran, unless it was deleted meanwhile.
@@ -162,6 +164,7 @@ private:
         TRequestRecord asked;
         ExecutorRequest request;
         QString oldData;
+        FrameOrigin origin;
     };
 
     // A device's walk when devices are polled side by side. Empty: the list had no request of
@@ -180,7 +183,9 @@ private:
     bool WalkPositionInList();
     void EndCycle(Mode mode);
     void ShowRunStatus(bool ok);
-    std::optional<StartedRun> StartRun(TRequestTable::RecordKey key);
+    // `executor` runs it, and names the device its frames go to.
+    std::optional<StartedRun> StartRun(TRequestTable::RecordKey key,
+                                       const RequestExecutor* executor);
     void EndRun(const StartedRun& started, const RequestRunResult& run, bool pumpEvents);
     // A run cut short: its record gets back the outcome it had, and nothing counts the run.
     void EndStoppedRun(const StartedRun& started);
@@ -202,7 +207,7 @@ private:
     void MarkExecuting(TRequestTable::RecordKey key);
     void StoreOutcome(TRequestTable::RecordKey key, const RequestRunResult& run,
                       const QString& oldData);
-    void LogFrames(const RequestRunResult& run);
+    void LogFrames(const FrameOrigin& origin, const RequestRunResult& run);
     void RecordChanged();
 
     TRequestTable& table_;
@@ -218,10 +223,14 @@ private:
     // Raised by Stop: what the runs on this thread wait on beside their device.
     StopSignal runStop_;
     bool runWaitsHere_ = false;
+    // A run of the walk was cut short by Stop.
+    bool runCutShort_ = false;
     // The walk that keeps the selection (read at its click and before each run), and where it
     // stands in the list.
     bool walkKeepsSelection_ = false;
     WalkPlace walk_;
+    // How the runs of the walk ended, told when it ends.
+    TWalkTally walkTally_;
     // The walk side by side, pinned at its click: its transport, its frame notation and the
     // walk of each device.
     std::optional<TransportKind> sideBySideTransport_;

@@ -108,3 +108,7 @@ Exchange RequestExchange(const ExecutorRequest& request, std::uint16_t count, st
     }
     return exchange;
 }
+
+QString RequestExecutor::DeviceText(const Request& request) const {
+    return QStringLiteral("%1:%2").arg(request.ip.trimmed()).arg(request.port);
+}

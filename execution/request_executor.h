@@ -73,4 +73,7 @@ public:
 
     virtual ~RequestExecutor() = default;
     virtual ExecutorResult Execute(const Request& request) = 0;
+    // The device a run of `request` reaches, as the frame log names it: the request's IP and
+    // port ("127.0.0.1:502") unless the transport reaches its devices otherwise.
+    virtual QString DeviceText(const Request& request) const;
 };

@@ -33,6 +33,14 @@ struct RequestRunResult {
 // A run cut short by "Stop" or by closing the window.
 RequestRunResult StoppedRun();
 
+// Whom a run's frames belong to, as the frame log names them: the device the run reached
+// ("127.0.0.1:502", "/dev/ttyUSB0") and the request, by its name or, without one, by its row
+// ("row 3").
+struct FrameOrigin {
+    QString device;
+    QString request;
+};
+
 // Success and exception answers: the device answered, so the run has frames to log.
 bool DeviceAnswered(Outcome outcome);
 

@@ -41,3 +41,7 @@ SerialRequestExecutor::~SerialRequestExecutor() {
 ExecutorResult SerialRequestExecutor::Execute(const Request& request) {
     return SerialExecuteRequest(master_, request);
 }
+
+QString SerialRequestExecutor::DeviceText(const Request&) const {
+    return QString::fromStdString(master_.Settings().Port);
+}

@@ -22,6 +22,8 @@ public:
 
     TModBus& Master() { return master_; }
     ExecutorResult Execute(const Request& request) override;
+    // The port every request goes through: "/dev/ttyUSB0", "tcp://10.0.0.5:4001".
+    QString DeviceText(const Request& request) const override;
 
 private:
     TModBus master_;

@@ -16,6 +16,7 @@ TDebugForm::TDebugForm(TFrameLog& frameLog, QWidget* parent)
     ButtonRow->insertWidget(1, HexCB);
     connect(HexCB, &QCheckBox::toggled, this,
             [&frameLog](bool checked) { frameLog.SetHexadecimal(checked); });
-    // The lines of a short request and its answer fit without scrolling.
-    resize(640, 320);
+    // The lines of a short request and its answer, with their device and request, fit
+    // without scrolling.
+    resize(800, 320);
 }

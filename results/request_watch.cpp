@@ -101,8 +101,15 @@ TRequestWatch* TRequestWatches::Open(TRequestTable::RecordKey key) {
     if (table_.IndexOfKey(key) < 0)
         return nullptr;
     watches_.push_back(std::make_unique<TRequestWatch>(table_, key));
-    watches_.back()->Refresh();
+    // Refreshes the new table.
+    watches_.back()->Results.SetAddressNotation(notation_);
     return watches_.back().get();
+}
+
+void TRequestWatches::SetAddressNotation(AddressNotation notation) {
+    notation_ = notation;
+    for (const auto& watch : watches_)
+        watch->Results.SetAddressNotation(notation);
 }
 
 void TRequestWatches::Close(TRequestTable::RecordKey key) {

@@ -79,6 +79,8 @@ public:
     const std::vector<std::unique_ptr<TRequestWatch>>& All() const { return watches_; }
     // The rows of the watched records, in the order the watches were opened.
     QList<int> WatchedRows() const;
+    // How the tables of the watches open now and later name their addresses.
+    void SetAddressNotation(AddressNotation notation);
 
     // A run of the record of `key` ended; its watch, if one is open, shows it.
     void RunEnded(TRequestTable::RecordKey key, const RequestRunResult& run, const QDateTime& at);
@@ -89,4 +91,5 @@ public:
 private:
     TRequestTable& table_;
     std::vector<std::unique_ptr<TRequestWatch>> watches_;
+    AddressNotation notation_ = AddressNotation::Protocol;
 };

@@ -88,7 +88,9 @@ private:
 };
 
 TResultGrid::TResultGrid(TResultTable& table, QWidget* parent)
-    : QTableView(parent), table_(table), model_(new TResultGridModel(table, this)) {
+    : QTableView(parent),
+      onAddressNotation([&table](AddressNotation notation) { table.SetAddressNotation(notation); }),
+      table_(table), model_(new TResultGridModel(table, this)) {
     setObjectName("ResultRegisterSGrid");
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -156,8 +158,10 @@ void TResultGrid::BuildAddressMenu() {
         action->setCheckable(true);
         action->setActionGroup(group);
         action->setData(AddressNotationName(notation));
-        connect(action, &QAction::triggered, this,
-                [this, notation] { table_.SetAddressNotation(notation); });
+        connect(action, &QAction::triggered, this, [this, notation] {
+            if (onAddressNotation)
+                onAddressNotation(notation);
+        });
     }
 }
 

@@ -31,6 +31,10 @@ public:
     std::function<void(int row, int column)> onWrite;
     // "Expect this value": offered when set.
     std::function<void(int row, int column)> onExpect;
+    // A notation chosen in the "Addresses" menu. This grid's own table takes it unless it is
+    // set otherwise: the windows hand it to the session, where every text that names an
+    // address takes it.
+    std::function<void(AddressNotation notation)> onAddressNotation;
 
     // One checkable action per value format, named by it; the 32- and 64-bit ones in a
     // submenu per kind.

@@ -93,12 +93,12 @@ struct TResultTable::Readings {
     int UnitColumn() const { return valueColumn + 1; }
 };
 
-QString ValueAddressLabel(const TRequestRecord& record, int valueIndex) {
+QString ValueAddressLabel(const TRequestRecord& record, int valueIndex, AddressNotation notation) {
     const int position = RequestFunctionPosition(record.AsString(RequestField::FUNCTION));
     if (position < 0 || position >= kFunctionCount || valueIndex < 0 ||
         valueIndex >= ValueRowCount(record, position))
         return {};
-    return AddressLabel(AddressNotation::Protocol, position,
+    return AddressLabel(notation, position,
                         qint64{record.AsInteger(RequestField::ADDRESS)} + valueIndex);
 }
 

@@ -38,9 +38,10 @@ struct ResultSource {
 // The table's current record, named through the table's edit and post.
 ResultSource CurrentRecordSource(TRequestTable& table);
 
-// The label of value `valueIndex` of `record` (%MW100) as column 0 of its table shows it;
-// empty for a value the table has no row for.
-QString ValueAddressLabel(const TRequestRecord& record, int valueIndex);
+// The label of value `valueIndex` of `record` in `notation` (%MW100, 101, 40101), as column 0
+// of its table shows it; empty for a value the table has no row for. Every text that names a
+// value's address takes it from here, in the notation the user chose for the result grid.
+QString ValueAddressLabel(const TRequestRecord& record, int valueIndex, AddressNotation notation);
 
 // The answer of a request decoded (the current one unless another source is given), one row per
 // coil or register. Row 0 is the header; every refresh computes every cell from the record again.

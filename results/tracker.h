@@ -10,7 +10,7 @@
 inline constexpr int kTrackerLogLines = 30001;
 
 // The request whose answer is tracked, as its change lines name it: its `NAME` and the label
-// of value i that the result table shows (%MW100).
+// of value i that the result table shows (%MW100, or 101 or 40101 as the user chose).
 struct TrackedRequest {
     QString name;
     std::function<QString(int valueIndex)> addressLabel;

@@ -261,12 +261,13 @@ std::optional<double> PlotValue(PlotFormat format, const QStringList& entries, i
     return value;
 }
 
-QString PlotRowName(const TRequestRecord& record, int row, PlotFormat format) {
+QString PlotRowName(const TRequestRecord& record, int row, PlotFormat format,
+                    AddressNotation notation) {
     QStringList names;
     SplitText(record.AsString(RequestField::NAME_RESULT), names, true);
     QString name = names.value(row).trimmed();
     if (name.isEmpty()) {
-        QString address = ValueAddressLabel(record, row);
+        QString address = ValueAddressLabel(record, row, notation);
         if (address.isEmpty())
             address = u'#' + QString::number(row);
         const QString request = record.AsString(RequestField::NAME).trimmed();
@@ -287,7 +288,7 @@ int TTrendChart::Plot(const TRequestRecord& record, TRequestTable::RecordKey key
     line.key = key;
     line.row = row;
     line.format = format;
-    line.name = PlotRowName(record, row, format);
+    line.name = PlotRowName(record, row, format, notation_);
     series_.push_back(std::move(line));
     RowsChanged();
     return SeriesCount() - 1;
@@ -303,7 +304,7 @@ void TTrendChart::FollowTable(const TRequestTable& table) {
         series_, [&table](const TrendSeries& line) { return table.IndexOfKey(line.key) < 0; });
     bool renamed = false;
     for (TrendSeries& line : series_) {
-        QString name = PlotRowName(*table.RecordOfKey(line.key), line.row, line.format);
+        QString name = PlotRowName(*table.RecordOfKey(line.key), line.row, line.format, notation_);
         if (name != line.name) {
             line.name = std::move(name);
             renamed = true;
@@ -311,6 +312,11 @@ void TTrendChart::FollowTable(const TRequestTable& table) {
     }
     if (removed > 0 || renamed)
         RowsChanged();
+}
+
+void TTrendChart::SetAddressNotation(AddressNotation notation, const TRequestTable& table) {
+    notation_ = notation;
+    FollowTable(table);
 }
 
 void TTrendChart::RunEnded(TRequestTable::RecordKey key, const TRequestRecord& asked,

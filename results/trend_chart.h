@@ -1,6 +1,7 @@
 #pragma once
 
 #include "execution/request_run.h"
+#include "requests/address_notation.h"
 #include "requests/request_table.h"
 #include "results/value_formats.h"
 
@@ -43,9 +44,10 @@ std::optional<PlotFormat> ParsePlotFormat(QStringView name);
 std::optional<double> PlotValue(PlotFormat format, const QStringList& entries, int row, bool swap);
 
 // The legend's name of value `row` of `record`: the name the user gave the row, else the
-// request's name, if any, and the row's address (%MW101); then the column's title, unless Word
-// or Bit.
-QString PlotRowName(const TRequestRecord& record, int row, PlotFormat format);
+// request's name, if any, and the row's address in `notation` (%MW101, 102, 40102); then the
+// column's title, unless Word or Bit.
+QString PlotRowName(const TRequestRecord& record, int row, PlotFormat format,
+                    AddressNotation notation);
 
 // The lowest and highest point of each column of one width, columns counted from time 0, kept
 // between redraws: a redraw reads only the points added since, and the oldest column again
@@ -92,6 +94,8 @@ public:
     // After a change of the request list: the lines of deleted requests go, the others take
     // the current names of their rows.
     void FollowTable(const TRequestTable& table);
+    // Lines name their rows' addresses in `notation` from now on; those of `table` are renamed.
+    void SetAddressNotation(AddressNotation notation, const TRequestTable& table);
     // One run of the record of `key` ended at `at`; `asked` is the record as the run started.
     void RunEnded(TRequestTable::RecordKey key, const TRequestRecord& asked,
                   const RequestRunResult& run, const QDateTime& at);
@@ -128,6 +132,7 @@ private:
 
     std::vector<TrendSeries> series_;
     int rowsRevision_ = 0;
+    AddressNotation notation_ = AddressNotation::Protocol;
 };
 
 // Which part of the chart the window shows.

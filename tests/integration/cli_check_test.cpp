@@ -89,6 +89,18 @@ TEST(CliCheck, TheExampleListPassesAgainstTheDemoDeviceAndFailsWhenAValueChanges
     EXPECT_EQ(fields[2], "fail");
     EXPECT_EQ(fields[4], "Expected %MW13 int16 = 13, got 99");
     EXPECT_EQ(JUnitFailures(junit), "1");
+
+    // The lines and both reports name the address as --addresses says.
+    const fixtures::CliResult counted = RunCli(check + QStringList{"--addresses", "modicon"});
+    EXPECT_EQ(CheckLines(counted).value(2).section(u'\t', 4, 4),
+              "Expected 40014 int16 = 13, got 99")
+        << counted.out.toStdString();
+    for (const QString& report : {junit, html}) {
+        const QString text = QString::fromUtf8(fixtures::ReadAll(report));
+        EXPECT_TRUE(text.contains("40014 int16 = 13")) << report.toStdString();
+        EXPECT_FALSE(text.contains("%MW")) << report.toStdString();
+    }
+    EXPECT_EQ(RunCli(check + QStringList{"--addresses", "zero"}).exitCode, 2);
 }
 
 TEST(CliCheck, OverTheSerialLineEveryRequestGoesOverThatLine) {

@@ -219,6 +219,10 @@ TEST_F(CliExecTest, TheFunctionsBeyondTheItemsPrintTheirRows) {
         {"--function 22 --address 341 --and-mask 0x00F2 --or-mask 0x0025", "data=242|37\n",
          "row=%MW341\tAND mask\t00F2h\nrow=%MW341\tOR mask\t0025h\n"
          "row=%MW341\tExpected result\t0000 0000 xxxx 01x1\n"},
+        {"--function 22 --address 341 --and-mask 0x00F2 --or-mask 0x0025 --addresses modicon",
+         "data=242|37\n",
+         "row=40342\tAND mask\t00F2h\nrow=40342\tOR mask\t0025h\n"
+         "row=40342\tExpected result\t0000 0000 xxxx 01x1\n"},
         {"--function 43 --device-id-code basic", "data=0=Corvanel|1=CORVANEL-DEMO|2=1.0\n",
          "row=00h\tVendorName\tCorvanel\nrow=01h\tProductCode\tCORVANEL-DEMO\n"
          "row=02h\tMajorMinorRevision\t1.0\n"},
@@ -357,6 +361,7 @@ TEST(CliExecDoorTest, RefusalsNameTheFieldAndNothingReachesTheWire) {
         {"--function 16 --address 0 --length 5 --values 1,2",
          "--length is not used by function 16 with --write-as or --values"},
         {"--function 6 --address 0 --value 1 --and-mask 1", "--and-mask is not used by function 6"},
+        {"--function 3 --address 0 --addresses one", "--addresses is not used by function 3"},
         {"--function 8 --sub-function 11 --value 1",
          "--value is not used by function 8 with sub-function 11"},
         {"--function 17 --address 5", "--address is not used by function 17"},

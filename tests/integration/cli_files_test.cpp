@@ -40,6 +40,11 @@ TEST(CliFiles, ExportWritesTheResultTableOfOneRequest) {
     EXPECT_TRUE(lines[1].contains(";\"in;let\";"));
     EXPECT_TRUE(lines[2].contains(";\"\"\"out\"\"\";"));
     EXPECT_TRUE(lines[3].isEmpty());
+    ASSERT_EQ(RunCli({"export", dir.filePath("list.Req"), "1", dir.filePath("one.txt"),
+                      "--addresses", "one"})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(ReadAll(dir.filePath("one.txt")).split('\n').value(1).startsWith("1;7;"));
 
     struct Case {
         QStringList arguments;
@@ -51,6 +56,9 @@ TEST(CliFiles, ExportWritesTheResultTableOfOneRequest) {
         {{"export", dir.filePath("list.Req")}, 2},
         {{"export", dir.filePath("missing.Req"), "0", dir.filePath("x.txt")}, 1},
         {{"export", dir.filePath("list.Req"), "0", dir.filePath("list.Req/x.txt")}, 2},
+        {{"export", dir.filePath("list.Req"), "0", dir.filePath("x.txt"), "--addresses", "zero"},
+         2},
+        {{"export", dir.filePath("list.Req"), "0", dir.filePath("x.txt"), "--formats", "ascii"}, 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RunCli(c.arguments).exitCode, c.exitCode) << c.arguments.join(' ').toStdString();

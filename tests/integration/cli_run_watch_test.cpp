@@ -191,6 +191,14 @@ TEST_F(CliRunWatch, PlotCsvHoldsOnePointPerSuccessfulRunOfEachPlottedRow) {
         EXPECT_TRUE(point.match(lines[line]).hasMatch()) << lines[line].toStdString();
     EXPECT_LT(lines[1], lines[2]); // oldest first
     EXPECT_TRUE(lines[4].isEmpty());
+    // The legend names the rows' addresses as --addresses says, without --table.
+    ASSERT_EQ(fixtures::RunCli({"run", Path("in.Req"), "--plot", "0:1,2:0", "--plot-csv",
+                                Path("counted.csv"), "--addresses", "modicon", "--connect-timeout",
+                                "500"})
+                  .exitCode,
+              1);
+    EXPECT_TRUE(QString::fromStdString(fixtures::ReadFile(Path("counted.csv").toStdString()))
+                    .startsWith("Time,\"Pump, \"\"left\"\" 40002\",00001\n"));
 }
 
 TEST_F(CliRunWatch, PlotOptionsThatNameNoRowAreRefused) {

@@ -108,8 +108,8 @@ std::set<QString> HelpOptions(const QString& help, const QString& command) {
 
 TEST(Completion, OffersEachCommandTheOptionsItsHelpNames) {
     const QString help = fixtures::RunCli({"--help"}).out;
-    for (const char* command : {"list", "exec", "run", "check", "monitor", "scan", "transfer",
-                                "import-map", "export-map"}) {
+    for (const char* command : {"list", "export", "exec", "run", "check", "monitor", "scan",
+                                "transfer", "import-map", "export-map"}) {
         SCOPED_TRACE(command);
         const QStringList offered = Complete({"corvanel-cli", command, "--"});
         EXPECT_EQ(std::set<QString>(offered.begin(), offered.end()),

@@ -87,7 +87,7 @@ TEST_F(RtuCycleTest, WalkStoresWritesSignedReadsAndSilence) {
     EXPECT_EQ(table.CurrentIndex(), 3);
     EXPECT_FALSE(cycle.CycleBusy);
     EXPECT_EQ(view.requestAllCaption, "Request all");
-    EXPECT_EQ(view.status, "Request error: No answer");
+    EXPECT_EQ(view.status, "4 runs: 3 Ok, 1 no answer");
     EXPECT_EQ(frames.Log().Lines().size(), 6u); // sent and received of the three answered runs
 }
 
@@ -107,7 +107,7 @@ TEST_F(GatewayCycleTest, WalkOverTheGatewayAndItsLostConnections) {
     EXPECT_EQ(Stored(0), QStringList({"-1", name + ": Connection closed by the peer", ""}));
     EXPECT_EQ(Stored(1)[0], "-1");
     EXPECT_TRUE(Stored(1)[1].endsWith("Connection refused")) << Stored(1)[1].toStdString();
-    EXPECT_EQ(view.status, "Request error: " + Stored(1)[1]);
+    EXPECT_EQ(view.status, "2 runs: 2 connection failures");
     EXPECT_EQ(frames.Log().Lines().size(), 4u);
 
     device.emplace(fixtures::DemoDevice::RtuOverTcp{port});

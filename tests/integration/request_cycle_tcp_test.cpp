@@ -46,7 +46,7 @@ TEST_F(TcpCycleTest, WalkStoresWritesReadsAndFailures) {
     EXPECT_EQ(field(3, RequestField::RESULT), "3");
     EXPECT_EQ(field(3, RequestField::DATA), "");
     EXPECT_EQ(table.CurrentIndex(), 3);
-    EXPECT_TRUE(view.status.startsWith("Request error: ")) << view.status.toStdString();
+    EXPECT_EQ(view.status, "4 runs: 3 Ok, 1 connection failure");
     EXPECT_EQ(frames.Log().Lines().size(), 6u); // sent and received of the three answered runs
 }
 

@@ -2,8 +2,12 @@
 // feeds.
 
 #include "app/session.h"
+#include "checks/check_report.h"
+#include "checks/expectation.h"
 #include "modbus_rtu/tarnel_cport.h"
 #include "requests/function_codes.h"
+#include "results/answer_rows.h"
+#include "results/result_export.h"
 #include "tests/fixtures/demo_device.h"
 #include "tests/fixtures/headless_session.h"
 #include "tests/fixtures/qt_application.h"
@@ -130,6 +134,80 @@ TEST(SessionTest, TheSerialPortStaysOpenUntilTheTcpTabIsShown) {
     EXPECT_TRUE(session.SerialMaster().Connected());
     session.TransportShown(TransportKind::Tcp);
     EXPECT_FALSE(session.SerialMaster().Connected());
+    // The frames name the line the request went over.
+    const QString origin = QStringLiteral(" / %1 / row 1 / ").arg(line.Port.c_str());
+    ASSERT_EQ(session.Frames.Log().Lines().size(), 2u);
+    for (const QString& frame : session.Frames.Log().Lines())
+        EXPECT_TRUE(frame.contains(origin)) << frame.toStdString();
+}
+
+// Every text that names a value's address names it as the user chose for the result grid: value
+// 1 of a read from 100 is %MW101, 102 or 40102 wherever it shows, also in what was made before
+// the choice (the tool tips of a check, the trend's legend).
+TEST(SessionTest, EveryPlaceNamesAddressesInTheChosenNotation) {
+    fixtures::DemoDevice device;
+    fixtures::HeadlessSession headless(TcpTransport());
+    TSession& session = headless.session;
+    TRequestTable& table = session.Database;
+    TRequestRecord read = DemoRequest(device.Port(), mbfcReadNHoldingRegister, 100, 2);
+    RequestExpectations expected;
+    expected.values.push_back(
+        std::get<ValueExpectation>(ParseValueExpectation(u"1 uint16 equals 0")));
+    StoreExpectations(read, expected);
+    table.Assign({DemoRequest(device.Port(), mbfcWrite1Register, 101, 1), read});
+    const TRequestTable::RecordKey readKey = table.KeyAt(1);
+    table.MoveTo(1);
+    session.Tracker.Log().SetShown(true);
+    session.Watches.Open(readKey);
+    session.Watch.Trend.Plot(table.RecordAt(1), readKey, 1, PlotFormat{});
+    session.CheckAll();
+
+    struct Place {
+        const char* name;
+        std::function<QString()> text;
+    };
+    const auto report = [&session] { return session.CheckAll(); };
+    const Place places[] = {
+        {"result grid", [&] { return session.Results.Cell(2, 0); }},
+        {"written cell", [&] { return session.Results.AddressLabel(1); }},
+        {"exported result", [&] { return QString::fromUtf8(FormatResultExport(session.Results)); }},
+        {"watch window", [&] { return session.Watches.Of(readKey)->Results.Cell(2, 0); }},
+        {"change log", [&] { return session.Tracker.Log().Lines().back(); }},
+        {"trend legend", [&] { return session.Watch.Trend.Series(0).name; }},
+        {"check tool tip", [&] { return session.CheckResults.ToolTipOf(readKey); }},
+        {"check report", [&] { return QString::fromUtf8(CheckReportHtml(report(), {})); }},
+        {"check JUnit", [&] { return QString::fromUtf8(CheckReportJUnit(report(), {})); }},
+        {"mask write answer",
+         [&] {
+             return AnswerRows(mbfcMaskWriteRegister, {}, {"65535", "0"},
+                               session.Results.Notation(), 101)
+                 .front()
+                 .id;
+         }},
+    };
+    const struct {
+        AddressNotation notation;
+        const char* label;
+    } notations[] = {{AddressNotation::Modicon, "40102"},
+                     {AddressNotation::OneBased, "102"},
+                     {AddressNotation::Protocol, "%MW101"}};
+    int written = 1000;
+    for (const auto& n : notations) {
+        SCOPED_TRACE(n.label);
+        session.SetAddressNotation(n.notation);
+        // A new value for the change log.
+        table.ChangeRecord(table.KeyAt(0), [&written](TRequestRecord& record) {
+            record.SetFloat(RequestField::VALUE, ++written);
+        });
+        headless.Walk();
+        for (const Place& place : places) {
+            const QString text = place.text();
+            EXPECT_TRUE(text.contains(QLatin1String(n.label)))
+                << place.name << ": " << text.toStdString();
+            EXPECT_EQ(text.contains("%MW"), n.notation == AddressNotation::Protocol)
+                << place.name << ": " << text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -165,6 +166,41 @@ TEST_F(SideBySideTest, StopEndsEveryLaneAtOnce) {
     EXPECT_EQ(view.status, "Stopped");
     EXPECT_EQ(view.requestAllCaption, "Request all");
     EXPECT_FALSE(session.CycleRunning());
+}
+
+// Frames of several devices interleave side by side: every line names its device and its
+// request (by name, or by row without one), one after another as well.
+TEST_F(SideBySideTest, EveryFrameNamesItsDeviceAndRequest) {
+    session.Frames.Log().SetShown(true);
+    TRequestRecord boiler = Read(slow, 100);
+    boiler.SetString(RequestField::NAME, "Boiler");
+    TRequestRecord pump = Read(fast, 101);
+    pump.SetString(RequestField::NAME, "Pump");
+    const auto origin = [](const fixtures::DemoDevice& device, const char* request) {
+        return QStringLiteral(" / 127.0.0.1:%1 / %2 / ").arg(device.Port()).arg(request);
+    };
+    const QString origins[] = {origin(slow, "Boiler"), origin(fast, "row 2"), origin(fast, "Pump")};
+    for (const bool sideBySide : {true, false}) {
+        SCOPED_TRACE(sideBySide ? "side by side" : "one after another");
+        session.TcpTimeoutSettings.SetPollSideBySide(sideBySide);
+        session.Frames.Log().Clear();
+        ended = false;
+        RequestAll({boiler, Read(fast, 100), pump});
+        const QStringList lines(session.Frames.Log().Lines().begin(),
+                                session.Frames.Log().Lines().end());
+        ASSERT_EQ(lines.size(), 6) << lines.join(u'\n').toStdString();
+        for (const QString& expected : origins) {
+            for (const char* tag : {"<S>", "<R>"}) {
+                const QStringList found = lines.filter(expected).filter(QLatin1String(tag));
+                ASSERT_EQ(found.size(), 1) << tag << expected.toStdString();
+                // The frame's bytes follow, as they did before the names came.
+                EXPECT_TRUE(found.front()
+                                .section(expected, 1)
+                                .contains(QRegularExpression("^[0-9A-F]{2}(-[0-9A-F]{2})+$")))
+                    << found.front().toStdString();
+            }
+        }
+    }
 }
 
 // Each device makes its own passes; the lines come as the runs end.

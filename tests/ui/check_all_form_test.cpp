@@ -3,6 +3,7 @@
 #include "requests/function_codes.h"
 #include "requests/request_file.h"
 #include "requests/request_grid_form.h"
+#include "results/request_watch_form.h"
 #include "results/result_grid_form.h"
 #include "tests/fixtures/temp_dir.h"
 #include "tests/ui/demo_window.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -92,6 +94,41 @@ TEST_F(CheckAllFormTest, TheCheckColumnAndTheFailingRowsShowTheVerdictsAndTheRep
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_EQ(check(0).toString(), "Passed");
     EXPECT_EQ(check(2).toString(), "Not checked");
+}
+
+// The notation chosen in a grid's "Addresses" menu names the addresses of the checks made
+// before (their tool tips), of the next report and of every grid.
+TEST_F(CheckAllFormTest, TheAddressesChosenInAGridNameTheChecksToo) {
+    const QString file = dir.filePath("plant.Req");
+    WriteRequestFile(
+        file, {Expecting(fixtures::DemoRequest(device.Port(), mbfcReadNHoldingRegister, 6, 2),
+                         "1 uint16 equals 8")});
+    auto main = OpenWindow();
+    main->LoadFile(file);
+    QString opened;
+    main->OpenCheckReport = [&opened](const QString& path) { opened = path; };
+    QTest::mouseClick(main->CheckAllBtn, Qt::LeftButton);
+    const QModelIndex check =
+        main->RequestDBGrid->model()->index(0, TRequestGridModel::CheckColumn());
+    ASSERT_EQ(check.data(Qt::ToolTipRole).toString(), "Expected %MW7 uint16 = 8, got 7");
+    TRequestWatchForm* watch = main->WatchWindows().OpenRow(0);
+    ASSERT_TRUE(watch);
+
+    QAction* modicon = nullptr;
+    for (QAction* action : watch->Grid->HeaderMenu->findChildren<QAction*>()) {
+        if (action->data().toString() == "modicon")
+            modicon = action;
+    }
+    ASSERT_TRUE(modicon);
+    modicon->trigger();
+
+    EXPECT_EQ(check.data(Qt::ToolTipRole).toString(), "Expected 40008 uint16 = 8, got 7");
+    EXPECT_EQ(main->ResultRegisterSGrid->model()->index(1, 0).data().toString(), "40008");
+    EXPECT_EQ(watch->Grid->model()->index(1, 0).data().toString(), "40008");
+    QTest::mouseClick(main->CheckAllBtn, Qt::LeftButton);
+    const QString report = QString::fromUtf8(fixtures::ReadAll(opened));
+    EXPECT_TRUE(report.contains("40008 uint16 = 8")) << report.toStdString();
+    EXPECT_FALSE(report.contains("%MW"));
 }
 
 TEST_F(CheckAllFormTest, ExpectThisValueExpectsTheCellAsItsColumnReadsIt) {

@@ -92,7 +92,7 @@ TEST_F(TrackerFormTest, ShownWindowCannotGrowWider) {
 TEST(LogWindowTest, AWindowMadeLaterShowsTheLinesLoggedBefore) {
     TFrameLog frameLog{QLocale::c(), &Noon};
     frameLog.Log().SetShown(true);
-    frameLog.LogSentFrame("01-03");
+    frameLog.LogSentFrame({}, "01-03");
     TDebugForm form(frameLog);
     const QStringList lines = MemoLines(*form.RequestMemo);
     ASSERT_EQ(lines.size(), 1);
@@ -100,12 +100,12 @@ TEST(LogWindowTest, AWindowMadeLaterShowsTheLinesLoggedBefore) {
 }
 
 TEST_F(DebugFormTest, FramesOnlyWhileShown) {
-    frameLog.LogSentFrame("01-03");
+    frameLog.LogSentFrame({}, "01-03");
     form.ShowWindow(true);
-    frameLog.LogSentFrame("01-03-00-00-00-01");
-    frameLog.LogReceivedFrame("");
+    frameLog.LogSentFrame({}, "01-03-00-00-00-01");
+    frameLog.LogReceivedFrame({}, "");
     form.ShowWindow(false);
-    frameLog.LogReceivedFrame("01-03-02-00-07");
+    frameLog.LogReceivedFrame({}, "01-03-02-00-07");
     const QStringList lines = MemoLines(*form.RequestMemo);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("<S>"));
@@ -127,7 +127,7 @@ TEST_F(DebugFormTest, HexadecimalSetsTheFrameLogsFlag) {
 TEST_F(DebugFormTest, TheMemoDropsItsFirstLineWithTheLog) {
     form.ShowWindow(true);
     for (int i = 1; i <= kFrameLogLines + 1; ++i)
-        frameLog.LogSentFrame(QString::number(i));
+        frameLog.LogSentFrame({}, QString::number(i));
     const QStringList lines = MemoLines(*form.RequestMemo);
     ASSERT_EQ(lines.size(), kFrameLogLines);
     EXPECT_TRUE(lines.front().endsWith(" / 2"));
@@ -136,10 +136,10 @@ TEST_F(DebugFormTest, TheMemoDropsItsFirstLineWithTheLog) {
 
 TEST_F(DebugFormTest, ClearEmptiesTheMemo) {
     form.ShowWindow(true);
-    frameLog.LogSentFrame("01");
+    frameLog.LogSentFrame({}, "01");
     QTest::mouseClick(form.ClearBtn, Qt::LeftButton);
     EXPECT_TRUE(form.RequestMemo->toPlainText().isEmpty());
-    frameLog.LogSentFrame("02");
+    frameLog.LogSentFrame({}, "02");
     EXPECT_EQ(MemoLines(*form.RequestMemo).size(), 1);
 }
 
@@ -166,12 +166,12 @@ TEST(LogMemoTest, GatheredLinesShowAsTheLogHasThem) {
         form.ShowWindow(true);
         int line = 0;
         for (int i = 0; i < c.before; ++i)
-            frameLog.LogSentFrame(QString::number(++line));
+            frameLog.LogSentFrame({}, QString::number(++line));
         form.RequestMemo->CoalesceWhile([] { return true; });
         for (int i = 0; i < c.gathered; ++i) {
             if (c.clearBetween && i == c.gathered / 2)
                 frameLog.Log().Clear();
-            frameLog.LogSentFrame(QString::number(++line));
+            frameLog.LogSentFrame({}, QString::number(++line));
         }
         form.RequestMemo->FlushLines();
         const std::deque<QString>& logged = frameLog.Log().Lines();

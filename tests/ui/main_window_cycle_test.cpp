@@ -200,6 +200,24 @@ TEST_F(MainWindowCycleTest, ARowClickDuringTheWaitLeavesTheAnswerToTheRowThatAsk
     EXPECT_EQ(main->StatusText->text(), "Request ok");
 }
 
+// Side by side the silent device's time-out ends last; the status bar tells the whole walk
+// rather than that one outcome, while the row the user selected went well.
+TEST_F(MainWindowCycleTest, AWalkSideBySideEndsWithTheCountOfEachOutcome) {
+    const fixtures::DemoDevice silent{fixtures::DemoDevice::kHost, 0, {"--late", "1:2000"}};
+    auto main = OpenWindow();
+    TcpTimeouts& timeouts = main->Session().TcpTimeoutSettings;
+    timeouts.SetRequestTimeout(TcpTimeouts::kMinMs);
+    timeouts.SetPollSideBySide(true);
+    AppendRequest(*main, mbfcReadNHoldingRegister, 100, 1, device.Port());
+    AppendRequest(*main, mbfcReadNHoldingRegister, 100, 1, silent.Port());
+    AppendRequest(*main, mbfcReadNHoldingRegister, 101, 1, device.Port());
+    main->Session().Database.MoveTo(0);
+    QTest::mouseClick(main->RequestAllBtn, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(*main), 10000);
+    EXPECT_EQ(main->Session().Database.RecordAt(1).AsString(RequestField::RESULT_MSG), "No answer");
+    EXPECT_EQ(main->StatusText->text(), "3 runs: 2 Ok, 1 no answer");
+}
+
 TEST_F(MainWindowCycleTest, AboutChosenDuringALoopShowsWhenTheLoopEnds) {
     auto main = OpenWindow();
     AppendRequest(*main, mbfcReadCoilStatus, 0, 1, device.Port());

@@ -271,7 +271,8 @@ TEST(CheckExpectations, AStoredTextThatIsNoExpectationFailsTheCheck) {
         SCOPED_TRACE(row.text);
         TRequestRecord record = fixtures::RequestRecord({.function = mbfcReadNHoldingRegister});
         record.SetExtraText(QString::fromUtf8(row.declaration), QString::fromUtf8(row.text));
-        const CheckEvaluation evaluation = EvaluateRun(record, Answered("5"));
+        const CheckEvaluation evaluation =
+            EvaluateRun(record, Answered("5"), AddressNotation::Protocol);
         EXPECT_FALSE(evaluation.Passed());
         EXPECT_FALSE(ReadExpectations(record).unreadable.isEmpty());
     }
@@ -307,7 +308,8 @@ TEST(CheckRun, OutcomeTimeAndValuesAreEachChecked) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const CheckEvaluation evaluation =
-            EvaluateRun(ReadOf(mbfcReadNHoldingRegister, 2, row.expectations), row.run);
+            EvaluateRun(ReadOf(mbfcReadNHoldingRegister, 2, row.expectations), row.run,
+                        AddressNotation::Protocol);
         std::vector<bool> passed;
         for (const CheckItem& item : evaluation.items)
             passed.push_back(item.passed);
@@ -320,23 +322,23 @@ TEST(CheckRun, OutcomeTimeAndValuesAreEachChecked) {
 TEST(CheckRun, TheReasonNamesTheRowItsExpectationAndWhatCame) {
     const CheckEvaluation evaluation =
         EvaluateRun(ReadOf(mbfcReadNHoldingRegister, 2, Expect().Value("1 int16 within 0 9")),
-                    Answered("1|65535"));
+                    Answered("1|65535"), AddressNotation::Protocol);
     EXPECT_EQ(evaluation.Reason(), "Expected %MW101 int16 0 to 9, got -1");
 }
 
 TEST(CheckRun, ValuesAreReadWithTheRequestsByteSwap) {
     TRequestRecord record =
         ReadOf(mbfcReadNHoldingRegister, 1, Expect().Value("0 uint16 equals 1"));
-    EXPECT_FALSE(EvaluateRun(record, Answered("256")).Passed());
+    EXPECT_FALSE(EvaluateRun(record, Answered("256"), AddressNotation::Protocol).Passed());
     record.SetBoolean(RequestField::SWAP, true);
-    EXPECT_TRUE(EvaluateRun(record, Answered("256")).Passed());
+    EXPECT_TRUE(EvaluateRun(record, Answered("256"), AddressNotation::Protocol).Passed());
 }
 
 TEST(CheckRun, ACoilReadChecksItsBits) {
     const TRequestRecord record =
         ReadOf(mbfcReadCoilStatus, 3, Expect().Value("2 uint16 equals 1"));
-    EXPECT_TRUE(EvaluateRun(record, Answered("0|0|1")).Passed());
-    EXPECT_FALSE(EvaluateRun(record, Answered("1|1|0")).Passed());
+    EXPECT_TRUE(EvaluateRun(record, Answered("0|0|1"), AddressNotation::Protocol).Passed());
+    EXPECT_FALSE(EvaluateRun(record, Answered("1|1|0"), AddressNotation::Protocol).Passed());
 }
 
 // What a write puts on the wire, read back from where it went.

@@ -45,7 +45,7 @@ QString ExpectedIn(const TRequestRecord& record, int row, const QString& column)
     RequestRunResult run;
     run.outcome = Outcome::Success;
     run.answer = record.AsString(RequestField::DATA);
-    EXPECT_TRUE(EvaluateRun(expecting, run).Passed())
+    EXPECT_TRUE(EvaluateRun(expecting, run, AddressNotation::Protocol).Passed())
         << ValueExpectationText(expectation).toStdString();
     return ValueExpectationText(expectation);
 }

@@ -30,6 +30,9 @@ public:
             return result;
         }
         result.outcome = nextOutcome;
+        result.end = nextOutcome == Outcome::Success     ? RunEnd::Success
+                     : nextOutcome == Outcome::Exception ? RunEnd::Exception
+                                                         : RunEnd::NoAnswer;
         result.outcomeText = nextOutcome == Outcome::Success ? "Ok"
                              : nextOutcome == Outcome::Exception
                                  ? "Exception 2: illegal data address"
@@ -68,8 +71,13 @@ protected:
             return newData == oldData ? QString("same") : QString("changed");
         };
         hooks.refreshResultTable = [this] { ++refreshes; };
-        hooks.logSentFrame = [this](const QString& text) { frames << "sent " + text; };
-        hooks.logReceivedFrame = [this](const QString& text) { frames << "received " + text; };
+        hooks.logSentFrame = [this](const FrameOrigin& origin, const QString& text) {
+            frames << "sent " + text;
+            origins << origin.device + " / " + origin.request;
+        };
+        hooks.logReceivedFrame = [this](const FrameOrigin&, const QString& text) {
+            frames << "received " + text;
+        };
         hooks.clock = [this] { return now += stepMs; };
         hooks.cycleEnded = [this] { ++cyclesEnded; };
         hooks.runFinished = [this](int index) { finished << index; };
@@ -110,6 +118,8 @@ protected:
     int cyclesEnded = 0;
     QList<int> finished;
     QStringList frames;
+    // Of each sent frame: "DEVICE / REQUEST".
+    QStringList origins;
     qint64 now = 0;
     qint64 stepMs = 617;
     TRequestCycle cycle;
@@ -130,9 +140,77 @@ TEST_F(RequestCycleTest, WalkWithoutLoopRunsEachRecordOnceAndEndsOnTheLast) {
     RunTicks(10);
     EXPECT_EQ(tcp.ran, QList<int>({1, 2, 3}));
     EXPECT_EQ(table.CurrentIndex(), 2);
-    EXPECT_EQ(view.status, "Request ok");
+    EXPECT_EQ(view.status, "3 runs: 3 Ok");
     EXPECT_EQ(cyclesEnded, 1);
     ExpectIdle();
+}
+
+// Once a walk of several runs is over the status bar counts how they ended, rather than telling
+// the last run's outcome as if it were the selected row's; a walk of one run keeps its text,
+// and so does "Request", however often it loops.
+TEST_F(RequestCycleTest, AWalkEndsWithTheCountOfEachOutcome) {
+    const auto outcomeOfRun = [this](std::vector<Outcome> outcomes) {
+        return [this, outcomes] {
+            tcp.nextOutcome =
+                outcomes.at(static_cast<std::size_t>(tcp.ran.size() - 1) % outcomes.size());
+        };
+    };
+    const struct {
+        const char* name;
+        bool walk;
+        bool loop;
+        int records;
+        std::vector<Outcome> outcomes;
+        const char* status;
+    } cases[] = {
+        {"walk",
+         true,
+         false,
+         3,
+         {Outcome::Success, Outcome::NotReached, Outcome::Success},
+         "3 runs: 2 Ok, 1 no answer"},
+        {"every kind in its order",
+         true,
+         false,
+         3,
+         {Outcome::NotReached, Outcome::Exception, Outcome::Success},
+         "3 runs: 1 Ok, 1 exception, 1 no answer"},
+        {"a loop counts every pass", true, true, 2, {Outcome::Exception}, "6 runs: 6 exceptions"},
+        {"a walk of one run", true, false, 1, {Outcome::NotReached}, "Request error: No answer"},
+        {"request in a loop", false, true, 3, {Outcome::Success}, "Request ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.DeleteRange(0, table.RecordCount() - 1);
+        for (int slave = 1; slave <= c.records; ++slave)
+            AddRequest(slave);
+        table.First();
+        tcp.ran.clear();
+        view.loop = c.loop;
+        tcp.onExecute = [this, next = outcomeOfRun(c.outcomes), &c] {
+            next();
+            if (c.loop && tcp.ran.size() == 6)
+                c.walk ? cycle.RequestAllBtnClick() : cycle.RequestBtnClick();
+        };
+        c.walk ? cycle.RequestAllBtnClick() : cycle.RequestBtnClick();
+        RunTicks(20);
+        EXPECT_EQ(view.status, c.status);
+        ExpectIdle();
+    }
+}
+
+// Each run's frames name the device and the request they belong to, the request by its name or,
+// without one, by its row as the list shows it.
+TEST_F(RequestCycleTest, FramesNameTheirDeviceAndRequest) {
+    table.MoveTo(1);
+    table.Edit();
+    table.Edited().SetString(RequestField::NAME, " Pump ");
+    table.Edited().SetInteger(RequestField::PORT, 1502);
+    table.Post();
+    cycle.RequestAllBtnClick();
+    RunTicks(10);
+    EXPECT_EQ(origins, QStringList({"127.0.0.1:502 / row 1", "127.0.0.1:1502 / Pump",
+                                    "127.0.0.1:502 / row 3"}));
 }
 
 // The record of the key already holds the answer the run brings, the one at the cursor another:

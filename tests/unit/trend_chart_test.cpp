@@ -117,21 +117,41 @@ TEST(TrendChart, LinesAreNamedByTheRowOrTheRequestAndAddress) {
     named.SetString(RequestField::NAME_RESULT, "Speed| |  Flow");
     const TRequestRecord unnamed = Registers("", 100, 3);
     const TRequestRecord coils = fixtures::DemoRequest(502, mbfcReadCoilStatus, 7, 2);
+    constexpr AddressNotation kProtocol = AddressNotation::Protocol;
     const struct {
         const TRequestRecord& record;
         int row;
         const char* format;
+        AddressNotation notation;
         const char* name;
     } cases[] = {
-        {named, 0, "word", "Speed"},
-        {named, 1, "word", "Pump %MW101"},
-        {named, 2, "float", "Flow (Float)"},
-        {unnamed, 1, "int32-abcd", "%MW101 (int32-abcd)"},
-        {unnamed, 5, "word", "#5"}, // past the request's length
-        {coils, 1, "bit", "%M8"},
+        {named, 0, "word", AddressNotation::Modicon, "Speed"},
+        {named, 1, "word", kProtocol, "Pump %MW101"},
+        {named, 1, "word", AddressNotation::Modicon, "Pump 40102"},
+        {named, 2, "float", kProtocol, "Flow (Float)"},
+        {unnamed, 1, "int32-abcd", kProtocol, "%MW101 (int32-abcd)"},
+        {unnamed, 1, "int32-abcd", AddressNotation::OneBased, "102 (int32-abcd)"},
+        {unnamed, 5, "word", AddressNotation::Modicon, "#5"}, // past the request's length
+        {coils, 1, "bit", kProtocol, "%M8"},
+        {coils, 1, "bit", AddressNotation::Modicon, "00009"},
     };
     for (const auto& row : cases)
-        EXPECT_EQ(PlotRowName(row.record, row.row, Format(row.format)), row.name) << row.name;
+        EXPECT_EQ(PlotRowName(row.record, row.row, Format(row.format), row.notation), row.name)
+            << row.name;
+}
+
+// A notation chosen after the rows were plotted renames their lines.
+TEST(TrendChart, LinesFollowTheAddressNotation) {
+    TRequestTable table;
+    table.Assign({Registers("Pump", 100, 3)});
+    TTrendChart chart;
+    chart.Plot(table.RecordAt(0), table.KeyAt(0), 2, Format("word"));
+    const int before = chart.RowsRevision();
+    chart.SetAddressNotation(AddressNotation::OneBased, table);
+    EXPECT_EQ(chart.Series(0).name, "Pump 103");
+    EXPECT_GT(chart.RowsRevision(), before);
+    chart.Plot(table.RecordAt(0), table.KeyAt(0), 0, Format("word"));
+    EXPECT_EQ(chart.Series(1).name, "Pump 101");
 }
 
 TEST(TrendChart, EachSuccessfulRunAddsOnePointPerLineItsAnswerCarries) {
