@@ -35,6 +35,8 @@ public:
 
 private:
     QWidget* BuildSettingsGroup(const QStringList& systemPorts);
+    // The list of ports, whose name can also be typed.
+    QComboBox* BuildPortCombo(QWidget* group, const QStringList& systemPorts);
     QComboBox* ChoiceCombo(std::span<const std::string_view> texts, int current);
 
     SerialSettings settings_;
