@@ -11,9 +11,31 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
+
+// The width of the port box in characters at the least: "/dev/ttyUSB0", "tcp://plc-12:502".
+constexpr int kPortNameChars = 20;
+
+// Widens the editable `combo` so that it shows `name` whole, as far as two thirds of the screen
+// (where Qt stops a window's own size): beyond, the tool tip shows it.
+void WidenToName(QComboBox& combo, const QString& name) {
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = true;
+    // A character of slack for the margins of the entry inside the box.
+    const QFontMetrics metrics = combo.fontMetrics();
+    const QSize text(metrics.horizontalAdvance(name + QLatin1Char('x')), metrics.height());
+    const int needed =
+        combo.style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, &combo).width();
+    const int widest =
+        combo.screen() ? combo.screen()->availableGeometry().width() * 2 / 3 : needed;
+    combo.setMinimumWidth(std::min(needed, widest));
+}
 
 template <typename Enum>
 Enum Chosen(const QComboBox* combo) {
@@ -50,14 +72,7 @@ QWidget* TPortSetupForm::BuildSettingsGroup(const QStringList& systemPorts) {
     auto* rows = new QFormLayout(group);
     rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
-    const QString current = QString::fromStdString(settings_.Port);
-    PortCombo = new QComboBox(group);
-    PortCombo->setObjectName("PortCombo");
-    // Ports the system does not list (a pty, a serial device server) are typed in.
-    PortCombo->setEditable(true);
-    PortCombo->setInsertPolicy(QComboBox::NoInsert);
-    PortCombo->addItems(PortChoices(systemPorts, current));
-    PortCombo->setCurrentText(current);
+    PortCombo = BuildPortCombo(group, systemPorts);
     BaudRateCombo = SerialChoiceCombo(BaudRateTexts(), settings_.BaudRate, this);
     BaudRateCombo->setObjectName("BaudRateCombo");
     DataBitsCombo = SerialChoiceCombo(DataBitsTexts(), settings_.DataBits, this);
@@ -76,6 +91,27 @@ QWidget* TPortSetupForm::BuildSettingsGroup(const QStringList& systemPorts) {
     rows->addRow(Translate("Parity"), ParityCombo);
     rows->addRow(Translate("Flow control"), FlowControlCombo);
     return group;
+}
+
+QComboBox* TPortSetupForm::BuildPortCombo(QWidget* group, const QStringList& systemPorts) {
+    const QString current = QString::fromStdString(settings_.Port);
+    auto* combo = new QComboBox(group);
+    combo->setObjectName("PortCombo");
+    // Ports the system does not list (a pty, a serial device server) are typed in.
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->addItems(PortChoices(systemPorts, current));
+    combo->setCurrentText(current);
+    // A path under /dev/serial/by-id, pasted in, runs to some sixty characters: the box widens
+    // to the longest name listed or typed, and its tool tip shows the name as it stands.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo->setMinimumContentsLength(kPortNameChars);
+    combo->setToolTip(current);
+    connect(combo, &QComboBox::currentTextChanged, this, [combo](const QString& name) {
+        combo->setToolTip(name);
+        WidenToName(*combo, name);
+    });
+    return combo;
 }
 
 SerialSettings TPortSetupForm::Settings() const {

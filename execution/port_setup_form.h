@@ -33,6 +33,8 @@ public:
 
 private:
     QWidget* BuildSettingsGroup(const QStringList& systemPorts);
+    // The list of ports, whose name can also be typed.
+    QComboBox* BuildPortCombo(QWidget* group, const QStringList& systemPorts);
 
     SerialSettings settings_;
 };

@@ -5,11 +5,9 @@
 #include "platform/serial_port_names.h"
 #include "platform/translation.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -27,14 +25,13 @@ TSetupCOMForm::TSetupCOMForm(TModBus& master, PollInterval& pollInterval, QWidge
     ComPortBtn->setMinimumSize(ComPortBtn->sizeHint().width() * 2,
                                ComPortBtn->sizeHint().height() * 3 / 2);
     PollIntervalEdit = NewPollIntervalEdit(this);
-    auto* pollRow = new QHBoxLayout();
-    pollRow->addWidget(new QLabel(Translate("Poll interval"), this));
-    pollRow->addWidget(PollIntervalEdit, 1);
-    pollRow->addWidget(new QLabel(Translate("ms"), this));
-    OkBtn = new QPushButton(Translate("Ok"), this);
-    OkBtn->setObjectName("OkBtn");
+    auto* pollRow = new QGridLayout();
     layout->addWidget(ComPortBtn);
     layout->addLayout(pollRow);
+    pollRow->setColumnStretch(1, 1);
+    AddMillisecondsRow(pollRow, 0, Translate("Poll interval"), PollIntervalEdit);
+    OkBtn = new QPushButton(Translate("Ok"), this);
+    OkBtn->setObjectName("OkBtn");
     layout->addWidget(OkBtn, 0, Qt::AlignRight);
     connect(ComPortBtn, &QPushButton::clicked, this, [this] { ComPortBtnClick(); });
     connect(PollIntervalEdit, &QSpinBox::valueChanged, this,

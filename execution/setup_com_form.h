@@ -2,13 +2,13 @@
 
 #include "execution/poll_interval.h"
 #include "modbus_rtu/tarnel_cport.h"
+#include "platform/spin_field_form.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <functional>
 
 class QPushButton;
-class QSpinBox;
 
 // `TSetupCOMForm`: opens the port setup dialog of the RTU master, and edits the wait between
 // two runs of a cycle over the serial line as it is typed. It holds no state of its own; a
@@ -21,7 +21,7 @@ public:
     std::function<QStringList()> listPorts;
 
     QPushButton* ComPortBtn = nullptr;
-    QSpinBox* PollIntervalEdit = nullptr;
+    TSpinField* PollIntervalEdit = nullptr;
     QPushButton* OkBtn = nullptr;
 
 protected:

@@ -1,7 +1,8 @@
 #include "execution/setup_ip_form.h"
 
 #include "execution/tls_setup.h"
-#include "platform/spin_field_form.h"
+#include "platform/field_note_form.h"
+#include "platform/pem_file_field_form.h"
 #include "platform/translation.h"
 
 #include <QCheckBox>
@@ -22,41 +23,33 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
     ReqTimeoutEdit = TimeoutEdit(Translate("Request timeout"));
     ReqTimeoutEdit->setObjectName("ReqTimeoutEdit");
     ReqTimeoutEdit->setToolTip(Translate("Timeout of a request in milliseconds"));
-    layout->addWidget(new QLabel(Translate("Request timeout"), this), 0, 0);
-    layout->addWidget(ReqTimeoutEdit, 0, 1);
-    layout->addWidget(new QLabel(Translate("ms"), this), 0, 2);
+    int row = AddMillisecondsRow(layout, 0, Translate("Request timeout"), ReqTimeoutEdit);
 
     ConnectTimeoutEdit = TimeoutEdit(Translate("Connection timeout"));
     ConnectTimeoutEdit->setObjectName("ConnectTimeoutEdit");
-    layout->addWidget(new QLabel(Translate("Connection timeout"), this), 1, 0);
-    layout->addWidget(ConnectTimeoutEdit, 1, 1);
-    layout->addWidget(new QLabel(Translate("ms"), this), 1, 2);
+    row = AddMillisecondsRow(layout, row, Translate("Connection timeout"), ConnectTimeoutEdit);
 
     PollIntervalEdit = NewPollIntervalEdit(this);
-    layout->addWidget(new QLabel(Translate("Poll interval"), this), 2, 0);
-    layout->addWidget(PollIntervalEdit, 2, 1);
-    layout->addWidget(new QLabel(Translate("ms"), this), 2, 2);
+    row = AddMillisecondsRow(layout, row, Translate("Poll interval"), PollIntervalEdit);
 
     AnyUnitCB = new QCheckBox(Translate("Accept answers from any unit identifier"), this);
     AnyUnitCB->setObjectName("AnyUnitCB");
     AnyUnitCB->setToolTip(
         Translate("Some gateways answer every request with unit 0 or 255; unchecked, an answer "
                   "from another unit than the one asked is refused"));
-    layout->addWidget(AnyUnitCB, 3, 0, 1, 3);
+    layout->addWidget(AnyUnitCB, row++, 0, 1, 3);
 
     KeepConnectionCB = new QCheckBox(Translate("Keep connection open"), this);
     KeepConnectionCB->setObjectName("KeepConnectionCB");
     KeepConnectionCB->setToolTip(
         Translate("Consecutive requests to the same IP and port share one connection; it is "
                   "closed after an error or a time-out. Unchecked, each request connects anew"));
-    layout->addWidget(KeepConnectionCB, 4, 0, 1, 3);
+    layout->addWidget(KeepConnectionCB, row++, 0, 1, 3);
     IdleCloseEdit = new TSpinField(Translate("Close when unused for"), TcpTimeouts::kMinIdleMs,
                                    TcpTimeouts::kMaxIdleMs, this);
     IdleCloseEdit->setObjectName("IdleCloseEdit");
     IdleCloseEdit->setSingleStep(1000);
-    layout->addWidget(new QLabel(Translate("Close when unused for"), this), 5, 0);
-    layout->addWidget(IdleCloseEdit, 5, 1);
-    layout->addWidget(new QLabel(Translate("ms"), this), 5, 2);
+    row = AddMillisecondsRow(layout, row, Translate("Close when unused for"), IdleCloseEdit);
 
     SideBySideCB = new QCheckBox(Translate("Poll devices side by side"), this);
     SideBySideCB->setObjectName("SideBySideCB");
@@ -64,13 +57,13 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
         Translate("\"Request all\" runs the requests of each IP and port on a connection of their "
                   "own, at the same time as those of the other devices, so that a slow or silent "
                   "device holds back only its own. Unchecked, one request after another"));
-    layout->addWidget(SideBySideCB, 6, 0, 1, 3);
+    layout->addWidget(SideBySideCB, row++, 0, 1, 3);
 
-    AddTlsFields(layout, 7);
+    row = AddTlsFields(layout, row);
 
     OkBtn = new QPushButton(Translate("Ok"), this);
     OkBtn->setObjectName("OkBtn");
-    layout->addWidget(OkBtn, 13, 0, 1, 3, Qt::AlignRight);
+    layout->addWidget(OkBtn, row, 0, 1, 3, Qt::AlignRight);
 
     connect(ReqTimeoutEdit, &QSpinBox::valueChanged, this,
             [this](int ms) { timeouts_.SetRequestTimeout(ms); });
@@ -92,7 +85,7 @@ TSetupIPForm::TSetupIPForm(TcpTimeouts& timeouts, PollInterval& pollInterval, QW
     ShowTimeouts();
 }
 
-QSpinBox* TSetupIPForm::TimeoutEdit(const QString& fieldName) {
+TSpinField* TSetupIPForm::TimeoutEdit(const QString& fieldName) {
     auto* edit = new TSpinField(fieldName, TcpTimeouts::kMinMs, TcpTimeouts::kMaxMs, this);
     edit->setSingleStep(100);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("600000")) + 40);
@@ -101,16 +94,17 @@ QSpinBox* TSetupIPForm::TimeoutEdit(const QString& fieldName) {
 
 QLineEdit* TSetupIPForm::FileEdit(QGridLayout* layout, const char* objectName, const QString& label,
                                   int row) {
-    auto* edit = new QLineEdit(this);
+    auto* field = new TPemFileField(label, this);
+    QLineEdit* edit = field->Edit;
     edit->setObjectName(objectName);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     layout->addWidget(new QLabel(label, this), row, 0);
-    layout->addWidget(edit, row, 1, 1, 2);
+    layout->addWidget(field, row, 1, 1, 2);
     connect(edit, &QLineEdit::textChanged, this, [this] { ApplyTls(); });
     return edit;
 }
 
-void TSetupIPForm::AddTlsFields(QGridLayout* layout, int row) {
+int TSetupIPForm::AddTlsFields(QGridLayout* layout, int row) {
     TlsCB = new QCheckBox(Translate("Connect over TLS"), this);
     TlsCB->setObjectName("TlsCB");
     TlsCB->setToolTip(
@@ -128,12 +122,14 @@ void TSetupIPForm::AddTlsFields(QGridLayout* layout, int row) {
     RoleLabel->setObjectName("RoleLabel");
     layout->addWidget(RoleLabel, row + 5, 1, 1, 2);
     connect(TlsCB, &QCheckBox::toggled, this, [this] { ApplyTls(); });
+    return row + 6;
 }
 
 void TSetupIPForm::ApplyTls() {
     const bool on = TlsCB->isChecked();
+    // Each path with its "..." button.
     for (QLineEdit* edit : {CaFileEdit, PinnedFileEdit, CertFileEdit, KeyFileEdit})
-        edit->setEnabled(on);
+        edit->parentWidget()->setEnabled(on);
     timeouts_.SetTls(
         on ? std::optional<TlsSettings>(
                  TlsSettings{CaFileEdit->text().toStdString(), PinnedFileEdit->text().toStdString(),
@@ -167,7 +163,7 @@ void TSetupIPForm::ShowTimeouts() {
     ShowTls();
 }
 
-QSpinBox* NewPollIntervalEdit(QWidget* parent) {
+TSpinField* NewPollIntervalEdit(QWidget* parent) {
     auto* edit = new TSpinField(Translate("Poll interval"), PollInterval::kMinMs,
                                 PollInterval::kMaxMs, parent);
     edit->setObjectName("PollIntervalEdit");
@@ -180,4 +176,15 @@ QSpinBox* NewPollIntervalEdit(QWidget* parent) {
 void TSetupIPForm::showEvent(QShowEvent* event) {
     ShowTimeouts();
     QDialog::showEvent(event);
+}
+
+int AddMillisecondsRow(QGridLayout* layout, int row, const QString& label, TSpinField* edit) {
+    QWidget* dialog = layout->parentWidget();
+    layout->addWidget(new QLabel(label, dialog), row, 0);
+    layout->addWidget(edit, row, 1);
+    layout->addWidget(new QLabel(Translate("ms"), dialog), row, 2);
+    auto* note = new TFieldNote(*edit);
+    edit->SayRefusalsIn(*note);
+    layout->addWidget(note, row + 1, 1, 1, 2);
+    return row + 2;
 }

@@ -3,7 +3,11 @@
 #include "platform/translation.h"
 
 QString OutOfRangeText(const QString& field, qint64 value, qint64 min, qint64 max) {
-    return Translate("%1 %2 out of range (%3 to %4)").arg(field).arg(value).arg(min).arg(max);
+    return OutOfRangeText(field, QString::number(value), min, max);
+}
+
+QString OutOfRangeText(const QString& field, const QString& written, qint64 min, qint64 max) {
+    return Translate("%1 %2 out of range (%3 to %4)").arg(field, written).arg(min).arg(max);
 }
 
 std::optional<QString> TypedNumberRefusal(const QString& field, const QString& text, qint64 min,

@@ -9,6 +9,8 @@
 
 // "Slave 300 out of range (1 to 255)".
 QString OutOfRangeText(const QString& field, qint64 value, qint64 min, qint64 max);
+// The same with the value as the user wrote it: "AND mask 0x1FFFF out of range (0 to 65535)".
+QString OutOfRangeText(const QString& field, const QString& written, qint64 min, qint64 max);
 
 // Why the typed `text` is no number the field takes: not a whole number ("Length needs a
 // whole number from 1 to 32768") or outside the range; none for a whole number within it.

@@ -27,8 +27,15 @@ TRefusalBalloon::~TRefusalBalloon() {
     delete label_;
 }
 
+void TRefusalBalloon::PlaceIn(TFieldNote& note) {
+    placed_ = &note;
+}
+
 void TRefusalBalloon::Show(const QString& text) {
     text_ = text;
+    timer_->start();
+    if (placed_)
+        return placed_->Say(text);
     label_->setText(text);
     // One line while it fits beside the field's dialog; longer notes wrap.
     const int widest = std::max(field_.window()->width(), 320);
@@ -39,12 +46,13 @@ void TRefusalBalloon::Show(const QString& text) {
     label_->move(field_.mapToGlobal(QPoint(0, field_.height())));
     label_->show();
     label_->raise();
-    timer_->start();
 }
 
 void TRefusalBalloon::Hide() {
     timer_->stop();
     label_->hide();
+    if (placed_)
+        placed_->Say(std::nullopt);
 }
 
 bool TRefusalBalloon::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,10 @@ QString TRefusingValidator::Refusal() const {
     return balloon_->Text();
 }
 
+void TRefusingValidator::SayRefusalsIn(TFieldNote& note) {
+    balloon_->PlaceIn(note);
+}
+
 // The note is shown once the key press is over: validate runs in the middle of its handling.
 QValidator::State TRefusingValidator::validate(QString& input, int& pos) const {
     const State state = QRegularExpressionValidator::validate(input, pos);

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLineEdit;
+class TFieldNote;
 class TRefusalBalloon;
 
 // The validator of an entry field: what the pattern does not allow is refused at the key, and a
@@ -15,6 +16,8 @@ public:
 
     // What the user was last told, empty when nothing was refused.
     QString Refusal() const;
+    // Says its refusals in `note`, placed under the field in the dialog's layout.
+    void SayRefusalsIn(TFieldNote& note);
 
     State validate(QString& input, int& pos) const override;
 

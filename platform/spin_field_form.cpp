@@ -16,6 +16,10 @@ QString TSpinField::Refusal() const {
     return balloon_->Text();
 }
 
+void TSpinField::SayRefusalsIn(TFieldNote& note) {
+    balloon_->PlaceIn(note);
+}
+
 // The text without the prefix and suffix the field shows around the number.
 QString TSpinField::Number(const QString& input) const {
     QString number = input;

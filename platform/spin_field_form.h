@@ -3,6 +3,7 @@
 #include <QSpinBox>
 #include <QString>
 
+class TFieldNote;
 class TRefusalBalloon;
 
 // A number field of a dialog that refuses a number outside its range and says why, naming the
@@ -15,6 +16,8 @@ public:
 
     // What the user was last told, empty when nothing was refused.
     QString Refusal() const;
+    // Says its refusals in `note`, placed under the field in the dialog's layout.
+    void SayRefusalsIn(TFieldNote& note);
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;

@@ -67,7 +67,8 @@ std::optional<QString> TNumberField::Refusal(const QString& fieldName) const {
     // The one wording of a text that is no number; in range a hex text needs no other check.
     if (!value)
         return TypedNumberRefusal(fieldName, text_, minimum_, maximum_);
+    // Said as typed: "0x1FFFF" is what the user sees in the field, not 131071.
     if (*value < minimum_ || *value > maximum_)
-        return OutOfRangeText(fieldName, *value, minimum_, maximum_);
+        return OutOfRangeText(fieldName, text_.trimmed(), minimum_, maximum_);
     return std::nullopt;
 }

@@ -231,8 +231,9 @@ std::optional<QString> TRequestEditor::ParameterRefusal() const {
     return FunctionParameterError(function_, Parameters());
 }
 
-std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
-    const std::pair<const TNumberField*, LaterText> fields[] = {
+// The number fields "Ok" checks in this order, before the value, each with its name.
+std::array<std::pair<const TNumberField*, LaterText>, 8> TRequestEditor::NamedNumberFields() const {
+    return {{
         {&IPPortEdit, TranslateLater("Port")},
         {&SlaveAdrEdit, TranslateLater("Slave")},
         {&VarAdrEdit, TranslateLater("Address")},
@@ -241,15 +242,28 @@ std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
         {&AndMaskEdit, TranslateLater("AND mask")},
         {&OrMaskEdit, TranslateLater("OR mask")},
         {&ObjectIdEdit, TranslateLater("Object id")},
-    };
-    for (const auto& [field, name] : fields) {
-        if (!field->Enabled() || (field == &IPPortEdit && !ipPanelVisible_))
-            continue;
-        if (std::optional<QString> refusal = field->Refusal(Translate(name)))
+    }};
+}
+
+std::optional<TNumberRefusal> TRequestEditor::NumberRefusal() const {
+    for (const auto& [field, name] : NamedNumberFields()) {
+        if (std::optional<QString> refusal = NumberFieldRefusal(*field))
             return TNumberRefusal{field, std::move(*refusal)};
     }
     if (std::optional<QString> refusal = ValueRefusal())
         return TNumberRefusal{&ValueEdit, std::move(*refusal)};
+    return std::nullopt;
+}
+
+std::optional<QString> TRequestEditor::NumberFieldRefusal(const TNumberField& field) const {
+    if (&field == &ValueEdit)
+        return ValueRefusal();
+    if (!field.Enabled() || (&field == &IPPortEdit && !ipPanelVisible_))
+        return std::nullopt;
+    for (const auto& [named, name] : NamedNumberFields()) {
+        if (named == &field)
+            return field.Refusal(Translate(name));
+    }
     return std::nullopt;
 }
 
@@ -473,6 +487,23 @@ std::optional<TExpectationRefusal> TRequestEditor::ExpectationRefusal() const {
     if (function_ == kNoFunction || !expectationRules_.refusal)
         return std::nullopt;
     return expectationRules_.refusal(Expectations, function_, VarLengthEdit.Value());
+}
+
+std::optional<QString>
+TRequestEditor::ExpectedNumberRefusal(TExpectationRefusal::Field field) const {
+    using Field = TExpectationRefusal::Field;
+    if (function_ == kNoFunction || !expectationRules_.refusal)
+        return std::nullopt;
+    TExpectationFields alone;
+    if (field == Field::ExceptionCode)
+        alone.exceptionCode = Expectations.exceptionCode;
+    else if (field == Field::MaxResponseMs)
+        alone.maxResponseMs = Expectations.maxResponseMs;
+    const std::optional<TExpectationRefusal> refusal =
+        expectationRules_.refusal(alone, function_, VarLengthEdit.Value());
+    if (!refusal || refusal->field != field)
+        return std::nullopt;
+    return refusal->text;
 }
 
 bool TRequestEditor::VerifyWriteEnabled() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/translation.h"
 #include "requests/address_notation.h"
 #include "requests/device_connection.h"
 #include "requests/field_ranges.h"
@@ -11,6 +12,7 @@
 #include "requests/write_format_catalog.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -114,6 +116,9 @@ public:
     // range ("Slave 300 out of range (1 to 255)"); the port only when the IP fields show. A
     // typed write's value is refused when its format cannot hold it exactly.
     std::optional<TNumberRefusal> NumberRefusal() const;
+    // What "Ok" would say of `field` as it stands, for the note under it while it is typed;
+    // none when the field can be stored or is not used.
+    std::optional<QString> NumberFieldRefusal(const TNumberField& field) const;
     // A parameter of a list the function cannot send: a sub-function or device id code read
     // from a file that is none the list offers, or no number at all.
     std::optional<QString> ParameterRefusal() const;
@@ -130,6 +135,9 @@ public:
     const TExpectationRules& ExpectationRules() const { return expectationRules_; }
     // Why "Ok" cannot store the expectations as typed; none without a function or rules.
     std::optional<TExpectationRefusal> ExpectationRefusal() const;
+    // What "Ok" would say of the expected exception or the maximum response time (`field`) as
+    // typed, judged alone, for the note under it; none when it can be stored.
+    std::optional<QString> ExpectedNumberRefusal(TExpectationRefusal::Field field) const;
     // "Verify after write" can be set: the function writes items, or it is set already and
     // the user may clear it.
     bool VerifyWriteEnabled() const;
@@ -239,6 +247,7 @@ private:
     bool HoldsTextOfNoValue() const;
     // Once the user changed the value, the field holds it and the stored one is forgotten.
     void ForgetStoredValueIfChanged();
+    std::array<std::pair<const TNumberField*, LaterText>, 8> NamedNumberFields() const;
     std::optional<QString> ValueRefusal() const;
     std::optional<QString> TypedWriteRefusal() const;
     // The item of "Write as" named `writeAs`, letter case ignored, when the function offers it.

@@ -1,6 +1,9 @@
 #include "requests/request_form.h"
 
+#include "platform/field_note_form.h"
+#include "platform/fitting_scroll_area_form.h"
 #include "platform/ini_file.h"
+#include "platform/pem_file_field_form.h"
 #include "platform/refusing_validator_form.h"
 #include "platform/translation.h"
 #include "requests/connection_preset.h"
@@ -11,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <map>
 
@@ -85,17 +88,41 @@ TRequestForm::TRequestForm(QWidget* parent) : QDialog(parent) {
 
 void TRequestForm::BuildLayout() {
     auto* layout = new QVBoxLayout(this);
-    // The dialog takes the size of its visible panels.
+    // The dialog takes the size of its visible panels, as far as the screen lets it; beyond, the
+    // panels scroll and the buttons stay.
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(BuildTopPanel());
-    layout->addWidget(IpPanel = BuildIpPanel());
-    layout->addWidget(BottomPanel = BuildBottomPanel());
-    layout->addWidget(CheckPanel = BuildCheckPanel());
+    auto* panels = new QWidget(this);
+    auto* panelsLayout = new QVBoxLayout(panels);
+    panelsLayout->setContentsMargins(0, 0, 0, 0);
+    panelsLayout->addWidget(BuildTopPanel());
+    panelsLayout->addWidget(IpPanel = BuildIpPanel());
+    panelsLayout->addWidget(BottomPanel = BuildBottomPanel());
+    panelsLayout->addWidget(CheckPanel = BuildCheckPanel());
+    PanelsArea = new TFittingScrollArea(panels, this);
+    PanelsArea->setObjectName("PanelsArea");
+    layout->addWidget(PanelsArea);
     // "Load a model" and "Save as model" on the left, "Ok" on the right.
-    QHBoxLayout* buttons = BuildModelButtons();
-    buttons->addWidget(OkBtn);
-    layout->addLayout(buttons);
+    buttonRow_ = BuildModelButtons();
+    buttonRow_->addWidget(OkBtn);
+    layout->addLayout(buttonRow_);
     AlignLabels();
+    FitToScreen();
+}
+
+void TRequestForm::FitToScreen() {
+    const QScreen* shownOn = screen();
+    if (!shownOn)
+        return;
+    const QMargins margins = layout()->contentsMargins();
+    const int besidePanels =
+        margins.top() + margins.bottom() + layout()->spacing() + buttonRow_->sizeHint().height();
+    PanelsArea->setMaximumHeight(WindowRoomHeight(*shownOn) - besidePanels);
+}
+
+void TRequestForm::AddNote(QGridLayout* rows, int row, QLineEdit* field) {
+    auto* note = new TFieldNote(*field);
+    rows->addWidget(note, row, 1);
+    notes_[field] = note;
 }
 
 QWidget* TRequestForm::BuildTopPanel() {
@@ -120,25 +147,30 @@ QWidget* TRequestForm::BuildIpPanel() {
     // Digits and dots only: four groups of up to three digits. A number over 255 stays as
     // typed, so that the user sees it, and "Ok" waits for a complete address.
     IPAdrLabel = new QLabel(Translate("IP Address"), panel);
-    new TRefusingValidator(QRegularExpression(QStringLiteral("^[0-9]{0,3}(\\.[0-9]{0,3}){0,3}$")),
-                           IpAddressRule(IPAdrLabel->text()), *IPAdrEdit);
+    auto* addressRule = new TRefusingValidator(
+        QRegularExpression(QStringLiteral("^[0-9]{0,3}(\\.[0-9]{0,3}){0,3}$")),
+        IpAddressRule(IPAdrLabel->text()), *IPAdrEdit);
     labels_ << IPAdrLabel;
     IPPortEdit = NumberEdit(editor_.IPPortEdit);
     IPPortEdit->setObjectName("IPPortEdit");
     labels_ << new QLabel(Translate("IP Port"), panel);
     rows->addWidget(IPAdrLabel, 0, 0);
     rows->addWidget(IPAdrEdit, 0, 1, Qt::AlignLeft);
-    rows->addWidget(labels_.last(), 1, 0);
-    rows->addWidget(IPPortEdit, 1, 1, Qt::AlignLeft);
+    auto* addressNote = new TFieldNote(*IPAdrEdit);
+    addressRule->SayRefusalsIn(*addressNote);
+    rows->addWidget(addressNote, 1, 1);
+    rows->addWidget(labels_.last(), 2, 0);
+    rows->addWidget(IPPortEdit, 2, 1, Qt::AlignLeft);
+    AddNote(rows, 3, IPPortEdit);
     SecurityCBox = new QComboBox(panel);
     SecurityCBox->setObjectName("SecurityCBox");
     SecurityCBox->setToolTip(
         Translate("How this request reaches its device: as the TCP setup says, in the clear, or "
                   "over TLS with its own CA file or pinned certificate and client certificate"));
     labels_ << new QLabel(Translate("Security"), panel);
-    rows->addWidget(labels_.last(), 2, 0);
-    rows->addWidget(SecurityCBox, 2, 1);
-    rows->addWidget(TlsFilesPanel = BuildTlsFilesPanel(panel), 3, 0, 1, 2);
+    rows->addWidget(labels_.last(), 4, 0);
+    rows->addWidget(SecurityCBox, 4, 1);
+    rows->addWidget(TlsFilesPanel = BuildTlsFilesPanel(panel), 5, 0, 1, 2);
 
     IpPopupMenu = BuildPresetMenu(
         this, {IPAdrEdit, IPAdrLabel}, [this] { IpOpenMenuClick(); },
@@ -164,27 +196,15 @@ QWidget* TRequestForm::BuildTlsFilesPanel(QWidget* parent) {
 QLineEdit* TRequestForm::PathEdit(QGridLayout* rows, int row, const QString& label,
                                   std::string TlsSettings::*path) {
     QWidget* panel = rows->parentWidget();
-    auto* edit = new QLineEdit(panel);
+    auto* field = new TPemFileField(label, panel);
+    QLineEdit* edit = field->Edit;
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
-    auto* browse = new QPushButton(QStringLiteral("..."), panel);
-    browse->setAutoDefault(false);
-    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
-    auto* field = new QHBoxLayout();
-    field->addWidget(edit, 1);
-    field->addWidget(browse);
     labels_ << new QLabel(label, panel);
     rows->addWidget(labels_.last(), row, 0);
-    rows->addLayout(field, row, 1);
+    rows->addWidget(field, row, 1);
+    // Typed or picked with "...".
     connect(edit, &QLineEdit::textEdited, this,
             [this, path](const QString& text) { editor_.TlsFiles.*path = text.toStdString(); });
-    connect(browse, &QPushButton::clicked, this, [this, edit, path, label] {
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, label, edit->text(), Translate("PEM files (*.pem *.crt *.key);;All files (*)"));
-        if (chosen.isEmpty())
-            return;
-        editor_.TlsFiles.*path = chosen.toStdString();
-        edit->setText(chosen);
-    });
     return edit;
 }
 
@@ -221,27 +241,34 @@ QWidget* TRequestForm::BuildBottomPanel() {
     // Enter is handled on its release like every other key of the dialog.
     OkBtn->setAutoDefault(false);
 
-    const std::pair<QString, QWidget*> fields[] = {
-        {Translate("Slave adr"), SlaveAdrEdit},
-        {Translate("Var Address"), addressRow},
-        {Translate("Var Length"), VarLengthEdit},
-        {Translate("Function Code"), FunctionCBox},
-        {Translate("Value to write"), ValueEdit},
-        {Translate("Write as"), WriteAsCBox},
-        {Translate("Write address"), WriteAdrEdit},
-        {Translate("AND mask"), AndMaskEdit},
-        {Translate("OR mask"), OrMaskEdit},
-        {Translate("Sub-function"), SubFunctionCBox},
-        {Translate("Read device id code"), DeviceIdCodeCBox},
-        {Translate("Object id"), ObjectIdEdit},
+    // Each row with the number entry whose note goes under it.
+    const struct {
+        QString label;
+        QWidget* field;
+        QLineEdit* number;
+    } fields[] = {
+        {Translate("Slave adr"), SlaveAdrEdit, SlaveAdrEdit},
+        {Translate("Var Address"), addressRow, VarAdrEdit},
+        {Translate("Var Length"), VarLengthEdit, VarLengthEdit},
+        {Translate("Function Code"), FunctionCBox, nullptr},
+        {Translate("Value to write"), ValueEdit, ValueEdit},
+        {Translate("Write as"), WriteAsCBox, nullptr},
+        {Translate("Write address"), WriteAdrEdit, WriteAdrEdit},
+        {Translate("AND mask"), AndMaskEdit, AndMaskEdit},
+        {Translate("OR mask"), OrMaskEdit, OrMaskEdit},
+        {Translate("Sub-function"), SubFunctionCBox, nullptr},
+        {Translate("Read device id code"), DeviceIdCodeCBox, nullptr},
+        {Translate("Object id"), ObjectIdEdit, ObjectIdEdit},
     };
     int row = 0;
-    for (const auto& [label, field] : fields) {
+    for (const auto& [label, field, number] : fields) {
         labels_ << new QLabel(label, panel);
         rows->addWidget(labels_.last(), row, 0);
         // The number fields keep their width; the lists take the whole row.
         const bool list = qobject_cast<QComboBox*>(field) != nullptr;
         rows->addWidget(field, row++, 1, list ? Qt::Alignment() : Qt::AlignLeft);
+        if (number)
+            AddNote(rows, row++, number);
     }
     rows->addWidget(BitCBox, row++, 1);
     rows->addWidget(SwapCBox, row++, 1);
@@ -284,6 +311,8 @@ QWidget* TRequestForm::BuildCheckPanel() {
         rows->addWidget(labels_.last(), row, 0, Qt::AlignTop);
         rows->addWidget(field, row++, 1,
                         field == ExpectValuesEdit ? Qt::Alignment() : Qt::AlignLeft);
+        if (field != ExpectValuesEdit)
+            AddNote(rows, row++, static_cast<QLineEdit*>(field));
     }
     rows->addWidget(VerifyWriteCBox, row, 1);
     panel->setVisible(false); // until the editor is given expectation rules
@@ -360,9 +389,12 @@ QLineEdit* TRequestForm::NumberEdit(TNumberField& field) {
     auto* edit = new QLineEdit(this);
     edit->setFixedWidth(kFieldWidth);
     edit->setAlignment(Qt::AlignRight);
-    // The text stays as typed: a number outside the range is refused by "Ok", never cut.
-    connect(edit, &QLineEdit::textEdited, this,
-            [&field](const QString& text) { field.SetText(text); });
+    // The text stays as typed: a number outside the range is refused by "Ok", never cut; the
+    // note under the field says so meanwhile.
+    connect(edit, &QLineEdit::textEdited, this, [this, &field](const QString& text) {
+        field.SetText(text);
+        ShowNotes();
+    });
     return edit;
 }
 
@@ -394,7 +426,10 @@ void TRequestForm::ConnectFields() {
     connect(BitCBox, &QCheckBox::toggled, this,
             [this](bool checked) { editor_.BitCBox.checked = checked; });
     // Only the user's click, not the program showing a state, replaces a kept value.
-    connect(BitCBox, &QCheckBox::clicked, this, [this] { editor_.BitCBox.touched = true; });
+    connect(BitCBox, &QCheckBox::clicked, this, [this] {
+        editor_.BitCBox.touched = true;
+        ShowNotes();
+    });
     connect(SwapCBox, &QCheckBox::toggled, this,
             [this](bool checked) { editor_.SwapCBox.checked = checked; });
     ConnectParameterFields();
@@ -427,10 +462,14 @@ void TRequestForm::ConnectionRefused(const TConnectionRefusal& refusal) {
 void TRequestForm::ConnectCheckFields() {
     connect(ExpectValuesEdit, &QPlainTextEdit::textChanged, this,
             [this] { editor_.Expectations.values = ExpectValuesEdit->toPlainText(); });
-    connect(ExpectExceptionEdit, &QLineEdit::textEdited, this,
-            [this](const QString& text) { editor_.Expectations.exceptionCode = text; });
-    connect(ExpectMaxMsEdit, &QLineEdit::textEdited, this,
-            [this](const QString& text) { editor_.Expectations.maxResponseMs = text; });
+    connect(ExpectExceptionEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        editor_.Expectations.exceptionCode = text;
+        ShowNotes();
+    });
+    connect(ExpectMaxMsEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+        editor_.Expectations.maxResponseMs = text;
+        ShowNotes();
+    });
     connect(VerifyWriteCBox, &QCheckBox::clicked, this, [this](bool checked) {
         editor_.Expectations.verifyWrite = checked;
         VerifyWriteCBox->setEnabled(editor_.VerifyWriteEnabled());
@@ -510,12 +549,22 @@ void TRequestForm::ShowEditor() {
     ExpectMaxMsEdit->setText(expected.maxResponseMs);
     VerifyWriteCBox->setChecked(expected.verifyWrite);
     VerifyWriteCBox->setEnabled(editor_.VerifyWriteEnabled());
+    ShowNotes();
+}
+
+void TRequestForm::ShowNotes() {
+    for (const auto& [edit, field] : NumberEdits())
+        notes_.at(edit)->Say(editor_.NumberFieldRefusal(*field));
+    using Field = TExpectationRefusal::Field;
+    notes_.at(ExpectExceptionEdit)->Say(editor_.ExpectedNumberRefusal(Field::ExceptionCode));
+    notes_.at(ExpectMaxMsEdit)->Say(editor_.ExpectedNumberRefusal(Field::MaxResponseMs));
 }
 
 void TRequestForm::Execute() {
     ShowEditor();
     IpPanel->setVisible(editor_.IpPanelVisible());
     CheckPanel->setVisible(editor_.EditsExpectations());
+    FitToScreen();
     const TExpectationRules& rules = editor_.ExpectationRules();
     const std::pair<QLineEdit*, FieldRange> numbers[] = {
         {ExpectExceptionEdit, rules.exceptionCodeRange},
@@ -547,6 +596,7 @@ void TRequestForm::OkBtnClick() {
             FunctionCBox->setFocus();
         } else if (editor_.NeedsIpAddress()) {
             QMessageBox::warning(this, windowTitle(), IpAddressRefusal(editor_.IPAdrEdit.Text()));
+            PanelsArea->ensureWidgetVisible(IPAdrEdit);
             IPAdrEdit->setFocus();
             IPAdrEdit->selectAll();
         } else if (const std::optional<TNumberRefusal> refusal = editor_.NumberRefusal()) {
@@ -588,6 +638,7 @@ void TRequestForm::ShowExpectationRefusal(const TExpectationRefusal& refusal) {
 
 void TRequestForm::ShowRefusal(const QString& text, QWidget* field) {
     QMessageBox::warning(this, windowTitle(), text);
+    PanelsArea->ensureWidgetVisible(field);
     field->setFocus();
 }
 

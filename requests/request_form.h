@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <array>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -16,6 +17,8 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class TFieldNote;
+class TFittingScrollArea;
 class TModelForm;
 class TRequestModels;
 
@@ -72,6 +75,8 @@ public:
     QLineEdit* ExpectExceptionEdit = nullptr;
     QLineEdit* ExpectMaxMsEdit = nullptr;
     QCheckBox* VerifyWriteCBox = nullptr;
+    // The panels scroll in it when the screen is too short for them.
+    TFittingScrollArea* PanelsArea = nullptr;
     QWidget* IpPanel = nullptr;
     QWidget* BottomPanel = nullptr;
     QWidget* CheckPanel = nullptr;
@@ -83,6 +88,10 @@ protected:
 
 private:
     void BuildLayout();
+    // Lets the panels take the height the screen leaves beside the buttons.
+    void FitToScreen();
+    // The note under a number entry, in the row below it.
+    void AddNote(QGridLayout* rows, int row, QLineEdit* field);
     QWidget* BuildTopPanel();
     QWidget* BuildIpPanel();
     QWidget* BuildTlsFilesPanel(QWidget* parent);
@@ -107,6 +116,8 @@ private:
 
     // Puts the model's values and enabled states into the widgets.
     void ShowEditor();
+    // Under each number entry, what "Ok" would say of it; nothing while it can be stored.
+    void ShowNotes();
     // The range of a number field, as its hint and as the text of the empty field.
     static void ShowRange(QLineEdit* edit, const TNumberField& field);
     void FunctionCBoxChange(int position);
@@ -124,5 +135,7 @@ private:
     TRequestModels* models_ = nullptr;
     std::unique_ptr<TModelForm> modelForm_;
     QList<QLabel*> labels_;
+    std::map<const QLineEdit*, TFieldNote*> notes_;
+    QHBoxLayout* buttonRow_ = nullptr;
     int pressedKey_ = 0;
 };

@@ -1,9 +1,11 @@
 #include "app/write_formats.h"
 #include "checks/expectation_fields.h"
+#include "platform/fitting_scroll_area_form.h"
 #include "requests/function_codes.h"
 #include "requests/request_form.h"
 #include "requests/request_models.h"
 #include "tests/fixtures/temp_dir.h"
+#include "tests/ui/field_notes.h"
 #include "tests/ui/modal.h"
 #include "tests/ui/typing.h"
 
@@ -16,6 +18,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -24,6 +28,8 @@ namespace {
 
 using uitest::WhenModal;
 
+using uitest::ExpectNoteUnder;
+using uitest::NoteOf;
 using uitest::PickFunction;
 using uitest::Retype;
 
@@ -435,4 +441,154 @@ TEST(RequestFormTest, ChoosingTlsShowsItsFilesProposesPort802AndOkWantsAWayToTru
     EXPECT_EQ(ReadDeviceConnection(record),
               (DeviceConnection{DeviceSecurity::Tls, {"/etc/plant/ca.pem", "", "", ""}}));
     EXPECT_EQ(record.AsInteger(RequestField::PORT), 802);
+}
+
+// While a number is typed, the note under its field says what "Ok" says of it, covering no other
+// field, and goes once the number is mended; a mask is told as it was typed.
+TEST(RequestFormTest, ANumberOutOfRangeIsNotedUnderItsFieldWhileTyped) {
+    struct Case {
+        QLineEdit* TRequestForm::*edit;
+        int function;
+        const char* typed;
+        const char* note;
+        const char* mended;
+    };
+    const Case cases[] = {
+        {&TRequestForm::IPPortEdit, mbfcReadCoilStatus, "70000",
+         "Port 70000 out of range (0 to 65535)", "502"},
+        {&TRequestForm::SlaveAdrEdit, mbfcReadCoilStatus, "300",
+         "Slave 300 out of range (1 to 255)", "17"},
+        {&TRequestForm::VarAdrEdit, mbfcReadNHoldingRegister, "90001",
+         "Address 90001 out of range (0 to 90000)", "100"},
+        {&TRequestForm::VarLengthEdit, mbfcReadNHoldingRegister, "126",
+         "Length 126 out of range (1 to 125)", "125"},
+        {&TRequestForm::ValueEdit, mbfcWrite1Register, "70000",
+         "Value 70000 out of range (-32768 to 65535)", "-1"},
+        {&TRequestForm::WriteAdrEdit, mbfcReadWriteNRegister, "65536",
+         "Write address 65536 out of range (0 to 65535)", "10"},
+        {&TRequestForm::AndMaskEdit, mbfcMaskWriteRegister, "0x1FFFF",
+         "AND mask 0x1FFFF out of range (0 to 65535)", "0xFFFF"},
+        {&TRequestForm::OrMaskEdit, mbfcMaskWriteRegister, "ff",
+         "OR mask needs a whole number from 0 to 65535", "0x00FF"},
+        {&TRequestForm::ObjectIdEdit, mbfcReadDeviceId, "256",
+         "Object id 256 out of range (0 to 255)", "255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TRequestForm form;
+        QString refusal;
+        bool goneWhenMended = false;
+        Edit(form, [&](TRequestForm& editor) {
+            PickFunction(editor, c.function);
+            QLineEdit* edit = editor.*c.edit;
+            Retype(edit, c.typed);
+            uitest::SettleLayouts();
+            ExpectNoteUnder(*edit, c.note);
+            uitest::WhenModalAppears<QMessageBox>(
+                [&refusal](QMessageBox& box) { refusal = box.text(); });
+            QTest::mouseClick(editor.OkBtn, Qt::LeftButton);
+            Retype(edit, c.mended);
+            uitest::SettleLayouts();
+            goneWhenMended = !NoteOf(*edit)->isVisible();
+            QTest::keyClick(edit, Qt::Key_Escape);
+        });
+        EXPECT_EQ(refusal, c.note);
+        EXPECT_TRUE(goneWhenMended);
+    }
+}
+
+// A key the IP address field refuses is explained under it, over no other field.
+TEST(RequestFormTest, AKeyTheIpAddressRefusesIsNotedUnderIt) {
+    TRequestForm form;
+    Edit(form, [](TRequestForm& editor) {
+        Retype(editor.IPAdrEdit, "1234");
+        uitest::SettleLayouts();
+        EXPECT_EQ(editor.IPAdrEdit->text(), "123");
+        ExpectNoteUnder(*editor.IPAdrEdit, "IP Address takes four numbers from 0 to 255 joined by "
+                                           "dots, such as 192.168.0.10");
+    });
+}
+
+// The numbers of the expectations are noted the same way, each judged alone.
+TEST(RequestFormTest, AnExpectedNumberOutOfRangeIsNotedUnderItsField) {
+    TRequestForm form;
+    form.Editor().SetExpectationRules(ExpectationEditorRules());
+    Edit(form, [](TRequestForm& editor) {
+        PickFunction(editor, mbfcReadNHoldingRegister);
+        Retype(editor.ExpectExceptionEdit, "0");
+        Retype(editor.ExpectMaxMsEdit, "abc");
+        uitest::SettleLayouts();
+        ExpectNoteUnder(*editor.ExpectExceptionEdit,
+                        "Expected exception 0 out of range (1 to 255)");
+        ExpectNoteUnder(*editor.ExpectMaxMsEdit,
+                        "Maximum response time needs a whole number from 1 to 3600000");
+        Retype(editor.ExpectExceptionEdit, "2");
+        uitest::SettleLayouts();
+        EXPECT_FALSE(NoteOf(*editor.ExpectExceptionEdit)->isVisible());
+        EXPECT_TRUE(NoteOf(*editor.ExpectMaxMsEdit)->isVisible());
+    });
+}
+
+// Each TLS file has its "..." button, which puts the file picked in the field and the request.
+TEST(RequestFormTest, TheBrowseButtonsPickTheTlsFiles) {
+    fixtures::TempDir dir;
+    TRequestForm form;
+    form.Editor().SelectSecurity(DeviceSecurity::Tls);
+    const std::pair<QLineEdit * TRequestForm::*, const char*> files[] = {
+        {&TRequestForm::TlsCaEdit, "ca.pem"},
+        {&TRequestForm::TlsPinEdit, "device.crt"},
+        {&TRequestForm::TlsCertEdit, "client.crt"},
+        {&TRequestForm::TlsKeyEdit, "client.key"},
+    };
+    for (const auto& [edit, name] : files)
+        fixtures::WriteFile(dir.File(name), "PEM");
+    Edit(form, [&](TRequestForm& editor) {
+        for (const auto& [edit, name] : files) {
+            const QString path = QString::fromStdString(dir.File(name));
+            uitest::BrowseTo(*(editor.*edit), path);
+            EXPECT_EQ((editor.*edit)->text(), path);
+        }
+        EXPECT_EQ(editor.Editor().TlsFiles,
+                  (TlsSettings{dir.File("ca.pem"), dir.File("device.crt"), dir.File("client.crt"),
+                               dir.File("client.key")}));
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
+}
+
+// On a laptop's screen (1366 x 768, the test's own), the editor with every panel shown, the TLS
+// files and the expectations, stays within the height the screen leaves under a title bar: its
+// panels scroll, the buttons stay, and scrolling shows every field whole.
+TEST(RequestFormTest, TheWholeEditorFitsALaptopScreenAndScrollsToEveryField) {
+    static constexpr int kLaptopRoom = 700;
+    TRequestForm form;
+    form.Editor().SetExpectationRules(ExpectationEditorRules());
+    form.Editor().SelectSecurity(DeviceSecurity::Tls);
+    Edit(form, [](TRequestForm& editor) {
+        ASSERT_EQ(editor.screen()->geometry().size(), QSize(1366, 768));
+        uitest::SettleLayouts();
+        ASSERT_TRUE(editor.TlsFilesPanel->isVisible());
+        ASSERT_TRUE(editor.CheckPanel->isVisible());
+        EXPECT_LE(editor.sizeHint().height(), kLaptopRoom);
+        EXPECT_LE(editor.height(), kLaptopRoom);
+        EXPECT_LT(uitest::InWindow(*editor.OkBtn).bottom(), editor.height());
+        const QScrollArea& area = *editor.PanelsArea;
+        QScrollBar& bar = *area.verticalScrollBar();
+        EXPECT_GT(bar.maximum(), 0);
+        EXPECT_EQ(area.horizontalScrollBar()->maximum(), 0);
+        const QWidget* viewport = area.viewport();
+        for (QWidget* field : std::initializer_list<QWidget*>{
+                 editor.NameEdit, editor.IPAdrEdit, editor.TlsKeyEdit, editor.SlaveAdrEdit,
+                 editor.ObjectIdEdit, editor.BroadcastCBox, editor.ExpectValuesEdit,
+                 editor.VerifyWriteCBox}) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            // Scrolled to its top, or as far as the scroll bar goes.
+            bar.setValue(field->mapTo(area.widget(), QPoint(0, 0)).y());
+            const QRect shown(field->mapTo(viewport, QPoint(0, 0)), field->size());
+            EXPECT_TRUE(viewport->rect().contains(shown));
+            EXPECT_GE(field->height(),
+                      std::min(field->sizeHint().height(), field->maximumHeight()));
+        }
+        editor.grab().save("/tmp/x/editor.png");
+        QTest::keyClick(editor.NameEdit, Qt::Key_Escape);
+    });
 }

@@ -3,7 +3,9 @@
 #include "execution/setup_ip_form.h"
 #include "platform/spin_field_form.h"
 #include "tests/fixtures/fake_serial_link.h"
+#include "tests/fixtures/temp_dir.h"
 #include "tests/fixtures/tls_certificates.h"
+#include "tests/ui/field_notes.h"
 #include "tests/ui/modal.h"
 
 #include <QCheckBox>
@@ -144,6 +146,39 @@ TEST(SetupIPFormTest, TlsFilesTakeEffectAndTheClientRoleShows) {
     });
     EXPECT_EQ(form.exec(), QDialog::Accepted);
     EXPECT_EQ(timeouts.Tls(), std::nullopt);
+}
+
+// Each TLS file has its "..." button, open while TLS is on, which puts the file picked in the
+// field and the setup.
+TEST(SetupIPFormTest, TheBrowseButtonsPickTheTlsFiles) {
+    fixtures::TempDir dir;
+    const std::pair<QLineEdit * TSetupIPForm::*, const char*> files[] = {
+        {&TSetupIPForm::CaFileEdit, "ca.pem"},
+        {&TSetupIPForm::PinnedFileEdit, "device.crt"},
+        {&TSetupIPForm::CertFileEdit, "client.crt"},
+        {&TSetupIPForm::KeyFileEdit, "client.key"},
+    };
+    for (const auto& [edit, name] : files)
+        fixtures::WriteFile(dir.File(name), "PEM");
+    TcpTimeouts timeouts;
+    PollInterval pollInterval;
+    TSetupIPForm form(timeouts, pollInterval);
+    WhenModal<TSetupIPForm>([&](TSetupIPForm& dialog) {
+        auto* browse = dialog.CaFileEdit->parentWidget()->findChild<QPushButton*>("BrowseBtn");
+        ASSERT_NE(browse, nullptr);
+        EXPECT_FALSE(browse->isEnabled());
+        dialog.TlsCB->click();
+        EXPECT_TRUE(browse->isEnabled());
+        for (const auto& [edit, name] : files) {
+            const QString path = QString::fromStdString(dir.File(name));
+            uitest::BrowseTo(*(dialog.*edit), path);
+            EXPECT_EQ((dialog.*edit)->text(), path);
+        }
+        dialog.OkBtn->click();
+    });
+    EXPECT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(timeouts.Tls(), (TlsSettings{dir.File("ca.pem"), dir.File("device.crt"),
+                                           dir.File("client.crt"), dir.File("client.key")}));
 }
 
 // Shown as the setting stands when the dialog opens, the setting as the box is left on "Ok".
@@ -364,6 +399,68 @@ TEST_F(SetupCOMFormTest, OkClosesTheDialog) {
         dialog.OkBtn->click();
     });
     EXPECT_EQ(form->exec(), QDialog::Accepted);
+}
+
+// A number refused at the key is noted under its own field, in the dialog's layout, where it
+// covers no other control.
+TEST_F(SetupCOMFormTest, ARefusedNumberIsNotedUnderItsOwnField) {
+    TcpTimeouts timeouts;
+    timeouts.SetKeepConnection(true);
+    PollInterval tcpInterval;
+    TSetupIPForm ipForm(timeouts, tcpInterval);
+    const struct {
+        QDialog* dialog;
+        QSpinBox* edit;
+        const char* typed;
+        const char* note;
+    } cases[] = {
+        {&ipForm, ipForm.ReqTimeoutEdit, "70000",
+         "Request timeout 70000 out of range (500 to 60000)"},
+        {&ipForm, ipForm.ConnectTimeoutEdit, "70000",
+         "Connection timeout 70000 out of range (500 to 60000)"},
+        {&ipForm, ipForm.PollIntervalEdit, "9999999",
+         "Poll interval 9999999 out of range (0 to 3600000)"},
+        {&ipForm, ipForm.IdleCloseEdit, "9999999",
+         "Close when unused for 9999999 out of range (1000 to 3600000)"},
+        {form.get(), form->PollIntervalEdit, "9999999",
+         "Poll interval 9999999 out of range (0 to 3600000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        WhenModal<QDialog>([&c](QDialog& dialog) {
+            Retype(c.edit, c.typed);
+            uitest::SettleLayouts();
+            uitest::ExpectNoteUnder(*c.edit, c.note);
+            dialog.accept();
+        });
+        c.dialog->exec();
+    }
+}
+
+// A path under /dev/serial/by-id is shown whole in the port box, as the setting in force or as
+// pasted in, and the tool tip names the port as it stands.
+TEST_F(SetupCOMFormTest, ALongPortPathIsShownWhole) {
+    const QString path = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "in force");
+        SerialSettings settings;
+        settings.Port = typed ? "ttyS2" : path.toStdString();
+        master->SetSettings(settings);
+        SetUpPort([&path, typed](TPortSetupForm& dialog) {
+            QLineEdit* edit = dialog.PortCombo->lineEdit();
+            if (typed) {
+                edit->selectAll();
+                QTest::keyClicks(edit, path);
+                uitest::SettleLayouts();
+            }
+            EXPECT_EQ(edit->text(), path);
+            EXPECT_EQ(dialog.PortCombo->toolTip(), path);
+            // With the cursor at its end, the path's first character is still in view.
+            edit->end(false);
+            EXPECT_EQ(edit->cursorPositionAt(QPoint(0, edit->height() / 2)), 0);
+            dialog.CancelBtn->click();
+        });
+    }
 }
 
 // Both setup dialogs show the poll interval of their transport and change it as it is typed.

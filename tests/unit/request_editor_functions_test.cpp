@@ -61,8 +61,15 @@ TEST(HexNumberFieldTest, TakesHexOrDecimalAndShowsHex) {
             EXPECT_EQ(field.Value(), *c.value);
         }
     }
-    field.SetText("0x10000");
-    EXPECT_EQ(field.Refusal("AND mask"), "AND mask 65536 out of range (0 to 65535)");
+    // Said as typed, not in decimal.
+    const std::pair<const char*, const char*> refused[] = {
+        {"0x10000", "AND mask 0x10000 out of range (0 to 65535)"},
+        {" 0x1FFFF ", "AND mask 0x1FFFF out of range (0 to 65535)"},
+    };
+    for (const auto& [typed, refusal] : refused) {
+        field.SetText(typed);
+        EXPECT_EQ(field.Refusal("AND mask"), refusal);
+    }
     field.SetValue(0x25);
     EXPECT_EQ(field.Text(), "0x0025");
 }
@@ -206,7 +213,7 @@ TEST(RequestEditorFunctionsTest, OkRefusesWhatAFunctionCannotSendNamingTheFieldA
         {mbfcReadWriteNRegister, [](TRequestEditor& e) { e.WriteAdrEdit.SetText("65536"); },
          "Write address 65536 out of range (0 to 65535)"},
         {mbfcMaskWriteRegister, [](TRequestEditor& e) { e.AndMaskEdit.SetText("0x1FFFF"); },
-         "AND mask 131071 out of range (0 to 65535)"},
+         "AND mask 0x1FFFF out of range (0 to 65535)"},
         {mbfcMaskWriteRegister, [](TRequestEditor& e) { e.OrMaskEdit.SetText("-1"); },
          "OR mask -1 out of range (0 to 65535)"},
         {mbfcReadDeviceId, [](TRequestEditor& e) { e.ObjectIdEdit.SetText("256"); },
@@ -375,7 +382,7 @@ TEST(RequestEditorFunctionsTest, AStoredNumberParameterOutOfRangeIsShownAsStored
     };
     const Case cases[] = {
         {mbfcMaskWriteRegister, kAndMaskDeclaration, "70000", &TRequestEditor::AndMaskEdit,
-         "0x11170", "AND mask 70000 out of range (0 to 65535)"},
+         "0x11170", "AND mask 0x11170 out of range (0 to 65535)"},
         {mbfcReadDeviceId, kObjectIdDeclaration, "abc", &TRequestEditor::ObjectIdEdit, "abc",
          "Object id needs a whole number from 0 to 255"},
         {mbfcReadWriteNRegister, kWriteAddressDeclaration, "-1", &TRequestEditor::WriteAdrEdit,
