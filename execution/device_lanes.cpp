@@ -3,12 +3,14 @@
 #include "platform/run_stop.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 class TDeviceLanes::Lane {
 public:
@@ -75,11 +77,17 @@ private:
 };
 
 TDeviceLanes::TDeviceLanes(LaneExecutorFactory makeExecutor)
-    : makeExecutor_(std::move(makeExecutor)), receiver_(std::make_unique<QObject>()) {}
+    : makeExecutor_(std::move(makeExecutor)), receiver_(std::make_unique<QObject>()),
+      endsNotifier_(
+          std::make_unique<QSocketNotifier>(endsWaiting_.Descriptor(), QSocketNotifier::Read)) {
+    QObject::connect(endsNotifier_.get(), &QSocketNotifier::activated, receiver_.get(),
+                     [this] { HandEndsBack(); });
+}
 
 // The lanes end before the receiver goes, so that no end is handed to a freed one.
 TDeviceLanes::~TDeviceLanes() {
     lanes_.clear();
+    endsNotifier_.reset();
     receiver_.reset();
 }
 
@@ -92,18 +100,36 @@ void TDeviceLanes::Run(const QString& device, const ExecutorRequest& request, bo
     std::unique_ptr<Lane>& lane = lanes_[device];
     if (!lane)
         lane = std::make_unique<Lane>(makeExecutor_());
-    busy_.insert(device);
-    QObject* receiver = receiver_.get();
+    busy_[device] = std::move(done);
     lane->Start({request, hexFrames,
-                 [this, receiver, device, done = std::move(done)](const RequestRunResult& run) {
-                     QMetaObject::invokeMethod(
-                         receiver,
-                         [this, device, done, run] {
-                             busy_.erase(device);
-                             done(run);
-                         },
-                         Qt::QueuedConnection);
-                 }});
+                 [this, device](const RequestRunResult& run) { PostEnd(device, run); }});
+}
+
+// On a lane's thread: the end waits in the queue, and the owning thread is woken for it.
+void TDeviceLanes::PostEnd(const QString& device, const RequestRunResult& run) {
+    {
+        const std::lock_guard lock(endsMutex_);
+        ends_.emplace_back(device, run);
+    }
+    endsWaiting_.Raise();
+}
+
+// On the owning thread: every end waiting, in the order the lanes gave them.
+void TDeviceLanes::HandEndsBack() {
+    endsWaiting_.Clear();
+    std::vector<std::pair<QString, RequestRunResult>> ends;
+    {
+        const std::lock_guard lock(endsMutex_);
+        ends.swap(ends_);
+    }
+    for (const auto& [device, run] : ends) {
+        const auto waiting = busy_.find(device);
+        if (waiting == busy_.end())
+            continue;
+        const RunDone done = std::move(waiting->second);
+        busy_.erase(waiting);
+        done(run);
+    }
 }
 
 bool TDeviceLanes::Busy(const QString& device) const {

@@ -2,22 +2,28 @@
 
 #include "execution/request_executor.h"
 #include "execution/request_run.h"
+#include "platform/run_stop.h"
 
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 class QObject;
+class QSocketNotifier;
 
 // Makes the executor of a new lane: a transport of its own, with a connection of its own.
 using LaneExecutorFactory = std::function<std::unique_ptr<RequestExecutor>()>;
 
 // Devices polled side by side: each device has a lane, a thread with an executor of its own,
 // which runs one request at a time and hands what the run gave back to the thread that made
-// the lanes, through that thread's event loop. Nothing in a lane touches the request list, and
-// its links wait in one poll, beside the lane's stop signal, without pumping the window's events.
+// the lanes: through a queue under a std::mutex, with an eventfd that only wakes that thread's
+// event loop, so that nothing crosses threads unseen by the thread sanitizer. Nothing in a lane
+// touches the request list, and its links wait in one poll, beside the lane's stop signal, without
+// pumping the window's events.
 class TDeviceLanes {
 public:
     explicit TDeviceLanes(LaneExecutorFactory makeExecutor);
@@ -43,9 +49,18 @@ public:
 private:
     class Lane;
     LaneExecutorFactory makeExecutor_;
+    void PostEnd(const QString& device, const RequestRunResult& run);
+    void HandEndsBack();
+
     std::map<QString, std::unique_ptr<Lane>> lanes_;
-    std::set<QString> busy_;
+    // The lanes that run, with what follows their end.
+    std::map<QString, RunDone> busy_;
     bool stopped_ = false;
     // The context of what is handed back: freed with the lanes, so nothing arrives later.
     std::unique_ptr<QObject> receiver_;
+    // The ends the lanes gave, until the owning thread takes them.
+    std::mutex endsMutex_;
+    std::vector<std::pair<QString, RequestRunResult>> ends_;
+    WakeFlag endsWaiting_;
+    std::unique_ptr<QSocketNotifier> endsNotifier_;
 };

@@ -1,28 +1,13 @@
 #pragma once
 
+#include "platform/wake_flag.h"
+
 #include <stdexcept>
 
 // A run on a device worker is cut short by "Stop" or by closing the window: its worker raises
 // the stop signal its links wait on beside the device, and the wait ends at once with RunStopped
 // rather than at the end of its time-out.
-class StopSignal {
-public:
-    // Throws std::system_error when the system gives no descriptor.
-    StopSignal();
-    ~StopSignal();
-    StopSignal(const StopSignal&) = delete;
-    StopSignal& operator=(const StopSignal&) = delete;
-
-    // From any thread; stays raised until cleared.
-    void Raise();
-    void Clear();
-    bool Raised() const;
-    // Readable while raised: what a link polls beside its device.
-    int Descriptor() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
+using StopSignal = WakeFlag;
 
 // While it lives, the links of this thread wait on `signal` as well as on their device.
 class StopSignalScope {
