@@ -6,3 +6,14 @@ if(CORVANEL_SANITIZE)
                         -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# ThreadSanitizer, for the tests that start threads (scripts/tsan); it cannot share a build with
+# AddressSanitizer.
+option(CORVANEL_TSAN "Build with ThreadSanitizer" OFF)
+if(CORVANEL_TSAN)
+    if(CORVANEL_SANITIZE)
+        message(FATAL_ERROR "CORVANEL_TSAN and CORVANEL_SANITIZE exclude each other")
+    endif()
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
