@@ -3,6 +3,7 @@
 
 #include "execution/request_run.h"
 #include "execution/tcp_request_executor.h"
+#include "platform/run_stop.h"
 #include "requests/function_codes.h"
 #include "requests/request_table.h"
 #include "tests/fixtures/cli_run.h"
@@ -14,9 +15,11 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -106,6 +109,29 @@ TEST_F(TcpKeptConnectionTest, ATimeOutClosesTheConnectionAndTheNextRequestConnec
     // The late answer to the request before never passes for this one's.
     const RequestRunResult next = Read(*device);
     EXPECT_EQ(next.outcome, Outcome::Success);
+    EXPECT_EQ(next.answer, "100|101");
+    EXPECT_EQ(device->AcceptedConnections(), 2);
+}
+
+// A run stopped while it waits leaves no connection behind for its late answer to meet the next
+// request on, as a time-out does not.
+TEST_F(TcpKeptConnectionTest, AStoppedRunClosesTheConnection) {
+    auto device = Device();
+    ASSERT_EQ(Read(*device).outcome, Outcome::Success);
+    StopSignal stop;
+    {
+        const StopSignalScope scope(stop);
+        std::thread stopper([&stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stop.Raise();
+        });
+        EXPECT_THROW(Read(*device, kLateSlave), RunStopped);
+        stopper.join();
+    }
+    // The device sends its late answer meanwhile; on a kept connection it would wait there.
+    LetEventsRunFor(1000);
+    const RequestRunResult next = Read(*device);
+    EXPECT_EQ(next.outcomeText, "Ok");
     EXPECT_EQ(next.answer, "100|101");
     EXPECT_EQ(device->AcceptedConnections(), 2);
 }
