@@ -98,8 +98,12 @@ int RowOfPlace(const TRequestTable& table, const WatchWindowPlace& place) {
     const int count = table.RecordCount();
     if (place.row < count && RequestIdentity(table.RecordAt(place.row)) == place.request)
         return place.row;
-    for (int row = 0; row < count; ++row) {
-        if (RequestIdentity(table.RecordAt(row)) == place.request)
+    return RowOfRequest(table, place.request);
+}
+
+int RowOfRequest(const TRequestTable& table, const QStringList& request) {
+    for (int row = 0; row < table.RecordCount(); ++row) {
+        if (RequestIdentity(table.RecordAt(row)) == request)
             return row;
     }
     return -1;

@@ -25,6 +25,8 @@ QStringList RequestIdentity(const TRequestRecord& record);
 // there, else the first that is that request; -1 when the file holds it no more (deleted,
 // changed, or the list was not saved), so no window opens on another request.
 int RowOfPlace(const TRequestTable& table, const WatchWindowPlace& place);
+// The first row of `table` that is the request told by `request` (RequestIdentity); -1 for none.
+int RowOfRequest(const TRequestTable& table, const QStringList& request);
 
 // The watch windows that were open over each request file, kept beside the recent list (the
 // request file itself stays as the user wrote it). The files stored last come first; the

@@ -11,7 +11,7 @@
 TWatchWindows::TWatchWindows(TSession& session, QWidget& owner, const QString& storePath)
     : session_(session), owner_(owner), store_(storePath), remembers_(!storePath.isEmpty()) {
     session_.Watches.changed = [this](TRequestWatch& watch) { ShowWatch(watch); };
-    session_.Watches.closing = [this](TRequestWatch& watch) { Forget(watch.Key()); };
+    session_.Watches.closing = [this](TRequestWatch& watch) { Forget(watch); };
 }
 
 // The windows view the session's watches, which must outlive them.
@@ -81,8 +81,6 @@ void TWatchWindows::ShowWatch(TRequestWatch& watch) {
     if (open == forms_.end() || !record)
         return;
     open->second->ShowWatch(watch.Title(session_.DeviceText(*record)));
-    shownPlaces_[watch.Key()] = {session_.Database.IndexOfKey(watch.Key()),
-                                 RequestIdentity(*record), QRect()};
 }
 
 void TWatchWindows::FlushRepaints() {
@@ -110,7 +108,6 @@ void TWatchWindows::Closed(TRequestTable::RecordKey key) {
         return;
     TRequestWatchForm* form = open->second;
     forms_.erase(open);
-    shownPlaces_.erase(key);
     closedForms_.push_back(form);
     // After its close event; the watch goes after its grid, which views its table until it is
     // destroyed, unless the request was opened in a new window meanwhile.
@@ -122,34 +119,29 @@ void TWatchWindows::Closed(TRequestTable::RecordKey key) {
     });
 }
 
-void TWatchWindows::Forget(TRequestTable::RecordKey key) {
-    const auto open = forms_.find(key);
+void TWatchWindows::Forget(const TRequestWatch& watch) {
+    const auto open = forms_.find(watch.Key());
     if (open == forms_.end())
         return;
-    if (const auto shown = shownPlaces_.find(key); shown != shownPlaces_.end()) {
-        WatchWindowPlace place = shown->second;
-        place.geometry = open->second->normalGeometry();
-        deletedPlaces_.append(place);
-        if (deletedPlaces_.size() > kMaxUndeletable)
-            deletedPlaces_.removeFirst();
-        shownPlaces_.erase(shown);
-    }
+    deletedWindows_.append({RequestIdentity(watch.LastShown()), open->second->normalGeometry()});
+    if (deletedWindows_.size() > kMaxUndeletable)
+        deletedWindows_.removeFirst();
     delete open->second;
     forms_.erase(open);
 }
 
 void TWatchWindows::ReopenUndeleted() {
-    QList<WatchWindowPlace> stillDeleted;
-    for (const WatchWindowPlace& place : std::as_const(deletedPlaces_)) {
-        const int row = RowOfPlace(session_.Database, place);
+    QList<DeletedWindow> stillDeleted;
+    for (const DeletedWindow& deleted : std::as_const(deletedWindows_)) {
+        const int row = RowOfRequest(session_.Database, deleted.request);
         if (row < 0 || session_.Watches.Of(session_.Database.KeyAt(row))) {
-            stillDeleted.append(place);
+            stillDeleted.append(deleted);
             continue;
         }
         if (TRequestWatchForm* form = OpenRow(row))
-            form->setGeometry(place.geometry);
+            form->setGeometry(deleted.geometry);
     }
-    deletedPlaces_ = std::move(stillDeleted);
+    deletedWindows_ = std::move(stillDeleted);
 }
 
 void TWatchWindows::StorePlaces(const QString& requestFile) {
@@ -168,7 +160,7 @@ void TWatchWindows::StorePlaces(const QString& requestFile) {
 
 void TWatchWindows::Reopen(const QString& requestFile) {
     // Requests deleted from the list before were not of this file.
-    deletedPlaces_.clear();
+    deletedWindows_.clear();
     if (!remembers_ || requestFile.isEmpty())
         return;
     QList<QRect> areas;

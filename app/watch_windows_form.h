@@ -57,18 +57,20 @@ private:
     void ShowWatch(TRequestWatch& watch);
     // The user closed the window of `key`: it goes once its close event is over.
     void Closed(TRequestTable::RecordKey key);
-    void Forget(TRequestTable::RecordKey key);
+    void Forget(const TRequestWatch& watch);
 
     TSession& session_;
     QWidget& owner_;
     TWatchWindowStore store_;
     bool remembers_;
     std::map<TRequestTable::RecordKey, TRequestWatchForm*> forms_;
-    // The request each open window shows, as it stood when last shown: what a window that closes
-    // with its deleted request needs to find it again when an undo brings it back.
-    std::map<TRequestTable::RecordKey, WatchWindowPlace> shownPlaces_;
-    // Windows closed with their requests, the latest last; at most `kMaxUndeletable`.
-    QList<WatchWindowPlace> deletedPlaces_;
+    // A window closed with its request: the request as it showed it, and where it stood.
+    struct DeletedWindow {
+        QStringList request;
+        QRect geometry;
+    };
+    // The latest last; at most `kMaxUndeletable`.
+    QList<DeletedWindow> deletedWindows_;
     static constexpr int kMaxUndeletable = 50;
     // Closed by the user, to be destroyed once their close events are over.
     std::vector<TRequestWatchForm*> closedForms_;

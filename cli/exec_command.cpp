@@ -214,10 +214,9 @@ std::string NamingTheOption(const ExecRequest& request, const QString& refusal) 
     const QString* typed = words ? std::get_if<QString>(&*words) : nullptr;
     if (!typed || *typed != refusal)
         return refusal.toStdString();
-    const bool list =
-        request.writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0;
-    const std::string option =
-        list ? "--values" : "--value (" + request.writeAs.toStdString() + ")";
+    const std::string option = IsListWrite(request.writeAs)
+                                   ? "--values"
+                                   : "--value (" + request.writeAs.toStdString() + ")";
     return option + ": " + refusal.toStdString();
 }
 

@@ -66,7 +66,8 @@ void TRequestCycle::Click(Mode mode) {
     if (table_.IsEmpty())
         return;
     if (Caption(mode) == kStopCaption) {
-        // The cycle ends at the end of its current or next tick.
+        // A request waiting for its device is cut short; the cycle ends at its current or next
+        // tick.
         Stop();
         return;
     }

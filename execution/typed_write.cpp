@@ -52,7 +52,7 @@ Words FormatWords(const ExecutorRequest& request) {
 std::optional<Words> TypedWriteWords(const ExecutorRequest& request) {
     if (request.writeAs.isEmpty() || !TakesTypedWrite(request.function))
         return std::nullopt;
-    if (request.writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0)
+    if (IsListWrite(request.writeAs))
         return FittingReadWrite(request.function, ListWords(request));
     return FittingReadWrite(request.function, FormatWords(request));
 }

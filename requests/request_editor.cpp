@@ -41,10 +41,6 @@ bool IsCoilWrite(int position) {
     return position == mbfcWriteCoil || position == mbfcWriteNCoil;
 }
 
-bool IsList(const QString& writeAs) {
-    return writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0;
-}
-
 // A stored parameter that is there but no number, which the field shows as stored.
 bool Unreadable(const TRequestRecord& record, const char* declaration) {
     const QString stored = record.ExtraText(DeclaredFieldName(declaration));
@@ -166,7 +162,7 @@ bool TRequestEditor::IsTypedWrite() const {
 std::optional<QString> TRequestEditor::WriteRangeText() const {
     if (!IsTypedWrite())
         return std::nullopt;
-    if (IsList(WriteAsCBox.value)) {
+    if (IsListWrite(WriteAsCBox.value)) {
         return IsCoilWrite(function_) ? Translate("0 or 1 each, as 1|0|1")
                                       : Translate("-32768 to 65535 each, as 1|2|3");
     }
@@ -179,7 +175,7 @@ TypedWrite TRequestEditor::TypedWriteToStore() const {
     if (!IsTypedWrite())
         return {};
     QString value = ValueEdit.Text();
-    if (IsList(WriteAsCBox.value))
+    if (IsListWrite(WriteAsCBox.value))
         value.replace(QLatin1Char(','), QLatin1Char('|'));
     return {WriteAsCBox.value, value};
 }

@@ -135,7 +135,7 @@ QString TRequestGridModel::LengthText(const TRequestRecord& record) const {
     // A read/write reads LENGTH whatever it writes; a single write sends one item.
     if (!write || (function != mbfcWriteNCoil && function != mbfcWriteNRegister))
         return record.AsString(RequestField::LENGTH);
-    if (IsListedWrite(*write))
+    if (IsListWrite(write->writeAs))
         return QString::number(ListedItems(write->writeValue).size());
     const std::optional<int> registers =
         formats_.registerCount ? formats_.registerCount(write->writeAs, write->writeValue)

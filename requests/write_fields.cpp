@@ -38,8 +38,8 @@ std::optional<TypedWrite> SentTypedWrite(const TRequestRecord& record) {
     return write;
 }
 
-bool IsListedWrite(const TypedWrite& write) {
-    return write.writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0;
+bool IsListWrite(const QString& writeAs) {
+    return writeAs.compare(QLatin1String(kWriteAsList), Qt::CaseInsensitive) == 0;
 }
 
 QStringList ListedItems(const QString& writeValue) {
@@ -47,7 +47,7 @@ QStringList ListedItems(const QString& writeValue) {
 }
 
 QString TypedWriteText(const TypedWrite& write) {
-    if (IsListedWrite(write))
+    if (IsListWrite(write.writeAs))
         return ListedItems(write.writeValue).join(QStringLiteral(", "));
     return Translate("%1 as %2").arg(write.writeValue, write.writeAs);
 }

@@ -35,6 +35,7 @@ std::optional<TypedWrite> SentTypedWrite(const TRequestRecord& record);
 QString TypedWriteText(const TypedWrite& write);
 // The items of a listed write as typed, "1|2|3" giving three.
 QStringList ListedItems(const QString& writeValue);
-bool IsListedWrite(const TypedWrite& write);
+// Whether `writeAs` names a list of values ("list", letter case ignored).
+bool IsListWrite(const QString& writeAs);
 // An empty `writeAs` removes both fields.
 void StoreTypedWrite(TRequestRecord& record, const TypedWrite& write);

@@ -37,6 +37,8 @@ public:
     // Translated: when the values were read, or what went wrong and since when they are old.
     QString StatusText() const;
 
+    // The record as the window last showed it; it outlives the record's delete.
+    const TRequestRecord& LastShown() const { return shown_; }
     // A run of the record ended at `at` and stored its outcome.
     void RunEnded(const RequestRunResult& run, const QDateTime& at);
     // Shows the record as it stands: after renames, edits and format changes.
